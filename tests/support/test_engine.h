@@ -1,0 +1,5 @@
+#pragma once
+
+namespace testsupport {
+enum class Engine { Sqlite, Postgresql };
+}
