@@ -1,1 +1,46 @@
-int main() { return 0; }
+// Start-up: one instance per machine, the application title, the data
+// module, the main window with its login, then the message loop.
+#include "foundation/app_context.h"
+#include "foundation/data_module.h"
+#include "foundation/fonts.h"
+#include "foundation/platform/single_instance.h"
+#include "foundation/program_title.h"
+#include "foundation/ui/tform1.h"
+#include "foundation/ui/widget_user_dialogs.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("qinghe: 没有图形显示 (no display: neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                   "Start it from a desktop session, or under a virtual display: xvfb-run ./qinghe\n",
+                   stderr);
+        return 1;
+    }
+#endif
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qinghe"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    installChineseFontSubstitutes();
+
+    platform::SingleInstanceLock lock(program::defaultTitle());
+    if (!lock.acquire()) {
+        WidgetUserDialogs().inform(QStringLiteral("程序已运行！"), QStringLiteral("提示"));
+        return 0;
+    }
+    QApplication::setApplicationDisplayName(program::defaultTitle());
+
+    AppContext context(ProgramFolder::locate());
+    TDM_CS dataModule(context);
+
+    Tform1 mainWindow(dataModule);
+    if (!mainWindow.runLogin())
+        return 0;
+    mainWindow.showMaximized();
+    return app.exec();
+}

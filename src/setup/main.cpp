@@ -1,1 +1,77 @@
-int main() { return 0; }
+// qinghe-setup: lays out an installation folder and prepares its data.
+#include "foundation/fonts.h"
+#include "foundation/secrets.h"
+#include "setup/installer.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // The pictures are drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("qinghe"));
+    installChineseFontSubstitutes();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("青禾影楼收费管理系统 安装工具"));
+    parser.addHelpOption();
+    const QCommandLineOption installOption(QStringLiteral("install"),
+                                           QStringLiteral("Lay out the installation folder DIR."),
+                                           QStringLiteral("DIR"));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("Prepare the PostgreSQL database postgresql://user@host:port/dbname "
+                       "instead of the data file data/data.db."),
+        QStringLiteral("URL"));
+    const QCommandLineOption passwordStdinOption(
+        QStringLiteral("database-password-stdin"),
+        QStringLiteral("Read the PostgreSQL password from the first line of standard input and keep "
+                       "it, protected, in Installation.ini."));
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("Add a sample studio to the new data."));
+    const QCommandLineOption adminOption(
+        QStringLiteral("admin-password"),
+        QStringLiteral("The administrator's initial password (default: a random one)."),
+        QStringLiteral("PASSWORD"));
+    parser.addOptions({installOption, databaseOption, passwordStdinOption, demoOption, adminOption});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!parser.isSet(installOption)) {
+        err << "qinghe-setup: --install DIR is required\n" << parser.helpText();
+        return 2;
+    }
+
+    InstallOptions options;
+    options.folder = parser.value(installOption);
+    options.databaseUrl = parser.value(databaseOption);
+    options.demo = parser.isSet(demoOption);
+    options.adminPassword = parser.value(adminOption);
+    if (parser.isSet(passwordStdinOption)) {
+        QTextStream in(stdin);
+        options.databasePassword = in.readLine();
+    }
+
+    SecretStore secrets(SecretStore::defaultKeyFilePath());
+    try {
+        const InstallResult result = installStudio(options, secrets);
+        out << "安装完成：" << options.folder << "\n";
+        out << "数据：" << result.dataLocation << "\n";
+        out << "初始登录：登录名称 sa，初始密码 " << result.adminPassword << "\n";
+        if (options.demo)
+            out << "演示员工：登录名称 zhang、li、wang，密码与 sa 的初始密码相同\n";
+        return 0;
+    } catch (const InstallError& e) {
+        err << "qinghe-setup: " << e.message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "qinghe-setup: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,172 @@
+#include "foundation/data_module.h"
+
+#include "foundation/pinyin.h"
+#include "foundation/platform/file_system.h"
+#include "foundation/schema.h"
+#include "foundation/text_checks.h"
+#include "foundation/user_dialogs.h"
+
+#include <QDir>
+
+TDM_CS::TDM_CS(AppContext& context, QObject* parent) : QObject(parent), m_context(context) {}
+
+TDM_CS::~TDM_CS() = default;
+
+ConnectionSpec TDM_CS::connectionFromSettings() const
+{
+    const Settings& settings = m_context.settings;
+    if (settings.value(keys::DbUsePath) != QLatin1String("T"))
+        return ConnectionSpec::sqlite(m_context.folder.defaultDataFile());
+
+    const QString target = settings.value(keys::DbPath).trimmed();
+    if (target.isEmpty())
+        throw StoreError(QStringLiteral("Default.ini 中 [dbdz] Tdbdz 没有填写数据文件的位置"));
+    if (ConnectionSpec::isPostgresUrl(target)) {
+        QString why;
+        auto spec = ConnectionSpec::fromPostgresUrl(target, &why);
+        if (!spec)
+            throw StoreError(why);
+        const QString stored = m_context.installation.value(install::DatabasePassword);
+        if (!stored.isEmpty())
+            spec->password = m_context.secrets.unprotect(stored).value_or(QString());
+        return *spec;
+    }
+    const QString file = QDir::fromNativeSeparators(target);
+    return ConnectionSpec::sqlite(file, platform::isOnNetworkShare(file));
+}
+
+void TDM_CS::openConnection()
+{
+    m_store.open(connectionFromSettings());
+}
+
+// --- Document numbers -------------------------------------------------------
+
+QString TDM_CS::NextDocumentNumber(const QString& type)
+{
+    const QString day = m_context.clock.today().toString(QStringLiteral("yyyyMMdd"));
+    const QString employee = m_login.employeeCode;
+    const QVariant stored = m_store.scalar(
+        QStringLiteral("SELECT DJSL FROM GG_XZ WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
+        {employee, type, day});
+    const int last = stored.isNull() ? 0 : stored.toInt();
+
+    QString number;
+    if (last != 0) {
+        number = day + employee + QString(QStringLiteral("00000") + QString::number(last + 1)).right(5);
+    } else {
+        // A new day (or a counter never used): start afresh for this type.
+        Transaction tx(m_store);
+        m_store.execute(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM = ? AND DJLX = ?"), {employee, type});
+        m_store.execute(QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, ?)"),
+                        {employee, type, day, 0});
+        tx.commit();
+        number = day + employee + QStringLiteral("00001");
+    }
+    if (m_login.shortNumbers)
+        number = number.left(8) + number.mid(12);
+    return number;
+}
+
+void TDM_CS::CommitDocumentNumber(const QString& type, const QString& number)
+{
+    const QString day = m_context.clock.today().toString(QStringLiteral("yyyyMMdd"));
+    bool ok = false;
+    const int sequence = number.right(m_login.shortNumbers ? 4 : 5).toInt(&ok);
+    if (!ok) // a hand-made number without a sequence leaves the counter alone
+        return;
+    m_store.execute(QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
+                    {sequence, m_login.employeeCode, type, day});
+}
+
+// --- Codes ------------------------------------------------------------------
+
+bool TDM_CS::CodeExists(const QString& table, const QString& code, UserDialogs& dialogs)
+{
+    const TableDef* def = schema::table(table);
+    if (!def || !def->column(QStringLiteral("BM")) || !def->column(QStringLiteral("MC")))
+        throw StoreError(QStringLiteral("CodeExists: %1 不是编码表").arg(table));
+    const auto row = m_store.firstRow(
+        QStringLiteral("SELECT BM, MC FROM %1 WHERE BM = ?").arg(def->name), {code});
+    if (!row)
+        return false;
+    dialogs.message(QStringLiteral("您输入的编码已存在，请更改编码!"), QStringLiteral("提示："),
+                    UserDialogs::Icon::Warning);
+    return true;
+}
+
+// --- Pinyin and texts ---------------------------------------------------------
+
+std::optional<QChar> TDM_CS::PinyinInitial(QChar character)
+{
+    return ::PinyinInitial(character, [this](QChar c) -> std::optional<QChar> {
+        const QString jp =
+            m_store.scalar(QStringLiteral("SELECT JP FROM BM_JP WHERE MC = ?"), {QString(c)}).toString();
+        if (jp.isEmpty())
+            return std::nullopt;
+        return jp.at(0);
+    });
+}
+
+QString TDM_CS::PinyinInitials(const QString& text)
+{
+    return ::PinyinInitials(text, [this](QChar c) { return PinyinInitial(c); });
+}
+
+bool TDM_CS::IsNumberText(const QString& text)
+{
+    return ::IsNumberText(text);
+}
+
+bool TDM_CS::IsDigitsText(const QString& text)
+{
+    return ::IsDigitsText(text);
+}
+
+QString TDM_CS::PadText(const QString& text, int width, const QString& align)
+{
+    return ::PadText(text, width, align);
+}
+
+// --- Members --------------------------------------------------------------------
+
+void TDM_CS::RecalcMember(const QString& memberCode, bool add, const Decimal& spend,
+                          const Decimal& arrears, const Decimal& points)
+{
+    const int sign = add ? 1 : -1;
+    const Decimal pointsDelta = Decimal::fromInt(sign * points.wholePart());
+    const Decimal spendDelta = add ? spend : -spend;
+    const Decimal arrearsDelta = add ? arrears : -arrears;
+
+    Transaction tx(m_store);
+    // Relative updates: another workstation may have moved the same member
+    // since this window read it.
+    const int changed = m_store.execute(
+        QStringLiteral("UPDATE BM_KH SET LJXF = ROUND(COALESCE(LJXF, 0) + ?, 2), "
+                       "ZJF = ROUND(COALESCE(ZJF, 0) + ?, 2), "
+                       "ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2), "
+                       "SYJF = ROUND(COALESCE(ZJF, 0) + ? - COALESCE(DXJF, 0), 2) WHERE BM = ?"),
+        {dbValue(spendDelta), dbValue(pointsDelta), dbValue(arrearsDelta), dbValue(pointsDelta),
+         memberCode});
+    if (changed == 0) {
+        tx.commit();
+        return;
+    }
+    const auto member = m_store.firstRow(
+        QStringLiteral("SELECT ZJF, TSJ FROM BM_KH WHERE BM = ?"), {memberCode});
+    if (member && member->value(QStringLiteral("TSJ")).toBool()) {
+        const Decimal total = Decimal::fromVariant(member->value(QStringLiteral("ZJF")));
+        const auto level = m_store.firstRow(
+            QStringLiteral("SELECT MC, ZK FROM BM_KHJB WHERE COALESCE(QJF, 0) <= ? "
+                           "AND (COALESCE(ZJF, 0) > ? OR COALESCE(ZJF, 0) = 0) ORDER BY BM"),
+            {dbValue(total), dbValue(total)});
+        // With no level covering the total the member keeps the level it has:
+        // a multiplier of 0 would make every price free.
+        if (level)
+            m_store.execute(QStringLiteral("UPDATE BM_KH SET JB = ?, ZK = ? WHERE BM = ?"),
+                            {level->value(QStringLiteral("MC")),
+                             dbValue(Decimal::fromVariant(level->value(QStringLiteral("ZK")))),
+                             memberCode});
+    }
+    tx.commit();
+}

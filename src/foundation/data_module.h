@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/app_context.h"
+#include "foundation/decimal.h"
+#include "foundation/login_state.h"
+#include "foundation/store.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class UserDialogs;
+
+/// The shared data module: the program's one connection, the login state and
+/// the small services every window calls. Created once at start-up and
+/// handed to the windows that need it.
+class TDM_CS : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM_CS(AppContext& context, QObject* parent = nullptr);
+    ~TDM_CS() override;
+
+    AppContext& context() { return m_context; }
+    Store& store() { return m_store; }
+
+    /// The data location chosen by Default.ini [dbdz]: the default
+    /// data/data.db, the file named by Tdbdz, or a postgresql:// URL there.
+    ConnectionSpec connectionFromSettings() const;
+    /// Opens the connection of connectionFromSettings(); throws StoreError.
+    void openConnection();
+    bool isConnected() const { return m_store.isOpen(); }
+
+    const LoginState& login() const { return m_login; }
+    void setLogin(const LoginState& state) { m_login = state; }
+    /// The settings window changes the short-number flag while running.
+    void setShortNumbers(bool on) { m_login.shortNumbers = on; }
+    /// Wrong passwords belong to the run: they are never reset.
+    int wrongPasswords() const { return m_wrongPasswords; }
+    int addWrongPassword() { return ++m_wrongPasswords; }
+
+    /// The number a new document of this type would get; reserves nothing.
+    QString NextDocumentNumber(const QString& type);
+    /// Records that the document with this number was saved for the first time.
+    void CommitDocumentNumber(const QString& type, const QString& number);
+
+    /// Whether the master table has a row with this code; when it has, says
+    /// so ("您输入的编码已存在，请更改编码!") and returns true.
+    bool CodeExists(const QString& table, const QString& code, UserDialogs& dialogs);
+
+    /// The initial of one Chinese character, with BM_JP for those outside
+    /// the built-in table.
+    std::optional<QChar> PinyinInitial(QChar character);
+    QString PinyinInitials(const QString& text);
+
+    static bool IsNumberText(const QString& text);
+    static bool IsDigitsText(const QString& text);
+    static QString PadText(const QString& text, int width, const QString& align);
+
+    /// Applies a sale, a return, an unapproval (add = false) or a top-up to
+    /// the member's spend, points, arrears and, for auto-upgrading members,
+    /// level. Joins the caller's transaction. An unknown member changes nothing.
+    void RecalcMember(const QString& memberCode, bool add, const Decimal& spend,
+                      const Decimal& arrears, const Decimal& points);
+
+private:
+    AppContext& m_context;
+    Store m_store;
+    LoginState m_login;
+    int m_wrongPasswords = 0;
+};

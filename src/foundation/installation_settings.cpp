@@ -1,0 +1,13 @@
+#include "foundation/installation_settings.h"
+
+#include <array>
+
+void InstallationSettings::fillDefaults() const
+{
+    static constexpr std::array defaults{install::Developer,       install::Contact,
+                                         install::ChatLink,        install::SecondDeveloper,
+                                         install::SecondContact,   install::SecondChatLink};
+    for (const SettingKey& key : defaults)
+        if (!contains(key))
+            setValue(key, QString::fromUtf8(key.defaultValue));
+}

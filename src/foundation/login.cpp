@@ -1,0 +1,112 @@
+#include "foundation/login.h"
+
+#include "foundation/data_module.h"
+#include "foundation/password_hash.h"
+#include "foundation/user_dialogs.h"
+
+namespace {
+const QString kTitle = QStringLiteral("提示");
+}
+
+Login::Login(TDM_CS& dataModule, UserDialogs& dialogs) : m_dm(dataModule), m_dialogs(dialogs) {}
+
+void Login::prepare()
+{
+    const Settings& settings = m_dm.context().settings;
+    loginName = settings.value(keys::DlUser);
+    rememberPassword = settings.value(keys::DlRememberPassword) == QLatin1String("T");
+    password.clear();
+    if (rememberPassword) {
+        // An unreadable protected value (another user's key, a damaged
+        // file) leaves the box empty.
+        const SecretStore& secrets = m_dm.context().secrets;
+        const QString stored = settings.contains(keys::DlPassword)
+                                   ? settings.value(keys::DlPassword)
+                                   : m_dm.context().installation.value(install::InitialPassword);
+        password = secrets.unprotect(stored).value_or(QString());
+    }
+    openBirthdayReminder = settings.value(keys::DlBirthdayReminder) == QLatin1String("T");
+
+    try {
+        m_dm.openConnection();
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+bool Login::isFirstRun() const
+{
+    return m_dm.context().settings.number(keys::DlLoginCount) == 0;
+}
+
+Login::Outcome Login::attempt()
+{
+    // Every date text of the program is built and read as "yyyy-MM-dd" by the
+    // program itself, whatever the system's short date format, so there is
+    // never a need to change the system's settings and restart here.
+
+    if (loginName.isEmpty()) {
+        m_dialogs.inform(QStringLiteral("请先填写“登录名称”!"), kTitle);
+        return Outcome::Stay;
+    }
+
+    std::optional<QSqlRecord> employee;
+    try {
+        if (!m_dm.isConnected())
+            m_dm.openConnection();
+        employee = m_dm.store().firstRow(
+            QStringLiteral("SELECT BM, MC, MM, QXQT FROM BM_YG WHERE DLMC = ? ORDER BY BM"), {loginName});
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+        return Outcome::Stay;
+    }
+    if (!employee) {
+        m_dialogs.inform(u'"' + loginName + QStringLiteral("\"不存在,请重新填写!"), kTitle);
+        return Outcome::Stay;
+    }
+
+    const QString code = textOf(*employee, "BM");
+    const QString stored = textOf(*employee, "MM");
+    if (!PasswordHash::verify(password, stored)) {
+        if (m_dm.addWrongPassword() >= 3) {
+            m_dialogs.inform(QStringLiteral("错误次数过多，系统将自动退出！"), kTitle);
+            return Outcome::Rejected;
+        }
+        m_dialogs.inform(QStringLiteral("“登录密码”有误,请重新填写!"), kTitle);
+        return Outcome::Stay;
+    }
+
+    if (PasswordHash::needsRehash(stored)) {
+        // A password from an older data file is stored in the clear until
+        // its owner logs in once.
+        try {
+            m_dm.store().execute(QStringLiteral("UPDATE BM_YG SET MM = ? WHERE BM = ?"),
+                                 {PasswordHash::hash(password), code});
+        } catch (const StoreError&) {
+            // The login stands; the next login tries again.
+        }
+    }
+
+    LoginState state;
+    state.employeeCode = code;
+    state.employeeName = textOf(*employee, "MC");
+    state.otherPermissions = textOf(*employee, "QXQT");
+    state.shortNumbers = m_dm.context().settings.value(keys::XsdShortNumbers) == QLatin1String("T");
+    state.loggedIn = true;
+    m_dm.setLogin(state);
+    writeSettings();
+    return Outcome::Accepted;
+}
+
+void Login::writeSettings() const
+{
+    const Settings& settings = m_dm.context().settings;
+    settings.setValue(keys::DlUser, loginName);
+    if (rememberPassword)
+        settings.setValue(keys::DlPassword, m_dm.context().secrets.protect(password));
+    else
+        settings.remove(keys::DlPassword);
+    settings.setFlag(keys::DlRememberPassword, rememberPassword);
+    settings.setValue(keys::DlLoginCount, QString::number(settings.number(keys::DlLoginCount) + 1));
+    settings.setFlag(keys::DlBirthdayReminder, openBirthdayReminder);
+}

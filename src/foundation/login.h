@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class TDM_CS;
+class UserDialogs;
+
+/// The logic of the login window: fills its boxes from Default.ini, opens
+/// the connection, checks the employee and fixes the login state.
+class Login
+{
+public:
+    enum class Outcome { Stay, Accepted, Rejected };
+
+    Login(TDM_CS& dataModule, UserDialogs& dialogs);
+
+    /// The window's creation: read the [dl] keys and open the connection.
+    /// A connection that cannot be opened is reported in the standard error
+    /// box; the window still opens.
+    void prepare();
+
+    /// "登 录". Stay keeps the window open; Rejected ends the program.
+    Outcome attempt();
+
+    /// [dl] cs is 0: the first run on this workstation (make the desktop launcher).
+    bool isFirstRun() const;
+
+    QString loginName;
+    QString password;
+    bool rememberPassword = true;
+    bool openBirthdayReminder = true;
+
+private:
+    void writeSettings() const;
+
+    TDM_CS& m_dm;
+    UserDialogs& m_dialogs;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+/// Who is logged in; fixed by the login for the rest of the run (only the
+/// short-number flag follows the settings window).
+struct LoginState
+{
+    QString employeeCode;
+    QString employeeName;
+    QString otherPermissions; ///< QXQT at login time
+    bool shortNumbers = false;
+    bool loggedIn = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+/// How logic talks to the person at the screen. Windows pass a widget-backed
+/// implementation; tests pass a scripted one that records every message and
+/// answers questions from a script.
+class UserDialogs
+{
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { YesNo, YesNoCancel, OkCancel };
+    enum class Answer { Yes, No, Cancel, Ok };
+
+    virtual ~UserDialogs() = default;
+
+    /// A modal message with one "OK" button.
+    virtual void message(const QString& text, const QString& title, Icon icon) = 0;
+    /// The program's standard error box (an unexpected failure, a store error).
+    virtual void error(const QString& text) = 0;
+    virtual Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
+    virtual std::optional<QString> askText(const QString& title, const QString& label,
+                                           const QString& initial = {}) = 0;
+    /// Empty text when the user cancels.
+    virtual QString chooseOpenFile(const QString& title, const QString& folder,
+                                   const QString& filter) = 0;
+    virtual QString chooseSaveFile(const QString& title, const QString& suggestedPath,
+                                   const QString& filter) = 0;
+    virtual QString chooseFolder(const QString& title, const QString& start) = 0;
+
+    void inform(const QString& text, const QString& title) { message(text, title, Icon::None); }
+    void warn(const QString& text, const QString& title) { message(text, title, Icon::Warning); }
+};

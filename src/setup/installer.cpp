@@ -1,0 +1,142 @@
+#include "setup/installer.h"
+
+#include "foundation/installation_settings.h"
+#include "foundation/program_folder.h"
+#include "foundation/secrets.h"
+#include "foundation/settings.h"
+#include "foundation/store.h"
+#include "setup/demo_studio.h"
+#include "setup/pictures.h"
+#include "setup/store_preparation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sodium.h>
+
+namespace {
+
+void makeFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        throw InstallError(QStringLiteral("无法创建文件夹：%1").arg(path));
+}
+
+QString withTrailingSeparator(const QString& folder)
+{
+    const QString native = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    return native.endsWith(QDir::separator()) ? native : native + QDir::separator();
+}
+
+void fill(Store& store, const InstallOptions& options, const QString& adminPassword,
+          const ProgramFolder& folder)
+{
+    PreparationOptions prep;
+    prep.adminPassword = adminPassword;
+    prep.backupFolder = withTrailingSeparator(folder.backupFolder());
+    if (options.demo)
+        prep.companyName = demoStudioName();
+    prepareStore(store, prep);
+    if (options.demo)
+        addDemoStudio(store, options.today, folder.picturesFolder(), adminPassword);
+}
+
+} // namespace
+
+QString randomPassword()
+{
+    if (sodium_init() < 0)
+        throw InstallError(QStringLiteral("libsodium 无法初始化"));
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 8; ++i)
+        password += QLatin1Char(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
+    return password;
+}
+
+InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
+{
+    if (options.folder.isEmpty())
+        throw InstallError(QStringLiteral("没有指定安装文件夹"));
+    const ProgramFolder folder(QDir(options.folder).absolutePath());
+    const bool postgres = !options.databaseUrl.isEmpty();
+
+    std::optional<ConnectionSpec> spec;
+    if (postgres) {
+        QString why;
+        spec = ConnectionSpec::fromPostgresUrl(options.databaseUrl, &why);
+        if (!spec)
+            throw InstallError(why);
+        spec->password = options.databasePassword.value_or(QString());
+    } else if (QFileInfo::exists(folder.defaultDataFile())) {
+        throw InstallError(QStringLiteral("数据文件已存在，没有做任何改动：%1").arg(folder.defaultDataFile()));
+    }
+
+    for (const QString& path : {folder.path(), folder.dataFolder(), folder.printFormatFolder(),
+                                folder.backupFolder(), folder.picturesFolder()})
+        makeFolder(path);
+
+    InstallResult result;
+    result.adminPassword = options.adminPassword.isEmpty() ? randomPassword() : options.adminPassword;
+
+    if (postgres) {
+        Store store;
+        try {
+            store.open(*spec, Store::OpenMode::Create);
+        } catch (const StoreError& e) {
+            throw InstallError(QStringLiteral("无法连接数据库 %1：%2").arg(spec->describe(), e.message()));
+        }
+        if (store.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                        "WHERE table_schema = current_schema() AND table_name = 'bm_yg'"))
+                .toInt() > 0)
+            throw InstallError(QStringLiteral("数据库中已有本系统的数据，没有做任何改动：%1").arg(spec->describe()));
+        try {
+            fill(store, options, result.adminPassword, folder);
+        } catch (const StoreError& e) {
+            throw InstallError(QStringLiteral("准备数据库失败：%1").arg(e.message()));
+        }
+        result.dataLocation = spec->describe();
+    } else {
+        // Build the file beside its final name, so that a failure never leaves
+        // half a data file where the program would open it.
+        const QString target = folder.defaultDataFile();
+        const QString partial = target + QStringLiteral(".partial");
+        QFile::remove(partial);
+        try {
+            Store store;
+            store.open(ConnectionSpec::sqlite(partial), Store::OpenMode::Create);
+            fill(store, options, result.adminPassword, folder);
+            store.close();
+        } catch (const StoreError& e) {
+            QFile::remove(partial);
+            throw InstallError(QStringLiteral("创建数据文件失败：%1").arg(e.message()));
+        }
+        if (!QFile::rename(partial, target)) {
+            QFile::remove(partial);
+            throw InstallError(QStringLiteral("无法写入数据文件：%1").arg(target));
+        }
+        result.dataLocation = target;
+    }
+
+    const InstallationSettings installation(folder.installationIni());
+    installation.fillDefaults();
+    // Kept in protected form: the login window of this user fills it in,
+    // everyone else has it from the installer's output.
+    installation.setValue(install::InitialPassword, secrets.protect(result.adminPassword));
+    if (postgres && options.databasePassword)
+        installation.setValue(install::DatabasePassword, secrets.protect(*options.databasePassword));
+
+    if (postgres) {
+        const Settings settings(folder.defaultIni());
+        settings.setValue(keys::DbUsePath, QStringLiteral("T"));
+        settings.setValue(keys::DbPath, options.databaseUrl.trimmed());
+    }
+
+    const QString studio = options.demo ? demoStudioName() : QStringLiteral("青禾影楼");
+    if (!QFileInfo::exists(folder.loginPicture()))
+        writeLoginPicture(folder.loginPicture(), studio);
+    const QString background = folder.filePath(QStringLiteral("image.jpg"));
+    if (!QFileInfo::exists(background))
+        writeBackgroundPicture(background, studio);
+    return result;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+class SecretStore;
+
+struct InstallOptions
+{
+    QString folder;
+    /// A postgresql:// URL; empty for the SQLite file data/data.db.
+    QString databaseUrl;
+    /// The PostgreSQL password, kept protected in Installation.ini.
+    std::optional<QString> databasePassword;
+    /// The administrator's initial password; a random one when empty.
+    QString adminPassword;
+    bool demo = false;
+    /// The day the demo studio's dates are laid around.
+    QDate today = QDate::currentDate();
+};
+
+struct InstallResult
+{
+    QString adminPassword;
+    QString dataLocation; ///< the file path, or the URL without password
+};
+
+class InstallError : public std::runtime_error
+{
+public:
+    explicit InstallError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+/// Lays out an installation folder (data/, PrintFormat/, backup/, 图片/, the
+/// pictures and Installation.ini) and creates its prepared data file, or
+/// prepares the PostgreSQL database named by the URL. Refuses to replace
+/// an existing data file or a prepared database. Throws InstallError.
+InstallResult installStudio(const InstallOptions& options, SecretStore& secrets);
+
+/// A password of eight letters and digits without look-alikes (0/O, 1/l).
+QString randomPassword();

@@ -1,0 +1,32 @@
+# Debian packages the program needs to build and run, and those the tests add.
+# Sourced by ./run and ./test.
+QINGHE_BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
+  qt6-charts-dev qt6-serialport-dev
+  libxlsxwriter-dev libquazip1-qt6-dev libzint-dev libsodium-dev
+  fonts-wqy-microhei
+)
+QINGHE_TEST_PACKAGES=(postgresql xvfb xauth socat)
+
+# Installs the packages of the given arrays that are missing: apt-get update
+# only when something is missing, sudo when not root.
+qinghe_install_missing() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
+      echo "These packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
