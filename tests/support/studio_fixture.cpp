@@ -61,6 +61,9 @@ StudioFixture::StudioFixture(testsupport::Engine engine, bool connect) : m_engin
     QDir().mkpath(folder.backupFolder());
     m_context = std::make_unique<AppContext>(folder, m_dir.filePath(QStringLiteral("config/secret.key")));
     m_context->clock.setFixed(QDate(2024, 11, 18));
+    // As the setup tool leaves it.
+    m_context->installation.setValue(install::InitialPassword,
+                                     m_context->secrets.protect(QString::fromLatin1(adminPassword)));
 
     if (engine == testsupport::Engine::Sqlite) {
         QFile::copy(sqliteTemplate(), folder.defaultDataFile());

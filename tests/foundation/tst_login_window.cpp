@@ -1,0 +1,116 @@
+// The login window and the start of the main window on the offscreen screen.
+#include "foundation/ui/tdl.h"
+#include "foundation/ui/tform1.h"
+#include "support/studio_fixture.h"
+#include "support/test_registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class LoginWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<StudioFixture> f;
+
+    static QStringList labelTexts(const QWidget& w)
+    {
+        QStringList texts;
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<StudioFixture>(testsupport::Engine::Sqlite, false);
+        QINGHE_REQUIRE_FIXTURE(f);
+    }
+    void cleanup() { f.reset(); }
+
+    void layoutAndFirstStart()
+    {
+        QTemporaryDir desktop;
+        Tdl window(f->dm(), program::title(Edition::Studio));
+        window.setDesktopFolder(desktop.path());
+        QCOMPARE(window.windowTitle(), QStringLiteral("青禾影楼收费管理系统(专业版) v24.1118"));
+        const QStringList labels = labelTexts(window);
+        QVERIFY(labels.contains(QStringLiteral("登录名称：")));
+        QVERIFY(labels.contains(QStringLiteral("登录密码：")));
+        const auto hint = window.findChild<QLabel*>(QStringLiteral("Label_hint"));
+        QVERIFY(hint->text().startsWith(QStringLiteral("初始密码：登录名称用sa")));
+        QVERIFY(!hint->text().contains(QString::fromLatin1(StudioFixture::adminPassword)));
+
+        const auto name = window.findChild<QLineEdit*>(QStringLiteral("Edit_dlmc"));
+        const auto password = window.findChild<QLineEdit*>(QStringLiteral("Edit_mm"));
+        QCOMPARE(name->text(), QStringLiteral("sa"));
+        QCOMPARE(password->text(), QString::fromLatin1(StudioFixture::adminPassword));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("CheckBox_bcmm"))->isChecked());
+        const auto reminder = window.findChild<QCheckBox*>(QStringLiteral("CheckBox_srtx"));
+        QCOMPARE(reminder->text(), QStringLiteral("自动打开生日提醒"));
+        QVERIFY(reminder->isChecked());
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->text(), QStringLiteral("登 录"));
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn_tc"))->text(), QStringLiteral("退 出"));
+        // No log.jpg in this folder: the picture area is empty and disabled.
+        QVERIFY(!window.findChild<QLabel*>(QStringLiteral("Image1"))->isEnabled());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QFile::exists(desktop.filePath(QStringLiteral("青禾影楼收费管理系统(专业版).desktop"))));
+    }
+
+    void enterMovesTheFocusAndEscapeCancels()
+    {
+        Tdl window(f->dm(), program::title(Edition::Studio));
+        window.setDesktopFolder(QString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto name = window.findChild<QLineEdit*>(QStringLiteral("Edit_dlmc"));
+        const auto password = window.findChild<QLineEdit*>(QStringLiteral("Edit_mm"));
+        const auto logIn = window.findChild<QPushButton*>(QStringLiteral("BitBtn_dl"));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), password);
+        logIn->setFocus();
+        QTest::keyClick(logIn, Qt::Key_Return);
+        QVERIFY(window.isVisible()); // Enter never presses "登 录"
+        QVERIFY(!f->dm().login().loggedIn);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+    }
+
+    void loggingInOpensTheMainWindowWithItsCaption()
+    {
+        f->context().settings.setValue(keys::DlBrand, QStringLiteral("TQ"));
+        Tform1 main(f->dm());
+        QTimer::singleShot(0, [] {
+            auto* login = qobject_cast<Tdl*>(QApplication::activeModalWidget());
+            QVERIFY(login);
+            QVERIFY(login->windowTitle().startsWith(QStringLiteral("映川影楼收费管理系统（专业版） ")));
+            login->findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->click();
+        });
+        QVERIFY(main.runLogin());
+        QCOMPARE(main.windowTitle(), QStringLiteral("映川影楼收费管理系统（专业版）  v24.1118"));
+        QCOMPARE(f->dm().login().employeeCode, QStringLiteral("000"));
+    }
+
+    void cancellingTheLoginEndsTheStart()
+    {
+        Tform1 main(f->dm());
+        QTimer::singleShot(0, [] {
+            QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("BitBtn_tc"))->click();
+        });
+        QVERIFY(!main.runLogin());
+    }
+};
+
+QINGHE_TEST(LoginWindowTest)
+#include "tst_login_window.moc"

@@ -1,0 +1,201 @@
+// qinghe-setup's work: the installation folder and its prepared data, on
+// both engines, checked through the program's own data module and login.
+#include "foundation/login.h"
+#include "foundation/password_hash.h"
+#include "setup/installer.h"
+#include "support/scripted_user_dialogs.h"
+#include "support/studio_fixture.h"
+#include "support/test_registry.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+class InstallerTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit InstallerTest(testsupport::Engine engine) : m_engine(engine) {}
+
+private:
+    testsupport::Engine m_engine;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SecretStore> m_secrets;
+    QString m_schema;
+    std::optional<ConnectionSpec> m_server;
+
+    InstallOptions options(bool demo)
+    {
+        InstallOptions o;
+        o.folder = m_dir->filePath(QStringLiteral("studio"));
+        o.demo = demo;
+        o.adminPassword = QStringLiteral("first-pass");
+        o.today = QDate(2024, 11, 18);
+        if (m_server) {
+            ConnectionSpec spec = *m_server;
+            spec.schema = m_schema;
+            o.databaseUrl = spec.describe();
+        }
+        return o;
+    }
+
+    // Opens the installation as the program does and logs in as sa.
+    void logInAsTheProgramWould(const QString& folder, const QString& password)
+    {
+        AppContext context(ProgramFolder(folder), m_secrets->keyFilePath());
+        TDM_CS dm(context);
+        ScriptedUserDialogs dialogs;
+        Login login(dm, dialogs);
+        login.prepare();
+        QCOMPARE(dialogs.texts(), QStringList());
+        QCOMPARE(login.loginName, QStringLiteral("sa"));
+        QCOMPARE(login.password, password); // the installer's user gets it filled in
+        QCOMPARE(login.attempt(), Login::Outcome::Accepted);
+        QCOMPARE(dm.login().employeeCode, QStringLiteral("000"));
+    }
+
+    int count(Store& store, const QString& sql)
+    {
+        return store.scalar(sql).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_secrets = std::make_unique<SecretStore>(m_dir->filePath(QStringLiteral("config/secret.key")));
+        m_server.reset();
+        if (m_engine == testsupport::Engine::Postgresql) {
+            QString why;
+            m_server = ConnectionSpec::fromPostgresUrl(qEnvironmentVariable("QINGHE_TEST_PG"), &why);
+            if (!m_server) {
+                const QString reason = QStringLiteral("PostgreSQL suite skipped: QINGHE_TEST_PG is not set");
+                if (StudioFixture::postgresRequired())
+                    QFAIL(qPrintable(reason));
+                QSKIP(qPrintable(reason));
+            }
+            m_schema = QStringLiteral("setup_%1").arg(QCoreApplication::applicationPid());
+            Store admin;
+            admin.open(*m_server, Store::OpenMode::Create);
+            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+            admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
+        }
+    }
+    void cleanup()
+    {
+        if (m_server) {
+            Store admin;
+            admin.open(*m_server, Store::OpenMode::Create);
+            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+        }
+        m_secrets.reset();
+        m_dir.reset();
+    }
+
+    void aFreshInstallation()
+    {
+        const InstallOptions o = options(false);
+        const InstallResult result = installStudio(o, *m_secrets);
+        QCOMPARE(result.adminPassword, QStringLiteral("first-pass"));
+        const ProgramFolder folder(o.folder);
+        for (const QString& path : {folder.dataFolder(), folder.printFormatFolder(), folder.backupFolder(),
+                                    folder.picturesFolder()})
+            QVERIFY2(QFileInfo(path).isDir(), qPrintable(path));
+        QVERIFY(!QImage(folder.loginPicture()).isNull());
+        QVERIFY(!QImage(folder.filePath(QStringLiteral("image.jpg"))).isNull());
+        const InstallationSettings installation(folder.installationIni());
+        QVERIFY(!installation.value(install::InitialPassword).contains(QStringLiteral("first-pass")));
+        QVERIFY(!installation.value(install::Developer).isEmpty());
+        QCOMPARE(QFileInfo::exists(folder.defaultDataFile()), !m_server.has_value());
+
+        logInAsTheProgramWould(o.folder, QStringLiteral("first-pass"));
+
+        AppContext context(folder, m_secrets->keyFilePath());
+        TDM_CS dm(context);
+        dm.openConnection();
+        QCOMPARE(dm.store().scalar(QStringLiteral("SELECT BF FROM BM_GSXX")).toString(),
+                 QDir::toNativeSeparators(folder.backupFolder()) + QDir::separator());
+        QCOMPARE(count(dm.store(), QStringLiteral("SELECT COUNT(*) FROM BM_KH")), 1);
+        QCOMPARE(count(dm.store(), QStringLiteral("SELECT COUNT(*) FROM BM_SP")), 0);
+    }
+
+    void aSecondInstallationChangesNothing()
+    {
+        const InstallOptions o = options(false);
+        installStudio(o, *m_secrets);
+        const ProgramFolder folder(o.folder);
+        QByteArray before;
+        if (!m_server) {
+            QFile file(folder.defaultDataFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        }
+        InstallOptions again = options(true);
+        again.adminPassword = QStringLiteral("other");
+        QVERIFY_THROWS_EXCEPTION(InstallError, installStudio(again, *m_secrets));
+        if (!m_server) {
+            QFile file(folder.defaultDataFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), before);
+        }
+        logInAsTheProgramWould(o.folder, QStringLiteral("first-pass"));
+    }
+
+    void theDemoStudio()
+    {
+        const InstallOptions o = options(true);
+        installStudio(o, *m_secrets);
+        AppContext context(ProgramFolder(o.folder), m_secrets->keyFilePath());
+        TDM_CS dm(context);
+        dm.openConnection();
+        Store& store = dm.store();
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH")) >= 200);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM <> '999' AND (JP IS NULL OR JP = '')")), 0);
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE SRBAK IS NOT NULL")) > 20);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE SR IS NOT NULL AND SRBAK IS NOT NULL")), 0);
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KHJB")) >= 3);
+        QVERIFY(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE SLHS = ?"), {true}).toInt() > 0);
+        QVERIFY(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE SLHS = ?"), {false}).toInt() > 0);
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(DISTINCT LB) FROM BM_TX")) >= 2);
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_YG WHERE BM <> '000' AND QX2 <> ''")) >= 2);
+        for (const char* table : {"XSD_ZB", "XTD_ZB", "RKD_ZB", "SKD_ZB", "CZD_ZB", "DJF_ZB"})
+            QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0);
+
+        // Birthdays and wedding dates in the coming weeks, for the reminders.
+        int birthdays = 0, weddings = 0, picturesMissing = 0, picturesThere = 0;
+        const QDate today = o.today;
+        QSqlQuery members = store.exec(QStringLiteral("SELECT SR, HQ FROM BM_KH"));
+        while (members.next()) {
+            for (int column = 0; column < 2; ++column) {
+                const QDate d = members.value(column).toDate();
+                if (!d.isValid())
+                    continue;
+                const QDate thisYear(today.year(), d.month(), d.day());
+                const qint64 ahead = today.daysTo(thisYear.isValid() && thisYear >= today ? thisYear
+                                                                                          : thisYear.addYears(1));
+                if (ahead >= 0 && ahead <= 30)
+                    ++(column == 0 ? birthdays : weddings);
+            }
+        }
+        QVERIFY(birthdays >= 5);
+        QVERIFY(weddings >= 3);
+        QSqlQuery products = store.exec(QStringLiteral("SELECT TP FROM BM_SP"));
+        while (products.next())
+            ++(QFileInfo::exists(products.value(0).toString()) ? picturesThere : picturesMissing);
+        QVERIFY(picturesThere > 0);
+        QVERIFY(picturesMissing > 0);
+
+        // Demo employees log in with the initial password.
+        ScriptedUserDialogs dialogs;
+        Login login(dm, dialogs);
+        login.prepare();
+        login.loginName = QStringLiteral("wang");
+        login.password = QStringLiteral("first-pass");
+        QCOMPARE(login.attempt(), Login::Outcome::Accepted);
+        QCOMPARE(dm.login().employeeName, QStringLiteral("王前台"));
+    }
+};
+
+QINGHE_STORE_TEST(InstallerTest)
+#include "tst_installer.moc"
