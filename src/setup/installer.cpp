@@ -79,7 +79,18 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
     InstallResult result;
     result.adminPassword = options.adminPassword.isEmpty() ? randomPassword() : options.adminPassword;
 
-    if (postgres) {
+    if (options.joinExisting) {
+        if (!postgres)
+            throw InstallError(QStringLiteral("加入已有的数据库需要 --database 指定数据库地址"));
+        try {
+            Store store;
+            store.open(*spec); // must be prepared already
+        } catch (const StoreError& e) {
+            throw InstallError(QStringLiteral("无法使用数据库 %1：%2").arg(spec->describe(), e.message()));
+        }
+        result.adminPassword.clear();
+        result.dataLocation = spec->describe();
+    } else if (postgres) {
         Store store;
         try {
             store.open(*spec, Store::OpenMode::Create);
@@ -122,7 +133,8 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
     installation.fillDefaults();
     // Kept in protected form: the login window of this user fills it in,
     // everyone else has it from the installer's output.
-    installation.setValue(install::InitialPassword, secrets.protect(result.adminPassword));
+    if (!options.joinExisting)
+        installation.setValue(install::InitialPassword, secrets.protect(result.adminPassword));
     if (postgres && options.databasePassword)
         installation.setValue(install::DatabasePassword, secrets.protect(*options.databasePassword));
 

@@ -17,6 +17,9 @@ struct InstallOptions
     /// The administrator's initial password; a random one when empty.
     QString adminPassword;
     bool demo = false;
+    /// Another workstation of a studio whose PostgreSQL database is already
+    /// prepared: lay out the folder and point it at the database only.
+    bool joinExisting = false;
     /// The day the demo studio's dates are laid around.
     QDate today = QDate::currentDate();
 };

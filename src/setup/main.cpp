@@ -32,13 +32,18 @@ int main(int argc, char** argv)
         QStringLiteral("database-password-stdin"),
         QStringLiteral("Read the PostgreSQL password from the first line of standard input and keep "
                        "it, protected, in Installation.ini."));
+    const QCommandLineOption joinOption(
+        QStringLiteral("join"),
+        QStringLiteral("With --database: set up another workstation on an already prepared "
+                       "PostgreSQL database (nothing in the database is changed)."));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Add a sample studio to the new data."));
     const QCommandLineOption adminOption(
         QStringLiteral("admin-password"),
         QStringLiteral("The administrator's initial password (default: a random one)."),
         QStringLiteral("PASSWORD"));
-    parser.addOptions({installOption, databaseOption, passwordStdinOption, demoOption, adminOption});
+    parser.addOptions(
+        {installOption, databaseOption, passwordStdinOption, joinOption, demoOption, adminOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -52,6 +57,7 @@ int main(int argc, char** argv)
     options.folder = parser.value(installOption);
     options.databaseUrl = parser.value(databaseOption);
     options.demo = parser.isSet(demoOption);
+    options.joinExisting = parser.isSet(joinOption);
     options.adminPassword = parser.value(adminOption);
     if (parser.isSet(passwordStdinOption)) {
         QTextStream in(stdin);
@@ -63,7 +69,8 @@ int main(int argc, char** argv)
         const InstallResult result = installStudio(options, secrets);
         out << "安装完成：" << options.folder << "\n";
         out << "数据：" << result.dataLocation << "\n";
-        out << "初始登录：登录名称 sa，初始密码 " << result.adminPassword << "\n";
+        if (!result.adminPassword.isEmpty())
+            out << "初始登录：登录名称 sa，初始密码 " << result.adminPassword << "\n";
         if (options.demo)
             out << "演示员工：登录名称 zhang、li、wang，密码与 sa 的初始密码相同\n";
         return 0;

@@ -1,8 +1,11 @@
+#include "foundation/fonts.h"
 #include "foundation/platform/desktop_launcher.h"
 #include "foundation/platform/single_instance.h"
 #include "support/test_registry.h"
 
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -42,6 +45,23 @@ private slots:
         QVERIFY(!platform::createDesktopLauncher(QString(), QStringLiteral("x"), program, QString()));
         QVERIFY(!platform::createDesktopLauncher(desktop.filePath(QStringLiteral("missing")),
                                                  QStringLiteral("x"), program, QString()));
+    }
+
+    void chineseFontNamesResolveToAnInstalledFont_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("hei") << QStringLiteral("黑体");
+        QTest::newRow("song") << QStringLiteral("宋体");
+        QTest::newRow("li") << QStringLiteral("隶书");
+    }
+    void chineseFontNamesResolveToAnInstalledFont()
+    {
+        QFETCH(QString, family);
+        installChineseFontSubstitutes();
+        QVERIFY(!QFont::substitutes(family).isEmpty());
+        const QFont font(family, 14);
+        QVERIFY2(QFontMetrics(font).inFont(QChar(u'青')), qPrintable(QFontInfo(font).family()));
+        QVERIFY(QFontMetrics(font).inFontUcs4(U'影'));
     }
 };
 

@@ -142,6 +142,31 @@ private slots:
         logInAsTheProgramWould(o.folder, QStringLiteral("first-pass"));
     }
 
+    void anotherWorkstationJoins()
+    {
+        InstallOptions second = options(false);
+        second.folder = m_dir->filePath(QStringLiteral("second"));
+        second.joinExisting = true;
+        if (!m_server) { // only a server database can be joined
+            QVERIFY_THROWS_EXCEPTION(InstallError, installStudio(second, *m_secrets));
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(InstallError, installStudio(second, *m_secrets)); // nothing prepared yet
+        installStudio(options(false), *m_secrets);
+        const InstallResult joined = installStudio(second, *m_secrets);
+        QVERIFY(joined.adminPassword.isEmpty());
+
+        AppContext context(ProgramFolder(second.folder), m_secrets->keyFilePath());
+        TDM_CS dm(context);
+        ScriptedUserDialogs dialogs;
+        Login login(dm, dialogs);
+        login.prepare();
+        QCOMPARE(dialogs.texts(), QStringList());
+        QCOMPARE(login.password, QString()); // the initial password belongs to the first workstation
+        login.password = QStringLiteral("first-pass");
+        QCOMPARE(login.attempt(), Login::Outcome::Accepted);
+    }
+
     void theDemoStudio()
     {
         const InstallOptions o = options(true);
