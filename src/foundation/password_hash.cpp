@@ -1,6 +1,8 @@
 #include "foundation/password_hash.h"
 
 #include <optional>
+#include "foundation/sodium_support.h"
+
 #include <sodium.h>
 #include <stdexcept>
 
@@ -16,33 +18,6 @@ static constexpr qsizetype kEncodedPart = 22; // base64 of 16 bytes without padd
 static const QLatin1StringView kPrefix("A1$");
 static constexpr qsizetype kEncodedSize = 3 + kEncodedPart + 1 + kEncodedPart;
 
-static constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-
-static void requireSodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw std::runtime_error("libsodium could not be initialised");
-}
-
-// Accepts only the exact text toBase64() would give for some bytes.
-static std::optional<QByteArray> decodeCanonical(QStringView text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-                        (u >= '0' && u <= '9') || u == '-' || u == '_';
-        if (!ok)
-            return std::nullopt;
-    }
-    const QByteArray ascii = text.toLatin1();
-    auto decoded =
-        QByteArray::fromBase64Encoding(ascii, kBase64 | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.toBase64(kBase64) != ascii)
-        return std::nullopt;
-    return std::move(decoded.decoded);
-}
-
 namespace {
 struct StoredHash
 {
@@ -57,8 +32,8 @@ static std::optional<StoredHash> parse(const QString& stored)
         stored.at(kPrefix.size() + kEncodedPart) != u'$')
         return std::nullopt;
     const QStringView view(stored);
-    auto salt = decodeCanonical(view.mid(kPrefix.size(), kEncodedPart));
-    auto hash = decodeCanonical(view.mid(kPrefix.size() + kEncodedPart + 1));
+    auto salt = sodium_support::decodeCanonical(view.mid(kPrefix.size(), kEncodedPart));
+    auto hash = sodium_support::decodeCanonical(view.mid(kPrefix.size() + kEncodedPart + 1));
     if (!salt || !hash || salt->size() != qsizetype(crypto_pwhash_SALTBYTES) ||
         hash->size() != kHashBytes)
         return std::nullopt;
@@ -78,14 +53,14 @@ static bool derive(const QString& password, const QByteArray& salt, unsigned cha
 
 QString PasswordHash::hash(const QString& password)
 {
-    requireSodium();
+    sodium_support::require();
     QByteArray salt(qsizetype(crypto_pwhash_SALTBYTES), Qt::Uninitialized);
     randombytes_buf(salt.data(), size_t(salt.size()));
     QByteArray out(kHashBytes, Qt::Uninitialized);
     if (!derive(password, salt, reinterpret_cast<unsigned char*>(out.data())))
         throw std::runtime_error("cannot compute the password hash");
-    return kPrefix + QString::fromLatin1(salt.toBase64(kBase64)) + u'$' +
-           QString::fromLatin1(out.toBase64(kBase64));
+    return kPrefix + QString::fromLatin1(salt.toBase64(sodium_support::base64Options)) + u'$' +
+           QString::fromLatin1(out.toBase64(sodium_support::base64Options));
 }
 
 bool PasswordHash::isHashed(const QString& stored)
@@ -97,7 +72,7 @@ bool PasswordHash::verify(const QString& password, const QString& stored)
 {
     if (const auto parts = parse(stored)) {
         try {
-            requireSodium();
+            sodium_support::require();
         } catch (const std::runtime_error&) {
             return false;
         }

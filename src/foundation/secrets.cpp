@@ -6,22 +6,17 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cstring>
+#include "foundation/sodium_support.h"
+
 #include <sodium.h>
 #include <stdexcept>
 
 static const QLatin1StringView kPrefix("SB1:");
 
-static void requireSodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw std::runtime_error("libsodium could not be initialised");
-}
-
 static bool sodiumReady()
 {
     try {
-        requireSodium();
+        sodium_support::require();
         return true;
     } catch (const std::runtime_error&) {
         return false;
@@ -36,27 +31,6 @@ struct SecretKey
     ~SecretKey() { sodium_memzero(bytes, sizeof bytes); }
 };
 } // namespace
-
-static constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-
-// Accepts only the exact text toBase64() would give, so no two texts decode
-// to the same bytes and a changed character never goes unnoticed.
-static std::optional<QByteArray> decodeCanonical(QStringView text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-                        (u >= '0' && u <= '9') || u == '-' || u == '_';
-        if (!ok)
-            return std::nullopt;
-    }
-    const QByteArray ascii = text.toLatin1();
-    auto decoded =
-        QByteArray::fromBase64Encoding(ascii, kBase64 | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.toBase64(kBase64) != ascii)
-        return std::nullopt;
-    return std::move(decoded.decoded);
-}
 
 // A key file of any other size than a secretbox key is treated as unreadable.
 static bool readKey(const QString& path, SecretKey& key)
@@ -107,7 +81,7 @@ QString SecretStore::defaultKeyFilePath()
 
 QString SecretStore::protect(const QString& secret)
 {
-    requireSodium();
+    sodium_support::require();
     SecretKey key;
     if (!readKey(m_keyFilePath, key))
         createKey(m_keyFilePath, key);
@@ -122,14 +96,14 @@ QString SecretStore::protect(const QString& secret)
                           reinterpret_cast<const unsigned char*>(plain.constData()),
                           quint64(plain.size()), nonce, key.bytes);
     sodium_memzero(plain.data(), size_t(plain.size()));
-    return kPrefix + QString::fromLatin1(box.toBase64(kBase64));
+    return kPrefix + QString::fromLatin1(box.toBase64(sodium_support::base64Options));
 }
 
 std::optional<QString> SecretStore::unprotect(const QString& stored) const
 {
     if (!isProtected(stored) || !sodiumReady())
         return std::nullopt;
-    const auto box = decodeCanonical(QStringView(stored).mid(kPrefix.size()));
+    const auto box = sodium_support::decodeCanonical(QStringView(stored).mid(kPrefix.size()));
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (!box || box->size() < overhead)
         return std::nullopt;
