@@ -128,6 +128,21 @@ QString TDM_CS::PadText(const QString& text, int width, const QString& align)
     return ::PadText(text, width, align);
 }
 
+// --- Permissions ------------------------------------------------------------
+
+bool TDM_CS::HasPermission(const QString& token)
+{
+    try {
+        const QString other = m_store
+                                  .scalar(QStringLiteral("SELECT QXQT FROM BM_YG WHERE BM = ?"),
+                                          {m_login.employeeCode})
+                                  .toString();
+        return !token.isEmpty() && other.contains(token);
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
 // --- Members --------------------------------------------------------------------
 
 void TDM_CS::RecalcMember(const QString& memberCode, bool add, const Decimal& spend,

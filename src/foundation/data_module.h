@@ -57,6 +57,11 @@ public:
     static bool IsDigitsText(const QString& text);
     static QString PadText(const QString& text, int width, const QString& align);
 
+    /// Whether the logged-in employee's other permissions (QXQT, read afresh
+    /// each time) hold the two-digit token ("12" unapprove, "18" export …).
+    /// A store error denies.
+    bool HasPermission(const QString& token);
+
     /// Applies a sale, a return, an unapproval (add = false) or a top-up to
     /// the member's spend, points, arrears and, for auto-upgrading members,
     /// level. Joins the caller's transaction. An unknown member changes nothing.

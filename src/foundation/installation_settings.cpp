@@ -4,9 +4,17 @@
 
 void InstallationSettings::fillDefaults() const
 {
-    static constexpr std::array defaults{install::Developer,       install::Contact,
-                                         install::ChatLink,        install::SecondDeveloper,
-                                         install::SecondContact,   install::SecondChatLink};
+    // One key a line: every installation key that has a default.
+    static constexpr std::array defaults{
+        install::Developer,
+        install::Contact,
+        install::ChatLink,
+        install::SecondDeveloper,
+        install::SecondContact,
+        install::SecondChatLink,
+        install::Updater,
+        install::Manual,
+    };
     for (const SettingKey& key : defaults)
         if (!contains(key))
             setValue(key, QString::fromUtf8(key.defaultValue));

@@ -16,6 +16,10 @@ inline constexpr SettingKey ChatLink{"brand", "ChatLink", "im:%1"};
 inline constexpr SettingKey SecondDeveloper{"brand2", "Developer", "映川软件"};
 inline constexpr SettingKey SecondContact{"brand2", "Contact", "800067890"};
 inline constexpr SettingKey SecondChatLink{"brand2", "ChatLink", "im:%1"};
+/// The separate upgrade program beside the program, started by "软件升级".
+inline constexpr SettingKey Updater{"upgrade", "Program", "UPDate"};
+/// The user manual beside the program, opened by "操作手册".
+inline constexpr SettingKey Manual{"help", "Manual", "操作手册.html"};
 /// Protected form (see SecretStore) of the PostgreSQL password, if any.
 inline constexpr SettingKey DatabasePassword{"database", "Password", ""};
 } // namespace install
