@@ -1,7 +1,7 @@
 #include "foundation/ui/command_dispatcher.h"
 
 #include <QMdiArea>
-#include <QIcon>
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -72,7 +72,7 @@ QWidget* CommandDispatcher::run(const QString& id)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself ("退出[&E]") takes its frame along.
         connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
-        sub->setWindowIcon(QIcon());
+        sub->setWindowIcon(QApplication::windowIcon());
         sub->move(0, 0); // windows open at the top left of the work area
         sub->show();
         m_workArea->setActiveSubWindow(sub);
