@@ -67,7 +67,7 @@ public:
                 QStringLiteral("无法启动 %1：%2").arg(program, m_process.errorString()));
         // Output is read as it comes so that a long listing never fills the pipe.
         QByteArray out;
-        while (!m_process.waitForFinished(200))
+        while (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(200))
             out += m_process.readAllStandardOutput();
         out += m_process.readAllStandardOutput();
         if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
