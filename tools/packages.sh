@@ -2,7 +2,7 @@
 # Sourced by ./run and ./test.
 QINGHE_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-client
   qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
   libxlsxwriter-dev libquazip1-qt6-dev libzint-dev libsodium-dev
   fonts-wqy-microhei fonts-arphic-ukai

@@ -140,6 +140,7 @@ void Store::close()
 void Store::open(const ConnectionSpec& spec, OpenMode mode)
 {
     close();
+    m_spec = spec;
     m_engine = spec.engine;
     if (spec.engine == StoreEngine::Sqlite) {
         const QFileInfo file(spec.sqliteFile);

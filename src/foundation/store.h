@@ -72,6 +72,9 @@ public:
     void open(const ConnectionSpec& spec, OpenMode mode = OpenMode::Prepared);
     void close();
     bool isOpen() const;
+    /// What the connection was last opened on; kept after close(), so that
+    /// maintenance can close the store, replace its data and open it again.
+    const ConnectionSpec& openedSpec() const { return m_spec; }
 
     StoreEngine engine() const { return m_engine; }
     QSqlDatabase database() const;
@@ -97,6 +100,7 @@ private:
     void configureSqlite(bool sharedFolder);
 
     QString m_name;
+    ConnectionSpec m_spec;
     StoreEngine m_engine = StoreEngine::Sqlite;
     int m_depth = 0;
     bool m_rollbackOnly = false;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class TDM_CS;
+class UserDialogs;
+
+/// Copies of the account set and its upkeep: the copies made when the
+/// program closes (dated on request, one per weekday always), "账套备份",
+/// "账套恢复" and "压缩修复". Every copy is a consistent snapshot of the
+/// store the program has open (see DataSnapshot).
+class Backup
+{
+public:
+    explicit Backup(TDM_CS& dataModule);
+
+    /// "yyyyMMdd.bak" of the day.
+    static QString datedName(const QDate& day);
+    /// The day's Chinese weekday name followed by ".bak" ("星期一.bak").
+    static QString weekdayName(const QDate& day);
+
+    /// The file choosers' filters: the label the user sees, over all files.
+    static const QString saveFilter;
+    static const QString openFilter;
+
+    /// The close of the main window: asks whether to back up (Yes/No/Cancel),
+    /// makes the dated copy on Yes and the weekday copy whatever the answer.
+    /// Returns whether the program may close: false only after Cancel.
+    bool confirmClose(UserDialogs& dialogs);
+
+    /// "账套备份": a copy under a name the user chooses, ".bak" always added.
+    void backupOnDemand(UserDialogs& dialogs);
+    /// "账套恢复": replaces the data by a chosen copy, without asking first.
+    void restore(UserDialogs& dialogs);
+    /// "压缩修复": compacts and checks the data after a question.
+    void compact(UserDialogs& dialogs);
+
+    /// The company's backup folder (BM_GSXX.BF, relative to the program
+    /// folder unless absolute) when it names an existing folder; else empty.
+    QString backupFolder() const;
+    /// The program folder's "backup" folder.
+    QString fallbackFolder() const;
+
+private:
+    /// The company folder, or the fallback folder (created when missing).
+    QString folderForCopies() const;
+    bool writeCopy(const QString& folder, const QString& name) const;
+
+    TDM_CS& m_dm;
+};
