@@ -1,42 +1,15 @@
 #include "maintenance/backup.h"
 
+#include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 #include "maintenance/backup_snapshot.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace {
-
 const QString kTitle = QStringLiteral("提示");
-
-/// The busy cursor for the length of a long operation; logic runs without
-/// a screen in the tests, so it is only set when there is one.
-class BusyCursor
-{
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_set = true;
-        }
-    }
-    ~BusyCursor() { release(); }
-    void release()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-        m_set = false;
-    }
-
-private:
-    bool m_set = false;
-};
-
 } // namespace
 
 const QString Backup::saveFilter = QStringLiteral("保存为 (*.bak) (*)");

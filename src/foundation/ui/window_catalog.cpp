@@ -1,6 +1,8 @@
 #include "foundation/ui/window_catalog.h"
 
 #include "foundation/ui/tform1.h"
+#include "maintenance/backup.h"
+#include "maintenance/ui/backup_dialogs.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
 
@@ -9,6 +11,24 @@ void registerWindows(Tform1& main)
     using Placement = CommandDispatcher::Placement;
     CommandDispatcher& d = main.dispatcher();
     TDM_CS& dm = main.dataModule();
+
+    d.registerAction(QStringLiteral("backup"), [&dm, &main] {
+        BackupDialogs dialogs(&main);
+        Backup(dm).backupOnDemand(dialogs);
+    });
+    d.registerAction(QStringLiteral("restore"), [&dm, &main] {
+        BackupDialogs dialogs(&main);
+        Backup(dm).restore(dialogs);
+        main.refreshCompany();
+    });
+    d.registerAction(QStringLiteral("compact"), [&dm, &main] {
+        BackupDialogs dialogs(&main);
+        Backup(dm).compact(dialogs);
+    });
+    main.setCloseGuard([&dm, &main] {
+        BackupDialogs dialogs(&main);
+        return Backup(dm).confirmClose(dialogs);
+    });
 
     d.registerWindow(QStringLiteral("permissions"), Placement::Child, [&dm] { return new TGGQX(dm); });
     d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,

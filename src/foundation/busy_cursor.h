@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+/// The busy cursor for the length of a long operation. Logic also runs
+/// without a screen (the tests, the setup tool), so it is only set when
+/// there is one.
+class BusyCursor
+{
+public:
+    BusyCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_set = true;
+        }
+    }
+    ~BusyCursor() { release(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    /// Back to the normal cursor before the guard ends (before a message).
+    void release()
+    {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+        m_set = false;
+    }
+
+private:
+    bool m_set = false;
+};
