@@ -4,10 +4,13 @@
 
 void InstallationSettings::fillDefaults() const
 {
-    static constexpr std::array defaults{install::Developer,       install::Contact,
-                                         install::ChatLink,        install::SecondDeveloper,
-                                         install::SecondContact,   install::SecondChatLink};
+    static constexpr std::array defaults{install::Developer,     install::Contact,
+                                         install::ChatLink,      install::SecondDeveloper,
+                                         install::SecondContact, install::SecondChatLink};
     for (const SettingKey& key : defaults)
+        if (!contains(key))
+            setValue(key, QString::fromUtf8(key.defaultValue));
+    for (const SettingKey& key : install::PortDevices)
         if (!contains(key))
             setValue(key, QString::fromUtf8(key.defaultValue));
 }
