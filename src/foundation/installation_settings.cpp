@@ -18,4 +18,7 @@ void InstallationSettings::fillDefaults() const
     for (const SettingKey& key : defaults)
         if (!contains(key))
             setValue(key, QString::fromUtf8(key.defaultValue));
+    for (const SettingKey& key : install::PortDevices)
+        if (!contains(key))
+            setValue(key, QString::fromUtf8(key.defaultValue));
 }

@@ -3,6 +3,8 @@
 #include "foundation/ini_file.h"
 #include "foundation/settings.h"
 
+#include <array>
+
 /// Values that belong to the installation rather than to a workstation's
 /// habits: the initial administrator password, the edition's developer and
 /// support contact, and so on. qinghe-setup writes them into
@@ -22,6 +24,18 @@ inline constexpr SettingKey Updater{"upgrade", "Program", "UPDate"};
 inline constexpr SettingKey Manual{"help", "Manual", "操作手册.html"};
 /// Protected form (see SecretStore) of the PostgreSQL password, if any.
 inline constexpr SettingKey DatabasePassword{"database", "Password", ""};
+/// Device files behind the Windows port names that the drawer and receipt
+/// settings of a workstation use ("COM1", "LPT1" …).
+inline constexpr SettingKey PortCom1{"ports", "COM1", "/dev/ttyS0"};
+inline constexpr SettingKey PortCom2{"ports", "COM2", "/dev/ttyS1"};
+inline constexpr SettingKey PortCom3{"ports", "COM3", "/dev/ttyS2"};
+inline constexpr SettingKey PortCom4{"ports", "COM4", "/dev/ttyS3"};
+inline constexpr SettingKey PortCom5{"ports", "COM5", "/dev/ttyS4"};
+inline constexpr SettingKey PortCom6{"ports", "COM6", "/dev/ttyS5"};
+inline constexpr SettingKey PortLpt1{"ports", "LPT1", "/dev/lp0"};
+inline constexpr SettingKey PortLpt2{"ports", "LPT2", "/dev/lp1"};
+inline constexpr std::array PortDevices{PortCom1, PortCom2, PortCom3, PortCom4,
+                                        PortCom5, PortCom6, PortLpt1, PortLpt2};
 } // namespace install
 
 class InstallationSettings : public Settings

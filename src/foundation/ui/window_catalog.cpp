@@ -3,6 +3,7 @@
 #include "foundation/ui/tform1.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
+#include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
 
@@ -31,6 +32,7 @@ void registerWindows(Tform1& main)
     });
 
     d.registerWindow(QStringLiteral("permissions"), Placement::Child, [&dm] { return new TGGQX(dm); });
+    d.registerWindow(QStringLiteral("systemSettings"), Placement::Child, [&dm] { return new TBMSZ(dm); });
     d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,
                      [&dm, &main] { return new Tggmm(dm, &main); });
 }
