@@ -5,6 +5,7 @@
 #include "foundation/ui/tdl.h"
 #include "foundation/ui/tform1.h"
 #include "maintenance/ui/tggqx.h"
+#include "support/modal_answerer.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -111,6 +112,53 @@ private slots:
         // A disabled item's shortcut or command does nothing.
         main->runCommand(QStringLiteral("permissions"));
         QCOMPARE(main->workArea()->subWindowList().size(), permissions ? 1 : 0);
+        if (qx1 == QLatin1String("null")) {
+            ModalAnswerer answerer({});
+            auto* backup = main->findChild<QPushButton*>(QStringLiteral("SpeedButton_backup"));
+            QVERIFY(backup->isEnabled()); // the button stays enabled
+            backup->click();
+            QTest::qWait(100);
+            QCOMPARE(answerer.unexpected, QStringList());
+        }
+    }
+
+    void closingAsksAboutTheBackup()
+    {
+        auto main = logIn(QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword));
+        QVERIFY(main);
+        const QString weekday = f->folder().filePath(QStringLiteral("backup/星期一.bak"));
+        const QString dated = f->folder().filePath(QStringLiteral("backup/20241118.bak"));
+        {
+            ModalAnswerer answerer({QMessageBox::Cancel});
+            QVERIFY(!main->close());
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
+        }
+        QVERIFY(main->isVisible());
+        QVERIFY(QFile::exists(weekday)); // made even after Cancel
+        QVERIFY(!QFile::exists(dated));
+        ModalAnswerer answerer({QMessageBox::Yes});
+        QVERIFY(main->close());
+        QVERIFY(QFile::exists(dated));
+    }
+
+    void upgradeStartsTheUpdaterEvenWhenTheCloseIsCancelled()
+    {
+        auto main = logIn(QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword));
+        QVERIFY(main);
+        const QString marker = f->folder().filePath(QStringLiteral("updater-ran"));
+        const QString updater = f->folder().filePath(QStringLiteral("UPDate"));
+        {
+            QFile script(updater);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+        }
+        QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ModalAnswerer answerer({QMessageBox::Yes, QMessageBox::Cancel});
+        main->action(QStringLiteral("softwareUpgrade"))->trigger();
+        QCOMPARE(answerer.seen.value(0), QStringLiteral("升级前需要先退出软件，是否现在退出？"));
+        QCOMPARE(answerer.seen.size(), 2);
+        QVERIFY(main->isVisible());
+        QTRY_VERIFY(QFile::exists(marker));
     }
 
     void ctrlF12RevealsImportExport()
