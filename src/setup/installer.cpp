@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/store.h"
 #include "setup/demo_studio.h"
+#include "setup/installation_files.h"
 #include "setup/pictures.h"
 #include "setup/store_preparation.h"
 
@@ -144,6 +145,7 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
         settings.setValue(keys::DbPath, options.databaseUrl.trimmed());
     }
 
+    installInstallationFiles(folder.path());
     const QString studio = options.demo ? demoStudioName() : QStringLiteral("青禾影楼");
     if (!QFileInfo::exists(folder.loginPicture()))
         writeLoginPicture(folder.loginPicture(), studio);

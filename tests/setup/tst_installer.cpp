@@ -105,6 +105,7 @@ private slots:
         QVERIFY(!QImage(folder.loginPicture()).isNull());
         QVERIFY(!QImage(folder.filePath(QStringLiteral("image.jpg"))).isNull());
         const InstallationSettings installation(folder.installationIni());
+        QVERIFY(QFileInfo(folder.filePath(installation.value(install::Manual))).size() > 1000);
         QVERIFY(!installation.value(install::InitialPassword).contains(QStringLiteral("first-pass")));
         QVERIFY(!installation.value(install::Developer).isEmpty());
         QCOMPARE(QFileInfo::exists(folder.defaultDataFile()), !m_server.has_value());
