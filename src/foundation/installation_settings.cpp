@@ -4,9 +4,11 @@
 
 void InstallationSettings::fillDefaults() const
 {
-    static constexpr std::array defaults{install::Developer,       install::Contact,
-                                         install::ChatLink,        install::SecondDeveloper,
-                                         install::SecondContact,   install::SecondChatLink};
+    static constexpr std::array defaults{
+        install::Developer,         install::Contact,         install::ChatLink,
+        install::SecondDeveloper,   install::SecondContact,   install::SecondChatLink,
+        install::SmsGatewayAddress, install::SmsEnterpriseId, install::SmsDefaultUser,
+        install::SmsTestNumber,     install::SmsSupplier,     install::SmsSupplierContact};
     for (const SettingKey& key : defaults)
         if (!contains(key))
             setValue(key, QString::fromUtf8(key.defaultValue));
