@@ -14,6 +14,12 @@ void InstallationSettings::fillDefaults() const
         install::SecondChatLink,
         install::Updater,
         install::Manual,
+        install::SmsGatewayAddress,
+        install::SmsEnterpriseId,
+        install::SmsDefaultUser,
+        install::SmsTestNumber,
+        install::SmsSupplier,
+        install::SmsSupplierContact,
     };
     for (const SettingKey& key : defaults)
         if (!contains(key))

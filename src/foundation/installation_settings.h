@@ -36,6 +36,20 @@ inline constexpr SettingKey PortLpt1{"ports", "LPT1", "/dev/lp0"};
 inline constexpr SettingKey PortLpt2{"ports", "LPT2", "/dev/lp1"};
 inline constexpr std::array PortDevices{PortCom1, PortCom2, PortCom3, PortCom4,
                                         PortCom5, PortCom6, PortLpt1, PortLpt2};
+/// SMS gateway: "http://host:port" or "https://host:port" in front of
+/// "/service.asmx/"; empty until the installer sets it.
+inline constexpr SettingKey SmsGatewayAddress{"sms", "GatewayAddress", ""};
+/// The enterprise Id sent with every gateway call (a short number).
+inline constexpr SettingKey SmsEnterpriseId{"sms", "EnterpriseId", ""};
+/// Gateway account the bulk SMS window starts with.
+inline constexpr SettingKey SmsDefaultUser{"sms", "DefaultUser", ""};
+/// Protected form (see SecretStore) of that account's password.
+inline constexpr SettingKey SmsDefaultPassword{"sms", "DefaultPassword", ""};
+/// The studio's own mobile number that receives a copy of every send.
+inline constexpr SettingKey SmsTestNumber{"sms", "TestNumber", ""};
+/// Who opens gateway accounts, named by the bulk SMS window.
+inline constexpr SettingKey SmsSupplier{"sms", "Supplier", "青禾软件工作室"};
+inline constexpr SettingKey SmsSupplierContact{"sms", "SupplierContact", "800012345"};
 } // namespace install
 
 class InstallationSettings : public Settings

@@ -1,0 +1,6 @@
+#include "sms/gateway_error.h"
+
+GatewayError::GatewayError(Kind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
+{
+}
