@@ -4,7 +4,7 @@ QINGHE_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-client
   qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
-  libxlsxwriter-dev libquazip1-qt6-dev libzint-dev libsodium-dev
+  libxlsxwriter-dev libquazip1-qt6-dev libzint-dev libsodium-dev zlib1g-dev
   fonts-wqy-microhei fonts-arphic-ukai cups-client
 )
 QINGHE_TEST_PACKAGES=(postgresql xvfb xauth socat openssl)

@@ -1,5 +1,7 @@
 #include "sms/form_poster.h"
 
+#include "sms/content_decoding.h"
+
 #include "sms/gateway_error.h"
 #include "sms/request_progress.h"
 
@@ -154,6 +156,8 @@ QByteArray FormPoster::PostForm(const QUrl& url, const QList<FormField>& fields,
         request.setRawHeader("Referer", target.toEncoded());
         request.setRawHeader("Accept", Accept);
         request.setRawHeader("Accept-Language", "zh-cn");
+        // Set by hand, so the reply is decompressed here rather than by Qt.
+        request.setRawHeader("Accept-Encoding", "gzip, deflate");
         request.setRawHeader("Cache-Control", "no-cache");
         if (target.scheme() == u"https") {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -190,8 +194,12 @@ QByteArray FormPoster::PostForm(const QUrl& url, const QList<FormField>& fields,
         if ((reply->error() != QNetworkReply::NoError && !keepsForm) || pending->cancelled)
             throw replyError(*reply, *pending, m_readTimeout);
 
-        if (status >= 200 && status < 300)
-            return reply->readAll();
+        if (status >= 200 && status < 300) {
+            const auto body = decodeContent(reply->readAll(), reply->rawHeader("Content-Encoding"));
+            if (!body)
+                throw GatewayError(Kind::Protocol, failureText(QStringLiteral("回复内容无法解压")));
+            return *body;
+        }
 
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         const bool redirect =

@@ -123,9 +123,7 @@ private slots:
                             "application/msword, */*"));
         QCOMPARE(request.header("Accept-Language"), QByteArray("zh-cn"));
         QCOMPARE(request.header("Cache-Control"), QByteArray("no-cache"));
-        const QList<QByteArray> encodings = request.header("Accept-Encoding").split(',');
-        QVERIFY(encodings.contains("gzip") || encodings.contains(" gzip"));
-        QVERIFY(encodings.contains("deflate") || encodings.contains(" deflate"));
+        QCOMPARE(request.header("Accept-Encoding"), QByteArray("gzip, deflate"));
         for (const char* name : {"Connection", "User-Agent", "Content-Type", "Referer", "Accept",
                                  "Accept-Language", "Accept-Encoding", "Cache-Control"})
             QCOMPARE(request.headerCount(name), 1);
@@ -137,6 +135,7 @@ private slots:
         QTest::addColumn<QByteArray>("encoding");
         QTest::newRow("gzip") << QByteArray("gzip");
         QTest::newRow("deflate") << QByteArray("deflate");
+        QTest::newRow("raw deflate") << QByteArray("raw deflate");
     }
     void compressedReply()
     {
@@ -153,8 +152,11 @@ private slots:
             gzip.closeWriteChannel();
             QVERIFY(gzip.waitForFinished());
             packed = gzip.readAllStandardOutput();
-        } else {
+        } else if (encoding == "deflate") {
             packed = qCompress(plain).mid(4); // a zlib stream without Qt's length prefix
+        } else {
+            packed = qCompress(plain).mid(6).chopped(4); // no zlib header or checksum either
+            encoding = "deflate";
         }
         QVERIFY(packed.size() < plain.size());
 
