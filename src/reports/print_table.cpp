@@ -11,9 +11,9 @@ namespace {
 // Font heights in pixels of a 96 dpi screen, as points.
 constexpr double TitlePoints = 20 * 72.0 / 96.0;
 constexpr double BodyPoints = 14 * 72.0 / 96.0;
-constexpr double MaxNaturalWidth = 70;  // mm; longer texts wrap
-constexpr double MinColumnWidth = 8;    // mm
-constexpr int MeasuredRows = 500;       // enough rows to judge a column's width
+constexpr double MaxNaturalWidth = 70; // mm; longer texts wrap
+constexpr double MinColumnWidth = 8;   // mm
+constexpr int MeasuredRows = 500;      // enough rows to judge a column's width
 
 HAlign alignment(int code)
 {
@@ -90,7 +90,8 @@ ReportDataset readableCopy(const ReportDataset& rows, bool* renamed)
 
 QList<PlannedColumn> planColumns(const ReportDataset& rows, double printable)
 {
-    const QFontMetricsF metrics = reportMetrics(reportFont(FontSpec{QStringLiteral("宋体"), BodyPoints}));
+    const QFontMetricsF metrics =
+        reportMetrics(reportFont(FontSpec{QStringLiteral("宋体"), BodyPoints}));
     const double perMm = reportMetricsDotsPerMm();
     const double padding = 2 * TextPaddingX + 0.6;
     QList<PlannedColumn> planned;
@@ -99,7 +100,9 @@ QList<PlannedColumn> planColumns(const ReportDataset& rows, double printable)
         const ReportDataset::Column& column = rows.columns().at(c);
         if (!column.visible)
             continue;
-        PlannedColumn p{c, column.name, column.label.isEmpty() ? column.name : column.label, column.format, 0, true};
+        PlannedColumn p{
+            c, column.name, column.label.isEmpty() ? column.name : column.label, column.format,
+            0, true};
         double widest = metrics.horizontalAdvance(p.title) / perMm;
         bool anyValue = false;
         for (int r = 0; r < measured; ++r) {
@@ -118,11 +121,13 @@ QList<PlannedColumn> planColumns(const ReportDataset& rows, double printable)
     double total = 0;
     for (const PlannedColumn& p : planned)
         total += p.width;
-    if (total > 0) { // fill the line: wider columns when there is room, narrower (and wrapping) when not
+    if (total >
+        0) { // fill the line: wider columns when there is room, narrower (and wrapping) when not
         const double k = printable / total;
         double x = 0;
         for (int i = 0; i < planned.size(); ++i) {
-            planned[i].width = i + 1 == planned.size() ? printable - x : std::floor(planned[i].width * k * 10) / 10;
+            planned[i].width = i + 1 == planned.size() ? printable - x
+                                                       : std::floor(planned[i].width * k * 10) / 10;
             x += planned[i].width;
         }
     }
@@ -153,19 +158,22 @@ ReportTemplate tablePrintTemplate(const TablePrintOptions& options, const Report
     ReportTemplate report;
     report.title = options.title;
     report.page.paper = paper(options.paperSize);
-    report.page.orientation = options.landscape ? PageOrientation::Landscape : PageOrientation::Portrait;
+    report.page.orientation =
+        options.landscape ? PageOrientation::Landscape : PageOrientation::Portrait;
     report.page.margins = QMarginsF(10, 10, 10, 10);
     const double width = report.page.printableSize().width();
     const FontSpec titleFont{QStringLiteral("黑体"), TitlePoints, true};
     const FontSpec bodyFont{QStringLiteral("宋体"), BodyPoints};
 
     ReportBand title{BandType::ReportTitle, 12, {}, {}};
-    title.items.append(text(QRectF(0, 0, width, 10), literal(options.title), titleFont, alignment(options.titleAlignment)));
+    title.items.append(text(QRectF(0, 0, width, 10), literal(options.title), titleFont,
+                            alignment(options.titleAlignment)));
     report.bands.append(title);
 
     if (!options.header.isEmpty()) {
         ReportBand header{BandType::PageHeader, 7, {}, {}};
-        ReportItem item = text(QRectF(0, 0, width, 6), literal(options.header), bodyFont, alignment(options.headerAlignment));
+        ReportItem item = text(QRectF(0, 0, width, 6), literal(options.header), bodyFont,
+                               alignment(options.headerAlignment));
         item.canGrow = true;
         header.items.append(item);
         report.bands.append(header);
@@ -178,7 +186,8 @@ ReportTemplate tablePrintTemplate(const TablePrintOptions& options, const Report
     ReportBand data{BandType::MasterData, 6, readable.name(), {}};
     double x = 0;
     for (const PlannedColumn& c : columns) {
-        ReportItem heading = text(QRectF(x, 0, c.width, 7), literal(c.title), bodyFont, HAlign::Center);
+        ReportItem heading =
+            text(QRectF(x, 0, c.width, 7), literal(c.title), bodyFont, HAlign::Center);
         heading.frame = Frame::all();
         heading.canGrow = true;
         heading.stretch = true;
@@ -187,7 +196,8 @@ ReportTemplate tablePrintTemplate(const TablePrintOptions& options, const Report
         if (!c.format.isEmpty())
             field += u'|' + c.format;
         field += u']';
-        ReportItem cell = text(QRectF(x, 0, c.width, 6), field, bodyFont, c.numeric ? HAlign::Right : HAlign::Left);
+        ReportItem cell = text(QRectF(x, 0, c.width, 6), field, bodyFont,
+                               c.numeric ? HAlign::Right : HAlign::Left);
         cell.frame = Frame::all();
         cell.canGrow = true;
         cell.stretch = true;
@@ -198,7 +208,8 @@ ReportTemplate tablePrintTemplate(const TablePrintOptions& options, const Report
     report.bands.append(data);
 
     ReportBand footer{BandType::PageFooter, 8, {}, {}};
-    footer.items.append(text(QRectF(0, 1, width, 6), tablePrintFooter(options.footerPrefix), bodyFont, HAlign::Center));
+    footer.items.append(text(QRectF(0, 1, width, 6), tablePrintFooter(options.footerPrefix),
+                             bodyFont, HAlign::Center));
     report.bands.append(footer);
     return report;
 }

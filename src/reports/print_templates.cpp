@@ -39,8 +39,9 @@ QList<PrintTemplateRow> PrintTemplates::rows(const QStringList& codes) const
         marks << QStringLiteral("?");
         params << code;
     }
-    QSqlQuery q = m_store.exec(
-        QStringLiteral("SELECT DM, MC, DZ FROM GG_DJ WHERE DM IN (%1)").arg(marks.join(QStringLiteral(", "))), params);
+    QSqlQuery q = m_store.exec(QStringLiteral("SELECT DM, MC, DZ FROM GG_DJ WHERE DM IN (%1)")
+                                   .arg(marks.join(QStringLiteral(", "))),
+                               params);
     while (q.next())
         list << rowOf(q);
     return list;

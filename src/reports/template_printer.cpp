@@ -20,7 +20,8 @@ ReportDataset TemplatePrinter::companyDataset(Store& store)
     return ReportDataset::fromQuery(QStringLiteral("BM_GSXX"), q);
 }
 
-std::optional<PreparedReport> TemplatePrinter::prepareFile(const QString& file, const ReportData& data)
+std::optional<PreparedReport> TemplatePrinter::prepareFile(const QString& file,
+                                                           const ReportData& data)
 {
     const PrintTemplates templates(m_dm.store(), m_dm.context().folder);
     const QString path = templates.filePath(file);
@@ -39,7 +40,8 @@ std::optional<PreparedReport> TemplatePrinter::prepareFile(const QString& file, 
     }
 }
 
-TemplatePrinter::Outcome TemplatePrinter::printByCode(const QString& code, const ReportData& data, Mode mode)
+TemplatePrinter::Outcome TemplatePrinter::printByCode(const QString& code, const ReportData& data,
+                                                      Mode mode)
 {
     const PrintTemplates templates(m_dm.store(), m_dm.context().folder);
     const auto row = templates.first(code);
@@ -48,7 +50,8 @@ TemplatePrinter::Outcome TemplatePrinter::printByCode(const QString& code, const
     return printFile(row->file, data, mode);
 }
 
-TemplatePrinter::Outcome TemplatePrinter::printFile(const QString& file, const ReportData& data, Mode mode)
+TemplatePrinter::Outcome TemplatePrinter::printFile(const QString& file, const ReportData& data,
+                                                    Mode mode)
 {
     const auto report = prepareFile(file, data);
     if (!report)
@@ -63,8 +66,9 @@ TemplatePrinter::Outcome TemplatePrinter::show(const PreparedReport& report, Mod
         m_dialogs.error(QStringLiteral("没有可以显示报表的预览窗口"));
         return Outcome::Failed;
     }
-    const bool direct = mode == Mode::Direct ||
-                        (mode == Mode::BySetting && m_dm.context().settings.flag(keys::XsdPrintWithoutPreview));
+    const bool direct =
+        mode == Mode::Direct ||
+        (mode == Mode::BySetting && m_dm.context().settings.flag(keys::XsdPrintWithoutPreview));
     if (!direct) {
         presenter->preview(report);
         return Outcome::Shown;

@@ -57,7 +57,8 @@ void TemplateSettings::chooseFile(int row)
         return;
     const QFileInfo info(chosen);
     const QString inFolder = QDir(folder).filePath(info.fileName());
-    if (QDir(info.absolutePath()).canonicalPath() != QDir(folder).canonicalPath() && !QFileInfo::exists(inFolder))
+    if (QDir(info.absolutePath()).canonicalPath() != QDir(folder).canonicalPath() &&
+        !QFileInfo::exists(inFolder))
         QFile::copy(info.absoluteFilePath(), inFolder);
     setFile(row, info.fileName());
 }
@@ -83,7 +84,8 @@ bool TemplateSettings::write()
             // GG_DJ has no key of its own: the row is found by what it held.
             store.execute(QStringLiteral("UPDATE GG_DJ SET MC = ?, DZ = ? WHERE DM = ? "
                                          "AND COALESCE(MC, '') = ? AND COALESCE(DZ, '') = ?"),
-                          {row.current.name, row.current.file, row.stored.code, row.stored.name, row.stored.file});
+                          {row.current.name, row.current.file, row.stored.code, row.stored.name,
+                           row.stored.file});
         }
         tx.commit();
     } catch (const StoreError&) {
@@ -98,10 +100,12 @@ bool TemplateSettings::write()
 bool TemplateSettings::save()
 {
     if (write()) {
-        m_dialogs.message(QStringLiteral("保存成功！"), QStringLiteral("提示"), UserDialogs::Icon::None);
+        m_dialogs.message(QStringLiteral("保存成功！"), QStringLiteral("提示"),
+                          UserDialogs::Icon::None);
         return true;
     }
-    m_dialogs.message(QStringLiteral("保存失败！"), QStringLiteral("提示"), UserDialogs::Icon::Information);
+    m_dialogs.message(QStringLiteral("保存失败！"), QStringLiteral("提示"),
+                      UserDialogs::Icon::Information);
     return false;
 }
 

@@ -7,7 +7,8 @@ std::optional<BarcodeShape> encodeBarcode(BarcodeType type, const QString& data)
 {
     if (data.isEmpty())
         return std::nullopt;
-    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(), &ZBarcode_Delete);
+    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
+                                                                    &ZBarcode_Delete);
     if (!symbol)
         return std::nullopt;
     switch (type) {
@@ -36,7 +37,8 @@ std::optional<BarcodeShape> encodeBarcode(BarcodeType type, const QString& data)
     }
     const QByteArray bytes = data.toUtf8();
     const int status = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()), 0);
+        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+        static_cast<int>(bytes.size()), 0);
     if (status >= ZINT_ERROR || !symbol->vector)
         return std::nullopt;
 

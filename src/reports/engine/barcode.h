@@ -10,8 +10,8 @@
 /// The bars of a symbol, drawn through libzint's vector output.
 struct BarcodeShape
 {
-    QPainterPath bars; ///< in the symbol's own units, from (0, 0)
-    QSizeF size;       ///< the symbol's extent in those units
+    QPainterPath bars;   ///< in the symbol's own units, from (0, 0)
+    QSizeF size;         ///< the symbol's extent in those units
     bool square = false; ///< two-dimensional symbols keep their proportions
 };
 

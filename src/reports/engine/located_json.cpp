@@ -181,7 +181,8 @@ private:
                 return node;
             }
         }
-        fail(QStringLiteral("无法识别的内容 \"%1\"").arg(QStringView(m_text).mid(m_pos, 12).toString()));
+        fail(QStringLiteral("无法识别的内容 \"%1\"")
+                 .arg(QStringView(m_text).mid(m_pos, 12).toString()));
     }
 
     QString string()
@@ -246,7 +247,8 @@ private:
             ++m_pos;
         while (!atEnd()) {
             const QChar c = peek();
-            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-')
+            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' ||
+                c == u'-')
                 ++m_pos;
             else
                 break;
@@ -254,7 +256,8 @@ private:
         bool ok = false;
         const double v = QStringView(m_text).mid(start, m_pos - start).toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            fail(QStringLiteral("无效的数字 \"%1\"").arg(QStringView(m_text).mid(start, m_pos - start).toString()));
+            fail(QStringLiteral("无效的数字 \"%1\"")
+                     .arg(QStringView(m_text).mid(start, m_pos - start).toString()));
         return v;
     }
 

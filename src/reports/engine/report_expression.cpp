@@ -8,8 +8,25 @@
 struct Expression::Node
 {
     enum class Op {
-        Literal, Field, Variable, Special, Negate, Add, Sub, Mul, Div, Concat,
-        Eq, Ne, Lt, Gt, Le, Ge, Aggregate, If, Format
+        Literal,
+        Field,
+        Variable,
+        Special,
+        Negate,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Concat,
+        Eq,
+        Ne,
+        Lt,
+        Gt,
+        Le,
+        Ge,
+        Aggregate,
+        If,
+        Format
     };
     Op op = Op::Literal;
     QVariant literal;
@@ -26,7 +43,27 @@ using NodePtr = std::shared_ptr<const Expression::Node>;
 using Node = Expression::Node;
 using Op = Expression::Node::Op;
 
-enum class Tok { End, Number, String, Name, LParen, RParen, Comma, Dot, Plus, Minus, Star, Slash, Amp, Eq, Ne, Lt, Gt, Le, Ge };
+enum class Tok {
+    End,
+    Number,
+    String,
+    Name,
+    LParen,
+    RParen,
+    Comma,
+    Dot,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Amp,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge
+};
 
 struct Token
 {
@@ -54,7 +91,8 @@ public:
             throw ExpressionError(QStringLiteral("表达式是空的"));
         NodePtr n = comparison();
         if (m_tok.kind != Tok::End)
-            throw ExpressionError(QStringLiteral("表达式“%1”中“%2”处无法识别").arg(m_text.toString(), m_tok.text));
+            throw ExpressionError(
+                QStringLiteral("表达式“%1”中“%2”处无法识别").arg(m_text.toString(), m_tok.text));
         return n;
     }
 
@@ -69,7 +107,8 @@ private:
         const QChar c = m_text.at(m_pos);
         const qsizetype start = m_pos;
         if (c.isDigit()) {
-            while (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == u'.'))
+            while (m_pos < m_text.size() &&
+                   (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == u'.'))
                 ++m_pos;
             m_tok = {Tok::Number, m_text.mid(start, m_pos - start).toString()};
             return;
@@ -80,7 +119,8 @@ private:
             while (m_pos < m_text.size() && m_text.at(m_pos) != c)
                 s += m_text.at(m_pos++);
             if (m_pos >= m_text.size())
-                throw ExpressionError(QStringLiteral("表达式“%1”中的文字缺少结束的引号").arg(m_text.toString()));
+                throw ExpressionError(
+                    QStringLiteral("表达式“%1”中的文字缺少结束的引号").arg(m_text.toString()));
             ++m_pos;
             m_tok = {Tok::String, s};
             return;
@@ -144,7 +184,8 @@ private:
             }
             break;
         default:
-            throw ExpressionError(QStringLiteral("表达式“%1”中有无法识别的字符“%2”").arg(m_text.toString(), c));
+            throw ExpressionError(
+                QStringLiteral("表达式“%1”中有无法识别的字符“%2”").arg(m_text.toString(), c));
         }
         m_tok.text = m_text.mid(start, m_pos - start).toString();
     }
@@ -214,7 +255,8 @@ private:
     void expect(Tok kind, const QString& what)
     {
         if (m_tok.kind != kind)
-            throw ExpressionError(QStringLiteral("表达式“%1”中缺少%2").arg(m_text.toString(), what));
+            throw ExpressionError(
+                QStringLiteral("表达式“%1”中缺少%2").arg(m_text.toString(), what));
         advance();
     }
 
@@ -223,7 +265,8 @@ private:
         if (m_tok.kind == Tok::Number) {
             const auto value = Decimal::parse(m_tok.text);
             if (!value)
-                throw ExpressionError(QStringLiteral("表达式“%1”中的数字“%2”无效").arg(m_text.toString(), m_tok.text));
+                throw ExpressionError(QStringLiteral("表达式“%1”中的数字“%2”无效")
+                                          .arg(m_text.toString(), m_tok.text));
             auto n = std::make_shared<Node>();
             n->op = Op::Literal;
             n->literal = QVariant::fromValue(*value);
@@ -246,7 +289,8 @@ private:
         if (m_tok.kind != Tok::Name)
             throw ExpressionError(m_tok.kind == Tok::End
                                       ? QStringLiteral("表达式“%1”不完整").arg(m_text.toString())
-                                      : QStringLiteral("表达式“%1”中“%2”处无法识别").arg(m_text.toString(), m_tok.text));
+                                      : QStringLiteral("表达式“%1”中“%2”处无法识别")
+                                            .arg(m_text.toString(), m_tok.text));
         const QString name = m_tok.text;
         advance();
         if (m_tok.kind == Tok::LParen)
@@ -254,7 +298,8 @@ private:
         if (m_tok.kind == Tok::Dot) {
             advance();
             if (m_tok.kind != Tok::Name)
-                throw ExpressionError(QStringLiteral("表达式“%1”中“%2.”后面缺少字段名").arg(m_text.toString(), name));
+                throw ExpressionError(
+                    QStringLiteral("表达式“%1”中“%2.”后面缺少字段名").arg(m_text.toString(), name));
             auto n = std::make_shared<Node>();
             n->op = Op::Field;
             n->field = {name, m_tok.text};
@@ -262,11 +307,12 @@ private:
             return n;
         }
         auto n = std::make_shared<Node>();
-        const std::pair<const char*, SpecialValue> specials[] = {{"PAGE#", SpecialValue::Page},
-                                                                 {"TOTALPAGES#", SpecialValue::TotalPages},
-                                                                 {"DATE", SpecialValue::Date},
-                                                                 {"TIME", SpecialValue::Time},
-                                                                 {"LINE#", SpecialValue::Line}};
+        const std::pair<const char*, SpecialValue> specials[] = {
+            {"PAGE#", SpecialValue::Page},
+            {"TOTALPAGES#", SpecialValue::TotalPages},
+            {"DATE", SpecialValue::Date},
+            {"TIME", SpecialValue::Time},
+            {"LINE#", SpecialValue::Line}};
         for (const auto& [word, which] : specials)
             if (name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
                 n->op = Op::Special;
@@ -559,7 +605,8 @@ QString TextTemplate::evaluate(const ExpressionScope& scope, const QString& defa
         if (!p.isExpression)
             out += p.literal;
         else
-            out += formatReportValue(p.expression.evaluate(scope), p.format.isEmpty() ? defaultFormat : p.format);
+            out += formatReportValue(p.expression.evaluate(scope),
+                                     p.format.isEmpty() ? defaultFormat : p.format);
     }
     return out;
 }

@@ -91,7 +91,10 @@ public:
     /// expression's own "|format" or else `defaultFormat`.
     QString evaluate(const ExpressionScope& scope, const QString& defaultFormat = {}) const;
 
-    bool isConstant() const { return m_parts.size() <= 1 && (m_parts.isEmpty() || !m_parts.first().isExpression); }
+    bool isConstant() const
+    {
+        return m_parts.size() <= 1 && (m_parts.isEmpty() || !m_parts.first().isExpression);
+    }
     bool isEmpty() const { return m_parts.isEmpty(); }
     QList<FieldRef> fields() const;
     QStringList variables() const;

@@ -77,7 +77,8 @@ public:
 
     QVariant aggregate(Aggregate fn, const FieldRef& ref) const override
     {
-        const QString cacheKey = QString::number(int(fn)) + u'|' + key(ref.dataset) + u'.' + key(ref.column);
+        const QString cacheKey =
+            QString::number(int(fn)) + u'|' + key(ref.dataset) + u'.' + key(ref.column);
         if (const auto it = m_aggregates.constFind(cacheKey); it != m_aggregates.constEnd())
             return *it;
         const QVariant value = computeAggregate(fn, ref);
@@ -90,7 +91,8 @@ private:
     {
         const ReportDataset* ds = dataset(ref.dataset.isEmpty() ? m_main : ref.dataset);
         if (!ds)
-            return fn == Aggregate::Count || fn == Aggregate::Sum ? QVariant::fromValue(Decimal()) : QVariant();
+            return fn == Aggregate::Count || fn == Aggregate::Sum ? QVariant::fromValue(Decimal())
+                                                                  : QVariant();
         const int column = ds->columnIndex(ref.column);
         if (fn == Aggregate::Count) {
             if (ref.column.isEmpty())
@@ -111,7 +113,8 @@ private:
                 if (!number) // text that is not a number does not count
                     continue;
                 total += *number;
-                if (!v.isNull() && !(v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty())) {
+                if (!v.isNull() && !(v.metaType().id() == QMetaType::QString &&
+                                     v.toString().trimmed().isEmpty())) {
                     ++counted;
                     low = low ? std::min(*low, *number) : *number;
                     high = high ? std::max(*high, *number) : *number;
@@ -291,7 +294,8 @@ private:
         m_columnHeaderOnPage = false;
         const QMarginsF& margins = m_report.page.margins;
         m_y = margins.top();
-        m_bottom = m_page->size.height() - margins.bottom() - (m_pageFooter ? m_pageFooter->band->height : 0);
+        m_bottom = m_page->size.height() - margins.bottom() -
+                   (m_pageFooter ? m_pageFooter->band->height : 0);
         if (m_out.pages.size() == 1 && m_title)
             place(*m_title, evaluate(*m_title));
         if (m_pageHeader)
@@ -330,7 +334,8 @@ private:
             const ReportItem& item = *ci.item;
             QString text;
             bool overflow = false;
-            if (item.kind == ItemKind::Text || item.kind == ItemKind::Barcode || item.kind == ItemKind::Image)
+            if (item.kind == ItemKind::Text || item.kind == ItemKind::Barcode ||
+                item.kind == ItemKind::Image)
                 text = itemText(ci);
             if (item.kind == ItemKind::Text && !text.isEmpty()) {
                 const double innerWidth = std::max(0.0, item.rect.width() - 2 * TextPaddingX);
@@ -340,9 +345,11 @@ private:
                 double needed = ci.metrics.height() / dotsPerMm;
                 if (!oneLine || (advance > innerWidth && item.wordWrap)) {
                     const int flags = item.wordWrap ? Qt::TextWordWrap : 0;
-                    const QRectF box = ci.metrics.boundingRect(QRectF(0, 0, innerWidth * dotsPerMm, 1e6), flags, text);
+                    const QRectF box = ci.metrics.boundingRect(
+                        QRectF(0, 0, innerWidth * dotsPerMm, 1e6), flags, text);
                     needed = box.height() / dotsPerMm;
-                    overflow = needed > innerHeight + Epsilon || box.width() / dotsPerMm > innerWidth + Epsilon;
+                    overflow = needed > innerHeight + Epsilon ||
+                               box.width() / dotsPerMm > innerWidth + Epsilon;
                 } else {
                     overflow = advance > innerWidth + Epsilon || needed > innerHeight + 0.5;
                 }
@@ -429,7 +436,8 @@ private:
         m_y += eval.height;
     }
 
-    void barcode(PreparedElement& e, const ReportItem& item, const CompiledItem& ci, const QString& data) const
+    void barcode(PreparedElement& e, const ReportItem& item, const CompiledItem& ci,
+                 const QString& data) const
     {
         const auto shape = encodeBarcode(item.barcode, data);
         e.text = data;

@@ -71,7 +71,8 @@ void drawText(QPainter& painter, const QRectF& box, const PreparedElement& e, do
 {
     if (e.text.isEmpty())
         return;
-    const QRectF inner = box.adjusted(TextPaddingX * k, TextPaddingY * k, -TextPaddingX * k, -TextPaddingY * k);
+    const QRectF inner =
+        box.adjusted(TextPaddingX * k, TextPaddingY * k, -TextPaddingX * k, -TextPaddingY * k);
     int flags = alignmentFlags(e.align, e.valign);
     if (e.wordWrap)
         flags |= Qt::TextWordWrap;
@@ -95,8 +96,9 @@ void drawImage(QPainter& painter, const QRectF& box, const PreparedElement& e)
     QRectF target = box;
     if (e.keepAspect) {
         const QSizeF fitted = QSizeF(e.image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-        target = QRectF(box.x() + (box.width() - fitted.width()) / 2, box.y() + (box.height() - fitted.height()) / 2,
-                        fitted.width(), fitted.height());
+        target =
+            QRectF(box.x() + (box.width() - fitted.width()) / 2,
+                   box.y() + (box.height() - fitted.height()) / 2, fitted.width(), fitted.height());
     }
     painter.drawImage(target, e.image);
 }
@@ -110,16 +112,18 @@ void drawBarcode(QPainter& painter, const QRectF& box, const PreparedElement& e,
     if (!e.barcodeTextRect.isEmpty() && !e.text.isEmpty()) {
         painter.setPen(Qt::black);
         painter.setFont(e.font);
-        painter.drawText(scaled(e.barcodeTextRect, k).translated(box.topLeft()), Qt::AlignCenter, e.text);
+        painter.drawText(scaled(e.barcodeTextRect, k).translated(box.topLeft()), Qt::AlignCenter,
+                         e.text);
     }
 }
 
 QPageLayout layoutFor(const PreparedPage& page)
 {
-    const QPageSize size(page.size, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
+    const QPageSize size(page.size, QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyOrientationMatch);
     const bool landscape = size.id() != QPageSize::Custom && page.size.width() > page.size.height();
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 } // namespace

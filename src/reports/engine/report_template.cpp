@@ -27,20 +27,17 @@ const std::pair<PaperSize, const char*> kPapers[] = {{PaperSize::A4, "A4"},
                                                      {PaperSize::B5, "B5"},
                                                      {PaperSize::A3, "A3"},
                                                      {PaperSize::Custom, "custom"}};
-const std::pair<BandType, const char*> kBands[] = {{BandType::ReportTitle, "reportTitle"},
-                                                   {BandType::PageHeader, "pageHeader"},
-                                                   {BandType::ColumnHeader, "columnHeader"},
-                                                   {BandType::MasterData, "masterData"},
-                                                   {BandType::MasterFooter, "masterFooter"},
-                                                   {BandType::PageFooter, "pageFooter"}};
+const std::pair<BandType, const char*> kBands[] = {
+    {BandType::ReportTitle, "reportTitle"},   {BandType::PageHeader, "pageHeader"},
+    {BandType::ColumnHeader, "columnHeader"}, {BandType::MasterData, "masterData"},
+    {BandType::MasterFooter, "masterFooter"}, {BandType::PageFooter, "pageFooter"}};
 const std::pair<ItemKind, const char*> kKinds[] = {{ItemKind::Text, "text"},
                                                    {ItemKind::Line, "line"},
                                                    {ItemKind::Rect, "rect"},
                                                    {ItemKind::Image, "image"},
                                                    {ItemKind::Barcode, "barcode"}};
-const std::pair<BarcodeType, const char*> kBarcodes[] = {{BarcodeType::Code128, "code128"},
-                                                         {BarcodeType::Ean13, "ean13"},
-                                                         {BarcodeType::QrCode, "qr"}};
+const std::pair<BarcodeType, const char*> kBarcodes[] = {
+    {BarcodeType::Code128, "code128"}, {BarcodeType::Ean13, "ean13"}, {BarcodeType::QrCode, "qr"}};
 const std::pair<HAlign, const char*> kHAligns[] = {
     {HAlign::Left, "left"}, {HAlign::Center, "center"}, {HAlign::Right, "right"}};
 const std::pair<VAlign, const char*> kVAligns[] = {
@@ -59,7 +56,8 @@ QSizeF PageSetup::size() const
 QSizeF PageSetup::printableSize() const
 {
     const QSizeF s = size();
-    return {s.width() - margins.left() - margins.right(), s.height() - margins.top() - margins.bottom()};
+    return {s.width() - margins.left() - margins.right(),
+            s.height() - margins.top() - margins.bottom()};
 }
 
 QString Frame::toText() const
@@ -208,8 +206,8 @@ std::optional<VAlign> valignFromName(const QString& name)
 }
 QList<BandType> bandTypes()
 {
-    return {BandType::ReportTitle,  BandType::PageHeader,   BandType::ColumnHeader,
-            BandType::MasterData,   BandType::MasterFooter, BandType::PageFooter};
+    return {BandType::ReportTitle, BandType::PageHeader,   BandType::ColumnHeader,
+            BandType::MasterData,  BandType::MasterFooter, BandType::PageFooter};
 }
 
 } // namespace reportnames

@@ -62,7 +62,8 @@ struct ReportItem
 {
     ItemKind kind = ItemKind::Text;
     QString name; ///< optional, shown by the designer
-    QRectF rect;  ///< relative to the band's top-left corner; a line runs from topLeft to bottomRight
+    QRectF
+        rect; ///< relative to the band's top-left corner; a line runs from topLeft to bottomRight
 
     /// Text items: literal text with embedded [expressions]. Barcodes: the
     /// data to encode. Images: an expression giving a file path (empty when

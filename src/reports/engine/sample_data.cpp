@@ -18,9 +18,10 @@ QString pick(const char* const* list, int count, int row)
     return QString::fromUtf8(list[row % count]);
 }
 
-const char* const People[] = {"张晓雨", "李文静", "王思远", "赵一鸣", "陈佳怡", "刘子涵", "杨梦琪", "黄立伟"};
+const char* const People[] = {"张晓雨", "李文静", "王思远", "赵一鸣",
+                              "陈佳怡", "刘子涵", "杨梦琪", "黄立伟"};
 const char* const Staff[] = {"王前台", "李摄影", "张化妆", "刘设计"};
-const char* const Products[] = {"婚纱照套系A", "儿童写真", "水晶相册 12寸", "实木相框 24寸",
+const char* const Products[] = {"婚纱照套系A",    "儿童写真", "水晶相册 12寸", "实木相框 24寸",
                                 "证件照（六张）", "精修照片", "放大照片 36寸", "艺术照套系B"};
 const char* const Suppliers[] = {"通用供货商", "明光相册厂", "华彩冲印", "金框装饰"};
 const char* const Items[] = {"水电费", "场地租金", "器材维修", "宣传费用"};
@@ -44,18 +45,20 @@ QVariant byName(const QString& dataset, const QString& column, int row)
         return QStringLiteral("20241118001%1").arg(row + 1, 5, 10, QLatin1Char('0'));
     if (c == QLatin1String("GSMC"))
         return QStringLiteral("青禾影楼");
-    if (c == QLatin1String("DZ") && dataset.compare(QLatin1String("BM_GSXX"), Qt::CaseInsensitive) == 0)
+    if (c == QLatin1String("DZ") &&
+        dataset.compare(QLatin1String("BM_GSXX"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("杭州市西湖区文三路 88 号");
     if (c == QLatin1String("DH") || endsWith(c, "DH"))
         return QStringLiteral("1380013%1").arg(8000 + row, 4, 10, QLatin1Char('0'));
     if (c == QLatin1String("RQ") || endsWith(c, "_RQ") || endsWith(c, "RQ"))
         return SampleDay.addDays(-(row % 10));
-    if (c == QLatin1String("SH") || c == QLatin1String("YYSH") || c == QLatin1String("QX") || c == QLatin1String("WC"))
+    if (c == QLatin1String("SH") || c == QLatin1String("YYSH") || c == QLatin1String("QX") ||
+        c == QLatin1String("WC"))
         return row % 3 == 2 ? QStringLiteral("F") : QStringLiteral("T");
     if (endsWith(c, "_FS"))
         return row % 2 ? QStringLiteral("刷卡") : QStringLiteral("现金");
-    if (c == QLatin1String("JBR") || c == QLatin1String("ZDR") || c == QLatin1String("SYR") || c == QLatin1String("SYZL") ||
-        c == QLatin1String("HQR") || c == QLatin1String("HZR"))
+    if (c == QLatin1String("JBR") || c == QLatin1String("ZDR") || c == QLatin1String("SYR") ||
+        c == QLatin1String("SYZL") || c == QLatin1String("HQR") || c == QLatin1String("HZR"))
         return pick(Staff, 4, row + c.size());
     if (c == QLatin1String("KHMC") || c == QLatin1String("KH") || c == QLatin1String("MC"))
         return pick(People, 8, row);
@@ -81,7 +84,8 @@ QVariant byName(const QString& dataset, const QString& column, int row)
         return row % 2 ? QStringLiteral("照相取件单") : QStringLiteral("销售退货单");
     if (c == QLatin1String("QXSJ"))
         return QStringLiteral("下午");
-    if (c == QLatin1String("SL") || c == QLatin1String("ZSL") || c == QLatin1String("XSL") || c == QLatin1String("YKSL"))
+    if (c == QLatin1String("SL") || c == QLatin1String("ZSL") || c == QLatin1String("XSL") ||
+        c == QLatin1String("YKSL"))
         return Decimal::fromInt(1 + row % 5).toString();
     if (c == QLatin1String("ZK"))
         return QStringLiteral("0.9");
@@ -163,7 +167,8 @@ ReportData sampleReportData(const ReportTemplate& report, int masterRows)
     return data;
 }
 
-bool renderTemplateSample(const QString& templateFile, const QString& pdfFile, QString* error, int masterRows)
+bool renderTemplateSample(const QString& templateFile, const QString& pdfFile, QString* error,
+                          int masterRows)
 {
     const ReportTemplate report = templatefile::load(templateFile);
     const PreparedReport prepared = prepareReport(report, sampleReportData(report, masterRows));

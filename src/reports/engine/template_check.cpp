@@ -84,7 +84,8 @@ QList<TemplateProblem> checkTemplate(const ReportTemplate& report, const FieldCa
         const ReportBand& band = report.bands.at(b);
         if (catalog && !band.dataset.isEmpty() && !catalog->hasField({band.dataset, {}}))
             problems.append({TemplateProblem::Kind::UnknownField, b, -1,
-                             QStringLiteral("%1的数据集“%2”不存在").arg(reportnames::bandCaption(band.type), band.dataset)});
+                             QStringLiteral("%1的数据集“%2”不存在")
+                                 .arg(reportnames::bandCaption(band.type), band.dataset)});
         for (int i = 0; i < band.items.size(); ++i) {
             const ReportItem& item = band.items.at(i);
             try {
@@ -98,16 +99,19 @@ QList<TemplateProblem> checkTemplate(const ReportTemplate& report, const FieldCa
                     for (const QString& v : text.variables())
                         if (!catalog->hasVariable(v))
                             problems.append({TemplateProblem::Kind::UnknownVariable, b, i,
-                                             QStringLiteral("%1：没有变量 %2，打印为空").arg(itemLabel(band, i), v)});
+                                             QStringLiteral("%1：没有变量 %2，打印为空")
+                                                 .arg(itemLabel(band, i), v)});
                 }
             } catch (const ExpressionError& e) {
                 problems.append({TemplateProblem::Kind::BadExpression, b, i,
                                  QStringLiteral("%1：%2").arg(itemLabel(band, i), e.message())});
             }
             const QRectF r = item.rect.normalized();
-            if (r.left() < -Slack || r.right() > width + Slack || r.top() < -Slack || r.bottom() > band.height + Slack)
-                problems.append({TemplateProblem::Kind::OutsideBand, b, i,
-                                 QStringLiteral("%1超出了栏或纸张的可打印范围").arg(itemLabel(band, i))});
+            if (r.left() < -Slack || r.right() > width + Slack || r.top() < -Slack ||
+                r.bottom() > band.height + Slack)
+                problems.append(
+                    {TemplateProblem::Kind::OutsideBand, b, i,
+                     QStringLiteral("%1超出了栏或纸张的可打印范围").arg(itemLabel(band, i))});
             if (!occupiesRoom(item.kind))
                 continue;
             for (int j = 0; j < i; ++j) {
@@ -116,10 +120,11 @@ QList<TemplateProblem> checkTemplate(const ReportTemplate& report, const FieldCa
                     continue;
                 const QRectF common = r.intersected(other.rect.normalized());
                 if (common.width() > Slack && common.height() > Slack)
-                    problems.append({TemplateProblem::Kind::Overlap, b, i,
-                                     QStringLiteral("%1与“%2”重叠")
-                                         .arg(itemLabel(band, i),
-                                              other.name.isEmpty() ? other.text.left(20) : other.name)});
+                    problems.append(
+                        {TemplateProblem::Kind::Overlap, b, i,
+                         QStringLiteral("%1与“%2”重叠")
+                             .arg(itemLabel(band, i),
+                                  other.name.isEmpty() ? other.text.left(20) : other.name)});
             }
         }
     }

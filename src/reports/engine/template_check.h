@@ -48,4 +48,5 @@ struct TemplateProblem
 /// and variables the catalog lacks (skipped without a catalog), texts,
 /// images and barcodes of one band that lie on each other, and items
 /// outside their band or the page's printable width.
-QList<TemplateProblem> checkTemplate(const ReportTemplate& report, const FieldCatalog* catalog = nullptr);
+QList<TemplateProblem> checkTemplate(const ReportTemplate& report,
+                                     const FieldCatalog* catalog = nullptr);

@@ -214,9 +214,10 @@ void TemplateEditor::moveItem(int band, int index, QPointF delta)
     ReportItem* target = item(band, index);
     if (!target)
         return;
-    const QRectF moved = target->kind == ItemKind::Line
-                             ? target->rect.translated(snapped(delta.x()), snapped(delta.y()))
-                             : kept(m_report.bands.at(band), *target, target->rect.translated(delta));
+    const QRectF moved =
+        target->kind == ItemKind::Line
+            ? target->rect.translated(snapped(delta.x()), snapped(delta.y()))
+            : kept(m_report.bands.at(band), *target, target->rect.translated(delta));
     if (moved == target->rect)
         return;
     snapshot();
@@ -291,19 +292,23 @@ int TemplateEditor::insertField(int band, const QString& expression, const QStri
     field.text = label.isEmpty() ? QStringLiteral("[%1]").arg(expression)
                                  : QStringLiteral("%1：[%2]").arg(label, expression);
     const double width = m_report.page.printableSize().width();
-    field.rect = QRectF(0, 0, std::min(label.isEmpty() ? 30.0 : 50.0, width), std::min(6.0, std::max(Grid, target.height)));
+    field.rect = QRectF(0, 0, std::min(label.isEmpty() ? 30.0 : 50.0, width),
+                        std::min(6.0, std::max(Grid, target.height)));
     if (at) {
         field.rect.moveTopLeft(*at);
     } else {
         // The first place, row by row, where it covers nothing.
         bool placed = false;
-        for (double y = 0; !placed && y + field.rect.height() <= std::max(target.height, field.rect.height()); y += field.rect.height())
+        for (double y = 0;
+             !placed && y + field.rect.height() <= std::max(target.height, field.rect.height());
+             y += field.rect.height())
             for (double x = 0; !placed && x + field.rect.width() <= width + 0.001; x += Grid * 10) {
                 const QRectF candidate(x, y, field.rect.width(), field.rect.height());
                 bool free = true;
                 for (const ReportItem& other : target.items)
                     if (other.kind != ItemKind::Line && other.kind != ItemKind::Rect &&
-                        candidate.intersected(other.rect).width() > 0.01 && candidate.intersected(other.rect).height() > 0.01)
+                        candidate.intersected(other.rect).width() > 0.01 &&
+                        candidate.intersected(other.rect).height() > 0.01)
                         free = false;
                 if (free) {
                     field.rect = candidate;

@@ -24,7 +24,10 @@ TemplateError::TemplateError(Kind kind, const QString& file, int line, const QSt
         m_message = QStringLiteral("无法保存打印格式文件“%1”：%2").arg(file, detail);
         break;
     case Kind::Invalid:
-        m_message = line > 0 ? QStringLiteral("打印格式文件“%1”第 %2 行有错误：%3").arg(name).arg(line).arg(detail)
+        m_message = line > 0 ? QStringLiteral("打印格式文件“%1”第 %2 行有错误：%3")
+                                   .arg(name)
+                                   .arg(line)
+                                   .arg(detail)
                              : QStringLiteral("打印格式文件“%1”有错误：%2").arg(name, detail);
         break;
     }
@@ -42,7 +45,8 @@ public:
         throw TemplateError(TemplateError::Kind::Invalid, m_file, at.line, detail);
     }
 
-    void allowOnly(const JsonNode& object, std::initializer_list<const char*> keys, const QString& what) const
+    void allowOnly(const JsonNode& object, std::initializer_list<const char*> keys,
+                   const QString& what) const
     {
         for (const auto& [key, value] : object.object) {
             bool known = false;
@@ -60,7 +64,8 @@ public:
         return n;
     }
 
-    double number(const JsonNode& parent, const char* key, double fallback, double min, double max) const
+    double number(const JsonNode& parent, const char* key, double fallback, double min,
+                  double max) const
     {
         const JsonNode* n = parent.member(QString::fromLatin1(key));
         if (!n)
@@ -68,7 +73,10 @@ public:
         if (n->type != JsonNode::Type::Number)
             fail(*n, QStringLiteral("“%1”应该是数字").arg(QLatin1String(key)));
         if (n->number < min || n->number > max)
-            fail(*n, QStringLiteral("“%1”应该在 %2 和 %3 之间").arg(QLatin1String(key)).arg(min).arg(max));
+            fail(*n, QStringLiteral("“%1”应该在 %2 和 %3 之间")
+                         .arg(QLatin1String(key))
+                         .arg(min)
+                         .arg(max));
         return n->number;
     }
 
@@ -93,7 +101,8 @@ public:
     }
 
     template <typename E, typename F>
-    E choice(const JsonNode& parent, const char* key, E fallback, F fromName, const QString& allowed) const
+    E choice(const JsonNode& parent, const char* key, E fallback, F fromName,
+             const QString& allowed) const
     {
         const JsonNode* n = parent.member(QString::fromLatin1(key));
         if (!n)
@@ -117,9 +126,9 @@ public:
     {
         object(n, QStringLiteral("项目"));
         allowOnly(n,
-                  {"type", "name", "x", "y", "width", "height", "text", "format", "font", "align",
-                   "valign", "wrap", "grow", "stretch", "frame", "lineWidth", "file", "keepAspect",
-                   "symbology", "showText"},
+                  {"type",   "name",      "x",     "y",          "width",     "height",  "text",
+                   "format", "font",      "align", "valign",     "wrap",      "grow",    "stretch",
+                   "frame",  "lineWidth", "file",  "keepAspect", "symbology", "showText"},
                   QStringLiteral("项目"));
         ReportItem item;
         if (!n.member(u"type"))
@@ -135,7 +144,8 @@ public:
         item.format = text(n, "format");
         if (const JsonNode* f = n.member(u"font")) {
             object(*f, QStringLiteral("“font”"));
-            allowOnly(*f, {"family", "size", "bold", "italic", "underline"}, QStringLiteral("“font”"));
+            allowOnly(*f, {"family", "size", "bold", "italic", "underline"},
+                      QStringLiteral("“font”"));
             item.font.family = text(*f, "family", item.font.family);
             item.font.size = number(*f, "size", item.font.size, 1, 400);
             item.font.bold = flag(*f, "bold", false);
@@ -152,8 +162,10 @@ public:
         if (const JsonNode* fr = n.member(u"frame")) {
             const QString letters = text(n, "frame");
             for (const QChar c : letters.toLower())
-                if (!QStringLiteral("ltrb").contains(c) && letters.compare(QLatin1String("all"), Qt::CaseInsensitive) != 0)
-                    fail(*fr, QStringLiteral("“frame”由 l、t、r、b 组成（左、上、右、下），或写 all"));
+                if (!QStringLiteral("ltrb").contains(c) &&
+                    letters.compare(QLatin1String("all"), Qt::CaseInsensitive) != 0)
+                    fail(*fr,
+                         QStringLiteral("“frame”由 l、t、r、b 组成（左、上、右、下），或写 all"));
             item.frame = Frame::fromText(letters);
         }
         item.lineWidth = number(n, "lineWidth", 0.2, 0, 20);
@@ -162,7 +174,8 @@ public:
         item.barcode = choice(n, "symbology", BarcodeType::Code128, reportnames::barcodeFromName,
                               QStringLiteral("code128、ean13、qr"));
         item.showBarcodeText = flag(n, "showText", true);
-        if (item.kind == ItemKind::Text || item.kind == ItemKind::Barcode || item.kind == ItemKind::Image)
+        if (item.kind == ItemKind::Text || item.kind == ItemKind::Barcode ||
+            item.kind == ItemKind::Image)
             checkExpressions(n.member(u"text") ? *n.member(u"text") : n, item.text);
         return item;
     }
@@ -174,8 +187,10 @@ public:
         ReportBand band;
         if (!n.member(u"type"))
             fail(n, QStringLiteral("栏缺少“type”"));
-        band.type = choice(n, "type", BandType::MasterData, reportnames::bandTypeFromName,
-                           QStringLiteral("reportTitle、pageHeader、columnHeader、masterData、masterFooter、pageFooter"));
+        band.type = choice(
+            n, "type", BandType::MasterData, reportnames::bandTypeFromName,
+            QStringLiteral(
+                "reportTitle、pageHeader、columnHeader、masterData、masterFooter、pageFooter"));
         band.height = number(n, "height", 10, 0, 2000);
         band.dataset = text(n, "dataset");
         if (const JsonNode* items = n.member(u"items")) {
@@ -195,9 +210,10 @@ public:
         if (!format || format->type != JsonNode::Type::Number)
             fail(format ? *format : root, QStringLiteral("缺少格式版本“format”: 1"));
         if (format->number > ReportTemplate::FormatVersion)
-            fail(*format, QStringLiteral("这是较新版本的打印格式（format %1），本程序只认识 format %2")
-                              .arg(format->number)
-                              .arg(ReportTemplate::FormatVersion));
+            fail(*format,
+                 QStringLiteral("这是较新版本的打印格式（format %1），本程序只认识 format %2")
+                     .arg(format->number)
+                     .arg(ReportTemplate::FormatVersion));
         if (format->number != ReportTemplate::FormatVersion)
             fail(*format, QStringLiteral("不认识的格式版本 %1").arg(format->number));
 
@@ -205,7 +221,8 @@ public:
         report.title = text(root, "title");
         if (const JsonNode* page = root.member(u"page")) {
             object(*page, QStringLiteral("“page”"));
-            allowOnly(*page, {"paper", "orientation", "width", "height", "margins"}, QStringLiteral("“page”"));
+            allowOnly(*page, {"paper", "orientation", "width", "height", "margins"},
+                      QStringLiteral("“page”"));
             report.page.paper = choice(*page, "paper", PaperSize::A4, reportnames::paperFromName,
                                        QStringLiteral("A4、A5、B5、A3、custom"));
             report.page.orientation = choice(
@@ -218,12 +235,14 @@ public:
                     return std::nullopt;
                 },
                 QStringLiteral("portrait、landscape"));
-            report.page.customSize = QSizeF(number(*page, "width", 80, 20, 2000), number(*page, "height", 200, 20, 5000));
+            report.page.customSize = QSizeF(number(*page, "width", 80, 20, 2000),
+                                            number(*page, "height", 200, 20, 5000));
             if (const JsonNode* m = page->member(u"margins")) {
                 object(*m, QStringLiteral("“margins”"));
                 allowOnly(*m, {"left", "top", "right", "bottom"}, QStringLiteral("“margins”"));
-                report.page.margins = QMarginsF(number(*m, "left", 10, 0, 200), number(*m, "top", 10, 0, 200),
-                                                number(*m, "right", 10, 0, 200), number(*m, "bottom", 10, 0, 200));
+                report.page.margins =
+                    QMarginsF(number(*m, "left", 10, 0, 200), number(*m, "top", 10, 0, 200),
+                              number(*m, "right", 10, 0, 200), number(*m, "bottom", 10, 0, 200));
             }
             const QSizeF printable = report.page.printableSize();
             if (printable.width() < 10 || printable.height() < 10)
@@ -290,7 +309,8 @@ JsonNode itemNode(const ReportItem& item)
     if (item.stretch)
         n.insert(QStringLiteral("stretch"), JsonNode::makeBool(true));
     if (item.frame.any())
-        n.insert(QStringLiteral("frame"), str(item.frame == Frame::all() ? QStringLiteral("all") : item.frame.toText()));
+        n.insert(QStringLiteral("frame"),
+                 str(item.frame == Frame::all() ? QStringLiteral("all") : item.frame.toText()));
     if (item.lineWidth != defaults.lineWidth)
         n.insert(QStringLiteral("lineWidth"), num(item.lineWidth));
     if (!item.file.isEmpty())
@@ -330,7 +350,8 @@ ReportTemplate load(const QString& path)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     if (utf8.hasError())
-        throw TemplateError(TemplateError::Kind::Invalid, path, 0, QStringLiteral("文件不是 UTF-8 编码的文字"));
+        throw TemplateError(TemplateError::Kind::Invalid, path, 0,
+                            QStringLiteral("文件不是 UTF-8 编码的文字"));
     return parse(text, path);
 }
 
@@ -342,8 +363,9 @@ QString toText(const ReportTemplate& report)
     JsonNode page = JsonNode::makeObject();
     page.insert(QStringLiteral("paper"), str(reportnames::paperName(report.page.paper)));
     page.insert(QStringLiteral("orientation"),
-                str(report.page.orientation == PageOrientation::Landscape ? QStringLiteral("landscape")
-                                                                          : QStringLiteral("portrait")));
+                str(report.page.orientation == PageOrientation::Landscape
+                        ? QStringLiteral("landscape")
+                        : QStringLiteral("portrait")));
     if (report.page.paper == PaperSize::Custom) {
         page.insert(QStringLiteral("width"), num(report.page.customSize.width()));
         page.insert(QStringLiteral("height"), num(report.page.customSize.height()));
