@@ -235,20 +235,42 @@ ReportBand& addTable(ReportTemplate& report, const QString& dataset, const QList
         value.stretch = oneLine;
         value.wordWrap = true;
         data.items.append(value);
-        if (anySum) {
+    }
+    if (anySum) {
+        // The leading cells of the first line that hold no total share one cell for the label.
+        QRectF labelRect;
+        bool leading = true;
+        auto flushLabel = [&] {
+            if (labelRect.isNull())
+                return;
+            const QString label =
+                QString(footerLabel)
+                    .replace(QLatin1String("[COUNT]"), QStringLiteral("[COUNT(%1)]").arg(dataset));
+            ReportItem item = text(labelRect, label, bold);
+            item.frame = Frame::all();
+            footer.items.append(item);
+        };
+        for (const Cell& cell : cells) {
+            const Column& c = columns.at(cell.column);
+            if (leading && cell.rect.top() < 0.01 && !c.sum) {
+                labelRect = labelRect.isNull() ? cell.rect : labelRect.united(cell.rect);
+                continue;
+            }
+            if (leading) {
+                flushLabel();
+                leading = false;
+            }
             QString total;
             if (c.sum)
                 total = c.kind == Kind::Money
                             ? QStringLiteral("[SUM(%1.%2)|0.00]").arg(dataset, c.field)
                             : QStringLiteral("[SUM(%1.%2)|0.##]").arg(dataset, c.field);
-            else if (cell.column == 0 && !footerLabel.isEmpty())
-                total = QString(footerLabel)
-                            .replace(QLatin1String("[COUNT]"),
-                                     QStringLiteral("[COUNT(%1)]").arg(dataset));
-            ReportItem sum = text(cell.rect, total, bold, c.sum ? HAlign::Right : HAlign::Left);
+            ReportItem sum = text(cell.rect, total, bold, HAlign::Right);
             sum.frame = Frame::all();
             footer.items.append(sum);
         }
+        if (leading)
+            flushLabel();
     }
     footer.height = anySum ? height : 0;
     report.bands.append(header);

@@ -204,8 +204,8 @@ void TemplateEditor::updateItem(int band, int index, const ReportItem& value)
     ReportItem* target = item(band, index);
     if (!target || *target == value)
         return;
-    snapshot();
-    *target = value;
+    snapshot(); // shares the lists with the copy it keeps: write through a fresh pointer
+    *item(band, index) = value;
     touched();
 }
 
@@ -221,7 +221,7 @@ void TemplateEditor::moveItem(int band, int index, QPointF delta)
     if (moved == target->rect)
         return;
     snapshot();
-    target->rect = moved;
+    item(band, index)->rect = moved;
     touched();
 }
 
@@ -234,7 +234,7 @@ void TemplateEditor::setItemRect(int band, int index, const QRectF& rect)
     if (r == target->rect)
         return;
     snapshot();
-    target->rect = r;
+    item(band, index)->rect = r;
     touched();
 }
 

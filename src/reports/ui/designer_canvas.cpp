@@ -20,7 +20,8 @@ constexpr double EdgeGrip = 4;
 
 } // namespace
 
-DesignerCanvas::DesignerCanvas(TemplateEditor& editor, QWidget* parent) : QWidget(parent), m_editor(editor)
+DesignerCanvas::DesignerCanvas(TemplateEditor& editor, QWidget* parent)
+    : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("DesignerCanvas"));
     setFocusPolicy(Qt::StrongFocus);
@@ -80,7 +81,8 @@ QRectF DesignerCanvas::bandArea(int band) const
     if (band < 0 || band >= r.bands.size())
         return {};
     const QRectF caption = bandCaption(band);
-    return QRectF(left(), caption.bottom(), r.page.printableSize().width() * perMm(), r.bands.at(band).height * perMm());
+    return QRectF(left(), caption.bottom(), r.page.printableSize().width() * perMm(),
+                  r.bands.at(band).height * perMm());
 }
 
 QRectF DesignerCanvas::itemArea(int band, int item) const
@@ -91,7 +93,8 @@ QRectF DesignerCanvas::itemArea(int band, int item) const
     const QRectF mm = r.bands.at(band).items.at(item).rect;
     const QRectF area = bandArea(band);
     const double k = perMm();
-    return QRectF(area.left() + mm.x() * k, area.top() + mm.y() * k, mm.width() * k, mm.height() * k);
+    return QRectF(area.left() + mm.x() * k, area.top() + mm.y() * k, mm.width() * k,
+                  mm.height() * k);
 }
 
 int DesignerCanvas::bandAt(QPointF point) const
@@ -117,7 +120,8 @@ QRectF DesignerCanvas::handle(const QRectF& area) const
     return QRectF(r.right() - HandleSize / 2, r.bottom() - HandleSize / 2, HandleSize, HandleSize);
 }
 
-void DesignerCanvas::paintItem(QPainter& painter, const ReportItem& item, const QRectF& area, bool selected) const
+void DesignerCanvas::paintItem(QPainter& painter, const ReportItem& item, const QRectF& area,
+                               bool selected) const
 {
     const double k = perMm();
     QPen framePen(Qt::black);
@@ -135,8 +139,9 @@ void DesignerCanvas::paintItem(QPainter& painter, const ReportItem& item, const 
     case ItemKind::Image:
         painter.fillRect(area, QColor(0xe8, 0xf0, 0xff));
         painter.setPen(QColor(0x55, 0x66, 0x99));
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("图片\n%1").arg(item.file.isEmpty() ? item.text : item.file));
+        painter.drawText(
+            area, Qt::AlignCenter | Qt::TextWordWrap,
+            QStringLiteral("图片\n%1").arg(item.file.isEmpty() ? item.text : item.file));
         break;
     case ItemKind::Barcode: {
         painter.fillRect(area, QColor(0xf4, 0xf4, 0xf4));
@@ -155,8 +160,12 @@ void DesignerCanvas::paintItem(QPainter& painter, const ReportItem& item, const 
         painter.setFont(font);
         painter.setPen(Qt::black);
         int flags = 0;
-        flags |= item.align == HAlign::Left ? Qt::AlignLeft : (item.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight);
-        flags |= item.valign == VAlign::Top ? Qt::AlignTop : (item.valign == VAlign::Middle ? Qt::AlignVCenter : Qt::AlignBottom);
+        flags |= item.align == HAlign::Left
+                     ? Qt::AlignLeft
+                     : (item.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight);
+        flags |= item.valign == VAlign::Top
+                     ? Qt::AlignTop
+                     : (item.valign == VAlign::Middle ? Qt::AlignVCenter : Qt::AlignBottom);
         if (item.wordWrap)
             flags |= Qt::TextWordWrap;
         painter.save();
@@ -202,18 +211,21 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
         const ReportBand& band = r.bands.at(b);
         const QRectF caption = bandCaption(b);
         const bool bandSelected = sel.band == b && sel.item < 0;
-        painter.fillRect(caption, bandSelected ? QColor(0xc9, 0xdd, 0xf8) : QColor(0xe6, 0xe6, 0xe6));
+        painter.fillRect(caption,
+                         bandSelected ? QColor(0xc9, 0xdd, 0xf8) : QColor(0xe6, 0xe6, 0xe6));
         painter.setPen(QColor(0x44, 0x44, 0x44));
         QFont captionFont = font();
         captionFont.setPointSizeF(9);
         painter.setFont(captionFont);
         QString title = reportnames::bandCaption(band.type);
         if (band.type == BandType::MasterData)
-            title += band.dataset.isEmpty() ? QStringLiteral("（打印一次）") : QStringLiteral("：") + band.dataset;
+            title += band.dataset.isEmpty() ? QStringLiteral("（打印一次）")
+                                            : QStringLiteral("：") + band.dataset;
         painter.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
         const QRectF area = bandArea(b);
         painter.setPen(QPen(QColor(0xcc, 0xcc, 0xcc), 1, Qt::DashLine));
-        painter.drawLine(QPointF(sheet.left(), area.bottom()), QPointF(sheet.right(), area.bottom()));
+        painter.drawLine(QPointF(sheet.left(), area.bottom()),
+                         QPointF(sheet.right(), area.bottom()));
         painter.drawLine(QPointF(area.left(), area.top()), QPointF(area.left(), area.bottom()));
         painter.drawLine(QPointF(area.right(), area.top()), QPointF(area.right(), area.bottom()));
         for (int i = 0; i < band.items.size(); ++i)
@@ -285,8 +297,10 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
     switch (m_drag) {
     case Drag::Move:
         if (m_editor.report().bands.at(m_dragBand).items.at(m_dragItem).kind == ItemKind::Line)
-            m_editor.moveItem(m_dragBand, m_dragItem,
-                              m_startRect.topLeft() + delta - m_editor.report().bands.at(m_dragBand).items.at(m_dragItem).rect.topLeft());
+            m_editor.moveItem(
+                m_dragBand, m_dragItem,
+                m_startRect.topLeft() + delta -
+                    m_editor.report().bands.at(m_dragBand).items.at(m_dragItem).rect.topLeft());
         else
             m_editor.setItemRect(m_dragBand, m_dragItem, m_startRect.translated(delta));
         break;
@@ -295,7 +309,8 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
         r.setBottomRight(r.bottomRight() + delta);
         if (m_editor.report().bands.at(m_dragBand).items.at(m_dragItem).kind == ItemKind::Line) {
             ReportItem line = m_editor.report().bands.at(m_dragBand).items.at(m_dragItem);
-            line.rect = QRectF(r.topLeft(), QSizeF(std::round(r.width() * 2) / 2, std::round(r.height() * 2) / 2));
+            line.rect = QRectF(
+                r.topLeft(), QSizeF(std::round(r.width() * 2) / 2, std::round(r.height() * 2) / 2));
             m_editor.updateItem(m_dragBand, m_dragItem, line);
         } else {
             m_editor.setItemRect(m_dragBand, m_dragItem, r);
@@ -318,7 +333,9 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent* event)
         if (target >= 0 && target != m_dragBand) {
             const QPointF grab = toBand(m_dragBand, m_pressAt) - m_startRect.topLeft();
             const QPointF topLeft = toBand(target, event->position()) - grab;
-            m_editor.moveItemToBand(m_dragBand, m_dragItem, target, QPointF(std::max(0.0, topLeft.x()), std::max(0.0, topLeft.y())));
+            m_editor.moveItemToBand(
+                m_dragBand, m_dragItem, target,
+                QPointF(std::max(0.0, topLeft.x()), std::max(0.0, topLeft.y())));
         }
     }
     if (m_drag != Drag::None)
@@ -374,7 +391,8 @@ void DesignerCanvas::dragEnterEvent(QDragEnterEvent* event)
 
 void DesignerCanvas::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(FieldMimeType)) && bandAt(event->position()) >= 0)
+    if (event->mimeData()->hasFormat(QString::fromLatin1(FieldMimeType)) &&
+        bandAt(event->position()) >= 0)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -388,6 +406,7 @@ void DesignerCanvas::dropEvent(QDropEvent* event)
     const QStringList parts =
         QString::fromUtf8(event->mimeData()->data(QString::fromLatin1(FieldMimeType))).split(u'\n');
     const QPointF at = toBand(band, event->position());
-    emit fieldDropped(band, parts.value(0), parts.value(1), QPointF(std::max(0.0, at.x()), std::max(0.0, at.y())));
+    emit fieldDropped(band, parts.value(0), parts.value(1),
+                      QPointF(std::max(0.0, at.x()), std::max(0.0, at.y())));
     event->acceptProposedAction();
 }

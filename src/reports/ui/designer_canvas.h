@@ -50,7 +50,8 @@ private:
 
     double perMm() const;
     double left() const;
-    void paintItem(QPainter& painter, const ReportItem& item, const QRectF& area, bool selected) const;
+    void paintItem(QPainter& painter, const ReportItem& item, const QRectF& area,
+                   bool selected) const;
     QRectF handle(const QRectF& area) const;
 
     TemplateEditor& m_editor;

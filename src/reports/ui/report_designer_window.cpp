@@ -43,7 +43,10 @@ public:
     using QTreeWidget::QTreeWidget;
 
 protected:
-    QStringList mimeTypes() const override { return {QString::fromLatin1(DesignerCanvas::FieldMimeType)}; }
+    QStringList mimeTypes() const override
+    {
+        return {QString::fromLatin1(DesignerCanvas::FieldMimeType)};
+    }
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
     {
         if (items.isEmpty() || items.first()->data(0, ExpressionRole).toString().isEmpty())
@@ -77,7 +80,8 @@ QString plainLabel(QString label)
 
 } // namespace
 
-ReportDesignerWindow::ReportDesignerWindow(const QString& path, const ReportData& data, QWidget* parent)
+ReportDesignerWindow::ReportDesignerWindow(const QString& path, const ReportData& data,
+                                           QWidget* parent)
     : QDialog(parent, Qt::Window), m_data(data), m_dialogs(this)
 {
     setObjectName(QStringLiteral("ReportDesignerWindow"));
@@ -134,14 +138,15 @@ ReportDesignerWindow::ReportDesignerWindow(const QString& path, const ReportData
                                                      {ItemKind::Image, "Action_addImage"},
                                                      {ItemKind::Barcode, "Action_addBarcode"}};
     for (const auto& [kind, name] : adds) {
-        QAction* a = toolbar->addAction(QStringLiteral("添加") + reportnames::itemKindCaption(kind), this,
-                                        [this, kind = kind] { addItem(kind); });
+        QAction* a = toolbar->addAction(QStringLiteral("添加") + reportnames::itemKindCaption(kind),
+                                        this, [this, kind = kind] { addItem(kind); });
         a->setObjectName(QString::fromLatin1(name));
     }
     auto* bandMenu = new QMenu(this);
     for (BandType type : reportnames::bandTypes())
         bandMenu->addAction(reportnames::bandCaption(type), this, [this, type] {
-            m_editor.addBand(type, type == BandType::MasterData ? m_editor.report().mainDataset() : QString());
+            m_editor.addBand(type, type == BandType::MasterData ? m_editor.report().mainDataset()
+                                                                : QString());
         });
     auto* bandButton = new QToolButton(this);
     bandButton->setText(QStringLiteral("添加栏"));
@@ -163,7 +168,8 @@ ReportDesignerWindow::ReportDesignerWindow(const QString& path, const ReportData
     for (int percent : {75, 100, 125, 150, 200})
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(2);
-    connect(zoom, &QComboBox::currentIndexChanged, this, [this, zoom] { m_canvas->setZoom(zoom->currentData().toDouble()); });
+    connect(zoom, &QComboBox::currentIndexChanged, this,
+            [this, zoom] { m_canvas->setZoom(zoom->currentData().toDouble()); });
     toolbar->addWidget(zoom);
     toolbar->addSeparator();
     toolbar->addAction(QStringLiteral("关闭[&E]"), this, &QWidget::close);
@@ -182,8 +188,9 @@ ReportDesignerWindow::ReportDesignerWindow(const QString& path, const ReportData
             refreshPreview();
     });
     auto updateTitle = [this, undo, redo] {
-        setWindowTitle(QStringLiteral("报表设计 - %1%2").arg(QFileInfo(m_editor.path()).fileName(),
-                                                         m_editor.isModified() ? QStringLiteral(" *") : QString()));
+        setWindowTitle(QStringLiteral("报表设计 - %1%2")
+                           .arg(QFileInfo(m_editor.path()).fileName(),
+                                m_editor.isModified() ? QStringLiteral(" *") : QString()));
         undo->setEnabled(m_editor.canUndo());
         redo->setEnabled(m_editor.canRedo());
     };
@@ -193,7 +200,8 @@ ReportDesignerWindow::ReportDesignerWindow(const QString& path, const ReportData
         if (m_tabs->currentIndex() == 1)
             m_previewTimer->start();
     });
-    connect(&m_editor, &TemplateEditor::selectionChanged, this, &ReportDesignerWindow::showProperties);
+    connect(&m_editor, &TemplateEditor::selectionChanged, this,
+            &ReportDesignerWindow::showProperties);
     connect(m_canvas, &DesignerCanvas::fieldDropped, this,
             [this](int band, const QString& expression, const QString& label, QPointF at) {
                 const bool walked = m_editor.report().bands.at(band).type == BandType::MasterData;
@@ -203,7 +211,8 @@ ReportDesignerWindow::ReportDesignerWindow(const QString& path, const ReportData
     showProperties();
 }
 
-bool ReportDesignerWindow::design(const QString& path, const ReportData& data, UserDialogs& dialogs, QWidget* parent)
+bool ReportDesignerWindow::design(const QString& path, const ReportData& data, UserDialogs& dialogs,
+                                  QWidget* parent)
 {
     try {
         ReportDesignerWindow window(path, data, parent);
@@ -255,7 +264,8 @@ QWidget* ReportDesignerWindow::buildFieldList()
     m_fields->setHeaderHidden(true);
     m_fields->setDragEnabled(true);
     m_fields->setDragDropMode(QAbstractItemView::DragOnly);
-    auto add = [](QTreeWidgetItem* parent, const QString& caption, const QString& expression, const QString& label) {
+    auto add = [](QTreeWidgetItem* parent, const QString& caption, const QString& expression,
+                  const QString& label) {
         auto* item = new QTreeWidgetItem(parent, {caption});
         item->setData(0, ExpressionRole, expression);
         item->setData(0, LabelRole, label);
@@ -263,7 +273,9 @@ QWidget* ReportDesignerWindow::buildFieldList()
     };
     for (const FieldCatalog::Dataset& d : m_catalog.datasets) {
         const TableDef* table = schema::table(d.name);
-        auto* node = new QTreeWidgetItem(m_fields, {table ? QStringLiteral("%1（%2）").arg(table->description, d.name) : d.name});
+        auto* node = new QTreeWidgetItem(
+            m_fields,
+            {table ? QStringLiteral("%1（%2）").arg(table->description, d.name) : d.name});
         for (const ReportDataset::Column& c : d.columns) {
             const QString label = plainLabel(c.label);
             add(node, label.isEmpty() ? c.name : QStringLiteral("%1  %2").arg(label, c.name),
@@ -277,9 +289,12 @@ QWidget* ReportDesignerWindow::buildFieldList()
     }
     auto* system = new QTreeWidgetItem(m_fields, {QStringLiteral("系统")});
     add(system, QStringLiteral("页码  PAGE#"), QStringLiteral("PAGE#"), QStringLiteral("页码"));
-    add(system, QStringLiteral("总页数  TOTALPAGES#"), QStringLiteral("TOTALPAGES#"), QStringLiteral("总页数"));
-    add(system, QStringLiteral("打印日期  DATE"), QStringLiteral("DATE"), QStringLiteral("打印日期"));
-    add(system, QStringLiteral("打印时间  TIME"), QStringLiteral("TIME"), QStringLiteral("打印时间"));
+    add(system, QStringLiteral("总页数  TOTALPAGES#"), QStringLiteral("TOTALPAGES#"),
+        QStringLiteral("总页数"));
+    add(system, QStringLiteral("打印日期  DATE"), QStringLiteral("DATE"),
+        QStringLiteral("打印日期"));
+    add(system, QStringLiteral("打印时间  TIME"), QStringLiteral("TIME"),
+        QStringLiteral("打印时间"));
     add(system, QStringLiteral("行号  LINE#"), QStringLiteral("LINE#"), QStringLiteral("序号"));
     m_fields->expandToDepth(0);
     connect(m_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -292,7 +307,8 @@ QWidget* ReportDesignerWindow::buildFieldList()
     connect(insert, &QPushButton::clicked, this, [this] {
         if (QTreeWidgetItem* item = m_fields->currentItem())
             if (!item->data(0, ExpressionRole).toString().isEmpty())
-                insertField(item->data(0, ExpressionRole).toString(), item->data(0, LabelRole).toString());
+                insertField(item->data(0, ExpressionRole).toString(),
+                            item->data(0, LabelRole).toString());
     });
     layout->addWidget(m_fields, 1);
     layout->addWidget(insert);
@@ -305,7 +321,8 @@ int ReportDesignerWindow::bandFor(const QString& expression) const
     const QString dataset = expression.section(u'.', 0, 0);
     if (expression.contains(u'.'))
         for (int b = 0; b < r.bands.size(); ++b)
-            if (r.bands.at(b).type == BandType::MasterData && r.bands.at(b).dataset.compare(dataset, Qt::CaseInsensitive) == 0)
+            if (r.bands.at(b).type == BandType::MasterData &&
+                r.bands.at(b).dataset.compare(dataset, Qt::CaseInsensitive) == 0)
                 return b;
     if (expression.contains(u'#'))
         for (int b = 0; b < r.bands.size(); ++b)
@@ -340,13 +357,15 @@ QWidget* ReportDesignerWindow::buildProperties()
     item->addRow(QStringLiteral("项目："), m_itemKind);
     m_text = new QLineEdit(m_itemForm);
     m_text->setObjectName(QStringLiteral("Edit_text"));
-    m_text->setToolTip(QStringLiteral("文字中用 [数据集.字段] 插入字段，如 [BM_GSXX.DH]；[PAGE#] 为页码"));
+    m_text->setToolTip(
+        QStringLiteral("文字中用 [数据集.字段] 插入字段，如 [BM_GSXX.DH]；[PAGE#] 为页码"));
     item->addRow(QStringLiteral("内容："), m_text);
     m_format = new QComboBox(m_itemForm);
     m_format->setObjectName(QStringLiteral("ComboBox_format"));
     m_format->setEditable(true);
-    m_format->addItems({QString(), QStringLiteral("0.00"), QStringLiteral("#0.00"), QStringLiteral("#,##0.00"),
-                        QStringLiteral("0.##"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy年M月d日"),
+    m_format->addItems({QString(), QStringLiteral("0.00"), QStringLiteral("#0.00"),
+                        QStringLiteral("#,##0.00"), QStringLiteral("0.##"),
+                        QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy年M月d日"),
                         QStringLiteral("hh:mm")});
     item->addRow(QStringLiteral("显示格式："), m_format);
     m_x = spin(-100, 1000, 0.5, QStringLiteral(" mm"), m_itemForm);
@@ -363,8 +382,9 @@ QWidget* ReportDesignerWindow::buildProperties()
     item->addRow(QStringLiteral("高："), m_height);
     m_fontFamily = new QComboBox(m_itemForm);
     m_fontFamily->setEditable(true);
-    m_fontFamily->addItems({QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"), QStringLiteral("仿宋"),
-                            QStringLiteral("隶书"), QStringLiteral("微软雅黑")});
+    m_fontFamily->addItems({QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
+                            QStringLiteral("仿宋"), QStringLiteral("隶书"),
+                            QStringLiteral("微软雅黑")});
     item->addRow(QStringLiteral("字体："), m_fontFamily);
     m_fontSize = spin(4, 72, 0.5, QStringLiteral(" 磅"), m_itemForm);
     item->addRow(QStringLiteral("字号："), m_fontSize);
@@ -398,7 +418,8 @@ QWidget* ReportDesignerWindow::buildProperties()
     m_lineWidth = spin(0, 5, 0.1, QStringLiteral(" mm"), m_itemForm);
     item->addRow(QStringLiteral("线宽："), m_lineWidth);
     m_symbology = new QComboBox(m_itemForm);
-    m_symbology->addItems({QStringLiteral("Code 128"), QStringLiteral("EAN-13"), QStringLiteral("二维码")});
+    m_symbology->addItems(
+        {QStringLiteral("Code 128"), QStringLiteral("EAN-13"), QStringLiteral("二维码")});
     item->addRow(QStringLiteral("条码类型："), m_symbology);
     m_showBarcodeText = new QCheckBox(QStringLiteral("条码下显示文字"), m_itemForm);
     item->addRow(QString(), m_showBarcodeText);
@@ -408,8 +429,8 @@ QWidget* ReportDesignerWindow::buildProperties()
 
     for (QDoubleSpinBox* box : {m_x, m_y, m_width, m_height, m_fontSize, m_lineWidth})
         connect(box, &QDoubleSpinBox::valueChanged, this, &ReportDesignerWindow::applyItem);
-    for (QCheckBox* box : {m_bold, m_italic, m_underline, m_wrap, m_grow, m_stretch, m_frameLeft, m_frameTop, m_frameRight,
-                           m_frameBottom, m_showBarcodeText})
+    for (QCheckBox* box : {m_bold, m_italic, m_underline, m_wrap, m_grow, m_stretch, m_frameLeft,
+                           m_frameTop, m_frameRight, m_frameBottom, m_showBarcodeText})
         connect(box, &QCheckBox::toggled, this, &ReportDesignerWindow::applyItem);
     for (QComboBox* box : {m_align, m_valign, m_symbology})
         connect(box, &QComboBox::currentIndexChanged, this, &ReportDesignerWindow::applyItem);
@@ -431,7 +452,8 @@ QWidget* ReportDesignerWindow::buildProperties()
     for (const FieldCatalog::Dataset& d : m_catalog.datasets)
         m_bandDataset->addItem(d.name);
     band->addRow(QStringLiteral("数据集："), m_bandDataset);
-    band->addRow(new QLabel(QStringLiteral("主数据栏按数据集的每一行打印一次；不选数据集时只打印一次。"), m_bandForm));
+    band->addRow(new QLabel(
+        QStringLiteral("主数据栏按数据集的每一行打印一次；不选数据集时只打印一次。"), m_bandForm));
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, &ReportDesignerWindow::applyBand);
     connect(m_bandDataset, &QComboBox::currentTextChanged, this, &ReportDesignerWindow::applyBand);
 
@@ -441,8 +463,8 @@ QWidget* ReportDesignerWindow::buildProperties()
     m_title->setObjectName(QStringLiteral("Edit_title"));
     page->addRow(QStringLiteral("报表名称："), m_title);
     m_paper = new QComboBox(m_pageForm);
-    m_paper->addItems({QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"), QStringLiteral("A3"),
-                       QStringLiteral("自定义（小票）")});
+    m_paper->addItems({QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B5"),
+                       QStringLiteral("A3"), QStringLiteral("自定义（小票）")});
     page->addRow(QStringLiteral("纸张："), m_paper);
     m_orientation = new QComboBox(m_pageForm);
     m_orientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
@@ -459,11 +481,14 @@ QWidget* ReportDesignerWindow::buildProperties()
     page->addRow(QStringLiteral("上边距："), m_marginTop);
     page->addRow(QStringLiteral("右边距："), m_marginRight);
     page->addRow(QStringLiteral("下边距："), m_marginBottom);
-    page->addRow(new QLabel(QStringLiteral("点选页面上的项目可修改它；拖动移动，拖右下角改大小，方向键微调。"), m_pageForm));
+    page->addRow(new QLabel(
+        QStringLiteral("点选页面上的项目可修改它；拖动移动，拖右下角改大小，方向键微调。"),
+        m_pageForm));
     connect(m_title, &QLineEdit::editingFinished, this, &ReportDesignerWindow::applyPage);
     for (QComboBox* box : {m_paper, m_orientation})
         connect(box, &QComboBox::currentIndexChanged, this, &ReportDesignerWindow::applyPage);
-    for (QDoubleSpinBox* box : {m_paperWidth, m_paperHeight, m_marginLeft, m_marginTop, m_marginRight, m_marginBottom})
+    for (QDoubleSpinBox* box :
+         {m_paperWidth, m_paperHeight, m_marginLeft, m_marginTop, m_marginRight, m_marginBottom})
         connect(box, &QDoubleSpinBox::valueChanged, this, &ReportDesignerWindow::applyPage);
 
     for (QWidget* form : {m_itemForm, m_bandForm, m_pageForm}) {
@@ -485,7 +510,8 @@ void ReportDesignerWindow::showProperties()
     if (const ReportItem* item = m_editor.selectedItem()) {
         stack->setCurrentIndex(0);
         m_itemKind->setText(reportnames::itemKindCaption(item->kind) + QStringLiteral("（") +
-                            reportnames::bandCaption(m_editor.report().bands.at(sel.band).type) + QStringLiteral("）"));
+                            reportnames::bandCaption(m_editor.report().bands.at(sel.band).type) +
+                            QStringLiteral("）"));
         if (!m_text->hasFocus())
             m_text->setText(item->text);
         m_format->setCurrentText(item->format);
@@ -516,8 +542,8 @@ void ReportDesignerWindow::showProperties()
                            static_cast<QWidget*>(m_bold), static_cast<QWidget*>(m_italic),
                            static_cast<QWidget*>(m_underline), static_cast<QWidget*>(m_format)})
             w->setEnabled(text);
-        for (QWidget* w : {static_cast<QWidget*>(m_align), static_cast<QWidget*>(m_valign), static_cast<QWidget*>(m_wrap),
-                           static_cast<QWidget*>(m_grow)})
+        for (QWidget* w : {static_cast<QWidget*>(m_align), static_cast<QWidget*>(m_valign),
+                           static_cast<QWidget*>(m_wrap), static_cast<QWidget*>(m_grow)})
             w->setEnabled(item->kind == ItemKind::Text);
         m_symbology->setEnabled(item->kind == ItemKind::Barcode);
         m_showBarcodeText->setEnabled(item->kind == ItemKind::Barcode);
@@ -557,7 +583,9 @@ void ReportDesignerWindow::applyItem()
     item.text = m_text->text();
     item.format = m_format->currentText().trimmed();
     item.rect = QRectF(m_x->value(), m_y->value(), m_width->value(), m_height->value());
-    item.font.family = m_fontFamily->currentText().trimmed().isEmpty() ? item.font.family : m_fontFamily->currentText().trimmed();
+    item.font.family = m_fontFamily->currentText().trimmed().isEmpty()
+                           ? item.font.family
+                           : m_fontFamily->currentText().trimmed();
     item.font.size = m_fontSize->value();
     item.font.bold = m_bold->isChecked();
     item.font.italic = m_italic->isChecked();
@@ -567,7 +595,8 @@ void ReportDesignerWindow::applyItem()
     item.wordWrap = m_wrap->isChecked();
     item.canGrow = m_grow->isChecked();
     item.stretch = m_stretch->isChecked();
-    item.frame = {m_frameLeft->isChecked(), m_frameTop->isChecked(), m_frameRight->isChecked(), m_frameBottom->isChecked()};
+    item.frame = {m_frameLeft->isChecked(), m_frameTop->isChecked(), m_frameRight->isChecked(),
+                  m_frameBottom->isChecked()};
     item.lineWidth = m_lineWidth->value();
     item.barcode = BarcodeType(m_symbology->currentIndex());
     item.showBarcodeText = m_showBarcodeText->isChecked();
@@ -587,7 +616,8 @@ void ReportDesignerWindow::applyBand()
         return;
     }
     ReportBand band = *current;
-    band.dataset = band.type == BandType::MasterData ? m_bandDataset->currentText().trimmed() : QString();
+    band.dataset =
+        band.type == BandType::MasterData ? m_bandDataset->currentText().trimmed() : QString();
     m_editor.updateBand(index, band);
 }
 
@@ -599,9 +629,11 @@ void ReportDesignerWindow::applyPage()
     m_editor.setTitle(m_title->text());
     PageSetup page = m_editor.report().page;
     page.paper = PaperSize(m_paper->currentIndex());
-    page.orientation = m_orientation->currentIndex() == 1 ? PageOrientation::Landscape : PageOrientation::Portrait;
+    page.orientation =
+        m_orientation->currentIndex() == 1 ? PageOrientation::Landscape : PageOrientation::Portrait;
     page.customSize = QSizeF(m_paperWidth->value(), m_paperHeight->value());
-    page.margins = QMarginsF(m_marginLeft->value(), m_marginTop->value(), m_marginRight->value(), m_marginBottom->value());
+    page.margins = QMarginsF(m_marginLeft->value(), m_marginTop->value(), m_marginRight->value(),
+                             m_marginBottom->value());
     if (page.printableSize().width() >= 10 && page.printableSize().height() >= 10)
         m_editor.setPage(page);
     m_editor.endChange();
@@ -633,9 +665,11 @@ void ReportDesignerWindow::addItem(ItemKind kind)
         break;
     case ItemKind::Barcode:
         item.rect = QRectF(0, 0, 45, 15);
-        item.text = QStringLiteral("[%1.ID]").arg(m_editor.report().mainDataset().isEmpty()
-                                                       ? QStringLiteral("XSD_ZB")
-                                                       : QString(m_editor.report().mainDataset()).replace(QLatin1String("_MX"), QLatin1String("_ZB")));
+        item.text = QStringLiteral("[%1.ID]").arg(
+            m_editor.report().mainDataset().isEmpty()
+                ? QStringLiteral("XSD_ZB")
+                : QString(m_editor.report().mainDataset())
+                      .replace(QLatin1String("_MX"), QLatin1String("_ZB")));
         break;
     }
     m_editor.addItem(band, item);
@@ -655,9 +689,12 @@ void ReportDesignerWindow::check()
             row->setData(Qt::UserRole + 1, p.item);
         }
     }
-    connect(m_problems, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* row) { m_editor.select(row->data(Qt::UserRole).toInt(), row->data(Qt::UserRole + 1).toInt()); },
-            Qt::UniqueConnection);
+    connect(
+        m_problems, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* row) {
+            m_editor.select(row->data(Qt::UserRole).toInt(), row->data(Qt::UserRole + 1).toInt());
+        },
+        Qt::UniqueConnection);
     m_problems->show();
 }
 

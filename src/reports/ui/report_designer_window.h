@@ -35,7 +35,8 @@ public:
 
     /// Opens the designer modally; a template that cannot be used is
     /// reported and nothing opens. False when it did not open.
-    static bool design(const QString& path, const ReportData& data, UserDialogs& dialogs, QWidget* parent);
+    static bool design(const QString& path, const ReportData& data, UserDialogs& dialogs,
+                       QWidget* parent);
 
     TemplateEditor& editor() { return m_editor; }
     DesignerCanvas* canvas() const { return m_canvas; }

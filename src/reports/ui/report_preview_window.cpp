@@ -28,10 +28,12 @@ QToolButton* button(const QString& text, const QString& name, QWidget* parent)
 } // namespace
 
 ReportPreviewWindow::ReportPreviewWindow(const PreparedReport& report, QWidget* parent)
-    : QDialog(parent, Qt::Window), m_report(report), m_dialogs(this), m_view(new ReportPageView(this))
+    : QDialog(parent, Qt::Window), m_report(report), m_dialogs(this),
+      m_view(new ReportPageView(this))
 {
     setObjectName(QStringLiteral("ReportPreviewWindow"));
-    setWindowTitle(report.title.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + report.title);
+    setWindowTitle(report.title.isEmpty() ? QStringLiteral("打印预览")
+                                          : QStringLiteral("打印预览 - ") + report.title);
     resize(980, 760);
 
     QToolButton* print = button(QStringLiteral("打印[&P]"), QStringLiteral("Button_print"), this);
@@ -72,9 +74,11 @@ ReportPreviewWindow::ReportPreviewWindow(const PreparedReport& report, QWidget* 
     connect(pdf, &QToolButton::clicked, this, &ReportPreviewWindow::exportPdf);
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     connect(m_first, &QToolButton::clicked, this, [this] { m_view->setPage(0); });
-    connect(m_previous, &QToolButton::clicked, this, [this] { m_view->setPage(m_view->page() - 1); });
+    connect(m_previous, &QToolButton::clicked, this,
+            [this] { m_view->setPage(m_view->page() - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { m_view->setPage(m_view->page() + 1); });
-    connect(m_last, &QToolButton::clicked, this, [this] { m_view->setPage(m_view->pageCount() - 1); });
+    connect(m_last, &QToolButton::clicked, this,
+            [this] { m_view->setPage(m_view->pageCount() - 1); });
     connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] {
         const double z = m_zoom->currentData().toDouble();
         if (z == -1.0)
@@ -93,8 +97,9 @@ void ReportPreviewWindow::updateControls()
 {
     const int count = m_view->pageCount();
     const int page = m_view->page();
-    m_pageLabel->setText(count == 0 ? QStringLiteral("第 0 页 / 共 0 页")
-                                    : QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(count));
+    m_pageLabel->setText(count == 0
+                             ? QStringLiteral("第 0 页 / 共 0 页")
+                             : QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(count));
     m_first->setEnabled(page > 0);
     m_previous->setEnabled(page > 0);
     m_next->setEnabled(page + 1 < count);
@@ -103,14 +108,17 @@ void ReportPreviewWindow::updateControls()
 
 void ReportPreviewWindow::exportPdf()
 {
-    const QString suggested = QDir::home().filePath((m_report.title.isEmpty() ? QStringLiteral("报表") : m_report.title) +
-                                                    QStringLiteral(".pdf"));
-    const QString path = m_dialogs.chooseSaveFile(QStringLiteral("导出PDF"), suggested, QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString suggested =
+        QDir::home().filePath((m_report.title.isEmpty() ? QStringLiteral("报表") : m_report.title) +
+                              QStringLiteral(".pdf"));
+    const QString path = m_dialogs.chooseSaveFile(QStringLiteral("导出PDF"), suggested,
+                                                  QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     QString why;
     if (!reportrender::writePdf(m_report, path, &why))
-        m_dialogs.message(QStringLiteral("导出失败：%1").arg(why), QStringLiteral("提示"), UserDialogs::Icon::Warning);
+        m_dialogs.message(QStringLiteral("导出失败：%1").arg(why), QStringLiteral("提示"),
+                          UserDialogs::Icon::Warning);
 }
 
 void ReportPreviewWindow::print()

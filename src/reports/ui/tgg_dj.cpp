@@ -25,7 +25,8 @@ public:
     {
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override
     {
         auto* editor = new QWidget(parent);
         editor->setAutoFillBackground(true);
@@ -52,7 +53,8 @@ public:
             line->setText(index.data().toString());
     }
 
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override
     {
         if (auto* line = editor->findChild<QLineEdit*>())
             model->setData(index, line->text());
@@ -76,7 +78,8 @@ QToolButton* toolButton(const QString& text, const QString& name, QWidget* paren
 } // namespace
 
 TGG_DJ::TGG_DJ(TDM_CS& dataModule, QWidget* parent)
-    : QDialog(parent), m_dialogs(this), m_settings(dataModule, m_dialogs, this), m_grid(new QTableWidget(this))
+    : QDialog(parent), m_dialogs(this), m_settings(dataModule, m_dialogs, this),
+      m_grid(new QTableWidget(this))
 {
     setObjectName(QStringLiteral("TGG_DJ"));
     setWindowTitle(QStringLiteral("打印格式设置"));
@@ -93,7 +96,8 @@ TGG_DJ::TGG_DJ(TDM_CS& dataModule, QWidget* parent)
 
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setColumnCount(3);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("位置")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("位置")});
     m_grid->setColumnHidden(CodeColumn, true);
     m_grid->horizontalHeader()->setSectionResizeMode(FileColumn, QHeaderView::Stretch);
     m_grid->setColumnWidth(NameColumn, 200);
@@ -101,7 +105,8 @@ TGG_DJ::TGG_DJ(TDM_CS& dataModule, QWidget* parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_grid->setItemDelegateForColumn(FileColumn, new FileCellDelegate([this](int row) { m_settings.chooseFile(row); }, this));
+    m_grid->setItemDelegateForColumn(
+        FileColumn, new FileCellDelegate([this](int row) { m_settings.chooseFile(row); }, this));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
