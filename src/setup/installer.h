@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QString>
 #include <QStringList>
+#include <QString>
 #include <optional>
 #include <stdexcept>
 
