@@ -45,7 +45,6 @@ private slots:
     void everyTemplate()
     {
         QFETCH(QString, file);
-        QFETCH(QString, name);
         const QString path = QDir(m_folder).filePath(file);
         QVERIFY2(QFile::exists(path), qPrintable(path));
         const ReportTemplate report = templatefile::load(path);
@@ -86,7 +85,6 @@ private slots:
         QVERIFY2(text.contains(labels ? QStringLiteral("零售价") : report.title),
                  qPrintable(text.left(400)));
         QVERIFY2(labels || text.contains(QStringLiteral("青禾影楼")), qPrintable(text.left(400)));
-        Q_UNUSED(name);
     }
 
     void studioDesignsAreKept()
