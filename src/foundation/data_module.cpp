@@ -5,6 +5,8 @@
 #include "foundation/schema.h"
 #include "foundation/text_checks.h"
 #include "foundation/user_dialogs.h"
+#include "reports/print_table.h"
+#include "reports/report_presenter.h"
 
 #include <QDir>
 
@@ -184,4 +186,23 @@ void TDM_CS::RecalcMember(const QString& memberCode, bool add, const Decimal& sp
                              memberCode});
     }
     tx.commit();
+}
+
+// --- Printing -------------------------------------------------------------------
+
+void TDM_CS::PrintTable(const QString& title, const QString& header, const QString& footerPrefix,
+                        int headerAlignment, int titleAlignment, bool landscape, int paperSize,
+                        const ReportDataset& rows)
+{
+    TablePrintOptions options;
+    options.title = title;
+    options.header = header;
+    options.footerPrefix = footerPrefix;
+    options.headerAlignment = headerAlignment;
+    options.titleAlignment = titleAlignment;
+    options.landscape = landscape;
+    options.paperSize = paperSize;
+    const PreparedReport report = prepareTablePrint(options, rows);
+    if (m_reportPresenter)
+        m_reportPresenter->preview(report);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+class ReportDataset;
+class ReportPresenter;
 class UserDialogs;
 
 /// The shared data module: the program's one connection, the login state and
@@ -68,9 +70,24 @@ public:
     void RecalcMember(const QString& memberCode, bool add, const Decimal& spend,
                       const Decimal& arrears, const Decimal& points);
 
+    /// Prints the rows as a ruled table and shows it in the preview: the
+    /// title with its alignment (0 left, 1 centre, else right), an optional
+    /// page header with its alignment, the footer "第[PAGE#]页" or the
+    /// prefix, four spaces and that, paper code 9 = A4, portrait or landscape.
+    /// Every visible column of the rows, with its label as title.
+    void PrintTable(const QString& title, const QString& header, const QString& footerPrefix,
+                    int headerAlignment, int titleAlignment, bool landscape, int paperSize,
+                    const ReportDataset& rows);
+
+    /// Where prepared reports are shown and printed; set by the program at
+    /// start-up (the preview window), by tests to a recorder. Not owned.
+    void setReportPresenter(ReportPresenter* presenter) { m_reportPresenter = presenter; }
+    ReportPresenter* reportPresenter() const { return m_reportPresenter; }
+
 private:
     AppContext& m_context;
     Store m_store;
     LoginState m_login;
     int m_wrongPasswords = 0;
+    ReportPresenter* m_reportPresenter = nullptr;
 };

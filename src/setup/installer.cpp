@@ -5,6 +5,8 @@
 #include "foundation/secrets.h"
 #include "foundation/settings.h"
 #include "foundation/store.h"
+#include "reports/default_templates.h"
+#include "reports/engine/template_file.h"
 #include "setup/demo_studio.h"
 #include "setup/installation_files.h"
 #include "setup/pictures.h"
@@ -53,6 +55,20 @@ QString randomPassword()
     for (int i = 0; i < 8; ++i)
         password += QLatin1Char(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
     return password;
+}
+
+QStringList installPrintTemplates(const QString& printFormatFolder)
+{
+    QList<QPair<QString, QString>> codeFiles;
+    int count = 0;
+    const TemplateRow* rows = templateRows(&count);
+    for (int i = 0; i < count; ++i)
+        codeFiles.append({QString::fromUtf8(rows[i].code), QString::fromUtf8(rows[i].file)});
+    try {
+        return defaulttemplates::install(printFormatFolder, codeFiles);
+    } catch (const TemplateError& e) {
+        throw InstallError(e.message());
+    }
 }
 
 InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
@@ -146,6 +162,8 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
     }
 
     installInstallationFiles(folder.path());
+    installPrintTemplates(folder.printFormatFolder());
+
     const QString studio = options.demo ? demoStudioName() : QStringLiteral("青禾影楼");
     if (!QFileInfo::exists(folder.loginPicture()))
         writeLoginPicture(folder.loginPicture(), studio);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -48,6 +49,11 @@ private:
 /// prepares the PostgreSQL database named by the URL. Refuses to replace
 /// an existing data file or a prepared database. Throws InstallError.
 InstallResult installStudio(const InstallOptions& options, SecretStore& secrets);
+
+/// Writes the default template of every GG_DJ row, and the cash daily
+/// report's, into PrintFormat/, keeping files already there. Returns the
+/// files written; throws InstallError.
+QStringList installPrintTemplates(const QString& printFormatFolder);
 
 /// A password of eight letters and digits without look-alikes (0/O, 1/l).
 QString randomPassword();

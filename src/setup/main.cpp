@@ -1,6 +1,8 @@
 // qinghe-setup: lays out an installation folder and prepares its data.
 #include "foundation/fonts.h"
 #include "foundation/secrets.h"
+#include "reports/engine/sample_data.h"
+#include "reports/engine/template_file.h"
 #include "setup/installer.h"
 
 #include <QCommandLineParser>
@@ -42,14 +44,48 @@ int main(int argc, char** argv)
         QStringLiteral("admin-password"),
         QStringLiteral("The administrator's initial password (default: a random one)."),
         QStringLiteral("PASSWORD"));
-    parser.addOptions(
-        {installOption, databaseOption, passwordStdinOption, joinOption, demoOption, adminOption});
+    const QCommandLineOption renderOption(
+        QStringLiteral("render"),
+        QStringLiteral("Render the print template FILE with made-up data for its datasets and "
+                       "variables (needs --out)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The PDF that --render writes."),
+                                       QStringLiteral("FILE.pdf"));
+    const QCommandLineOption rowsOption(QStringLiteral("rows"),
+                                        QStringLiteral("Rows of made-up data for --render (default 12)."),
+                                        QStringLiteral("N"), QStringLiteral("12"));
+    parser.addOptions({installOption, databaseOption, passwordStdinOption, joinOption, demoOption, adminOption,
+                       renderOption, outOption, rowsOption});
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (parser.isSet(renderOption)) {
+        if (!parser.isSet(outOption)) {
+            err << "qinghe-setup: --render needs --out FILE.pdf\n";
+            return 2;
+        }
+        bool ok = false;
+        const int rows = parser.value(rowsOption).toInt(&ok);
+        if (!ok || rows < 0) {
+            err << "qinghe-setup: --rows needs a number\n";
+            return 2;
+        }
+        try {
+            QString why;
+            if (!renderTemplateSample(parser.value(renderOption), parser.value(outOption), &why, rows)) {
+                err << "qinghe-setup: " << why << "\n";
+                return 1;
+            }
+            out << parser.value(outOption) << "\n";
+            return 0;
+        } catch (const TemplateError& e) {
+            err << "qinghe-setup: " << e.message() << "\n";
+            return 1;
+        }
+    }
     if (!parser.isSet(installOption)) {
-        err << "qinghe-setup: --install DIR is required\n" << parser.helpText();
+        err << "qinghe-setup: --install DIR (or --render FILE --out FILE.pdf) is required\n" << parser.helpText();
         return 2;
     }
 

@@ -1,0 +1,103 @@
+// Every template a new installation gets: it reads back, lays out without
+// items on each other, and its sample PDF has readable Chinese text.
+#include "report_test_support.h"
+#include "reports/engine/report_layout.h"
+#include "reports/engine/sample_data.h"
+#include "reports/engine/template_check.h"
+#include "reports/engine/template_file.h"
+#include "reports/print_templates.h"
+#include "setup/installer.h"
+#include "setup/store_preparation.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class DefaultTemplatesTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        m_folder = m_dir.filePath(QStringLiteral("PrintFormat"));
+        QVERIFY(QDir().mkpath(m_folder));
+        installPrintTemplates(m_folder);
+    }
+
+    void everyTemplate_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        int count = 0;
+        const TemplateRow* rows = templateRows(&count);
+        for (int i = 0; i < count; ++i)
+            QTest::newRow(rows[i].code)
+                << QString::fromUtf8(rows[i].file) << QString::fromUtf8(rows[i].name);
+        QTest::newRow("cash daily report")
+            << PrintTemplates::cashReportFile() << QStringLiteral("现金日报表");
+    }
+    void everyTemplate()
+    {
+        QFETCH(QString, file);
+        const QString path = QDir(m_folder).filePath(file);
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        const ReportTemplate report = templatefile::load(path);
+        QVERIFY(!report.title.isEmpty());
+
+        // Nothing lies on anything else, nothing leaves its band, every text parses.
+        for (const TemplateProblem& p : checkTemplate(report))
+            QFAIL(qPrintable(p.message));
+
+        const ReportData data = sampleReportData(report, 30);
+        const PreparedReport prepared = prepareReport(report, data);
+        QVERIFY(!prepared.isEmpty());
+        for (const PreparedPage& page : prepared.pages) {
+            QList<const PreparedElement*> texts;
+            for (const PreparedElement& e : page.elements) {
+                QVERIFY2(QRectF(QPointF(0, 0), page.size).contains(e.rect.normalized()),
+                         qPrintable(e.text));
+                if (e.kind != PreparedElement::Kind::Text &&
+                    e.kind != PreparedElement::Kind::Barcode)
+                    continue;
+                for (const PreparedElement* other : texts) {
+                    const QRectF common = other->rect.intersected(e.rect);
+                    QVERIFY2(common.width() < 0.05 || common.height() < 0.05,
+                             qPrintable(other->text + QStringLiteral(" / ") + e.text));
+                }
+                texts << &e;
+            }
+        }
+
+        const QString pdf = m_dir.filePath(file + QStringLiteral(".pdf"));
+        QString why;
+        QVERIFY2(renderTemplateSample(path, pdf, &why, 30), qPrintable(why));
+        const auto pages = pdfPages(pdf);
+        QVERIFY2(pages, "pdftotext (poppler-utils) must be installed for the report tests");
+        const QString text = pages->join(u'\n');
+        // Product labels carry no heading; everything else shows its title and the studio.
+        const bool labels = file == QLatin1String("TXM.json");
+        QVERIFY2(text.contains(labels ? QStringLiteral("零售价") : report.title),
+                 qPrintable(text.left(400)));
+        QVERIFY2(labels || text.contains(QStringLiteral("青禾影楼")), qPrintable(text.left(400)));
+    }
+
+    void studioDesignsAreKept()
+    {
+        const QString path = QDir(m_folder).filePath(QStringLiteral("xsd.json"));
+        ReportTemplate own = templatefile::load(path);
+        own.title = QStringLiteral("本店照相单");
+        templatefile::save(own, path);
+        const QStringList written = installPrintTemplates(m_folder);
+        QVERIFY(written.isEmpty());
+        QCOMPARE(templatefile::load(path).title, QStringLiteral("本店照相单"));
+    }
+};
+
+QINGHE_TEST(DefaultTemplatesTest)
+#include "tst_default_templates.moc"
