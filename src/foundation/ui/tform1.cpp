@@ -6,6 +6,8 @@
 #include "foundation/platform/desktop_actions.h"
 #include "foundation/ui/tdl.h"
 #include "foundation/ui/window_catalog.h"
+#include "reports/ui/tgg_dj.h"
+#include "reports/ui/widget_report_presenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +141,9 @@ Tform1::Tform1(TDM_CS& dataModule, QWidget* parent)
     m_workArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_workArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_dispatcher = new CommandDispatcher(this, m_workArea);
+    // Reports preview and print in windows owned by the main window.
+    m_presenter = std::make_unique<WidgetReportPresenter>(this);
+    m_dm.setReportPresenter(m_presenter.get());
     // Changes to one's own rights take effect when the permission window closes.
     connect(m_dispatcher, &CommandDispatcher::windowClosed, this, [this](const QString& id) {
         if (id == QLatin1String("permissions"))
@@ -149,6 +154,8 @@ Tform1::Tform1(TDM_CS& dataModule, QWidget* parent)
 Tform1::~Tform1()
 {
     qApp->removeEventFilter(this);
+    if (m_dm.reportPresenter() == m_presenter.get())
+        m_dm.setReportPresenter(nullptr);
 }
 
 QMdiArea* Tform1::workArea() const
@@ -164,6 +171,8 @@ bool Tform1::runLogin()
             return false;
     }
     setWindowTitle(program::mainCaption(m_edition));
+    // The dialogs other windows reuse are made once, hidden.
+    m_templateSettings = new TGG_DJ(m_dm, this);
     registerBuiltInActions();
     registerWindows(*this);
     buildMenus();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -14,6 +15,8 @@ class QMdiArea;
 class QPushButton;
 class TDM_CS;
 class BackgroundArea;
+class TGG_DJ;
+class WidgetReportPresenter;
 
 /// The main window: menus, banner, shortcut buttons, background picture,
 /// status bar and the work area that holds the other windows.
@@ -33,6 +36,8 @@ public:
     CommandDispatcher& dispatcher() { return *m_dispatcher; }
     TDM_CS& dataModule() { return m_dm; }
     QAction* action(const QString& commandId) const { return m_actions.value(commandId); }
+    /// The print template window, made once and shown by every "设计[&J]".
+    TGG_DJ& templateSettings() { return *m_templateSettings; }
 
     /// Applies the logged-in employee's menu permissions (at show, and when
     /// the permission window closes).
@@ -79,6 +84,8 @@ private:
     QLabel* m_banner = nullptr;
     QLabel* m_clock = nullptr;
     QPushButton* m_contact = nullptr;
+    std::unique_ptr<WidgetReportPresenter> m_presenter;
+    TGG_DJ* m_templateSettings = nullptr;
     std::function<bool()> m_closeGuard;
     bool m_shown = false;
     bool m_importExportRevealed = false;
