@@ -20,7 +20,16 @@ public:
     virtual void message(const QString& text, const QString& title, Icon icon) = 0;
     /// The program's standard error box (an unexpected failure, a store error).
     virtual void error(const QString& text) = 0;
-    virtual Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
+    struct Question
+    {
+        QString text;
+        QString title;
+        Buttons buttons = Buttons::YesNo;
+        Icon icon = Icon::Question;
+        /// The button Enter presses; the first one when not given.
+        std::optional<Answer> preferred;
+    };
+    virtual Answer askQuestion(const Question& question) = 0;
     virtual std::optional<QString> askText(const QString& title, const QString& label,
                                            const QString& initial = {}) = 0;
     /// Empty text when the user cancels.
@@ -30,6 +39,11 @@ public:
                                    const QString& filter) = 0;
     virtual QString chooseFolder(const QString& title, const QString& start) = 0;
 
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon,
+               std::optional<Answer> preferred = std::nullopt)
+    {
+        return askQuestion({text, title, buttons, icon, preferred});
+    }
     void inform(const QString& text, const QString& title) { message(text, title, Icon::None); }
     void warn(const QString& text, const QString& title) { message(text, title, Icon::Warning); }
 };

@@ -379,6 +379,8 @@ private slots:
         const auto& question = f->dialogs.entries.constFirst();
         QCOMPARE(question.text, QStringLiteral("您确信要压缩、修复帐套吗？"));
         QCOMPARE(question.icon, Icon::Question);
+        // Enter must never start a compaction.
+        QCOMPARE(f->dialogs.preferredAnswers.constFirst(), std::optional<Answer>(Answer::No));
         QVERIFY(f->store().isOpen());
         QCOMPARE(suppliers(), before);
         if (Answer(answer) == Answer::No) {

@@ -164,7 +164,8 @@ private slots:
         BackupDialogs dialogs;
         const auto got =
             dialogs.ask(QStringLiteral("您确信要压缩、修复帐套吗？"), QStringLiteral("提示"),
-                        UserDialogs::Buttons::YesNo, UserDialogs::Icon::Question);
+                        UserDialogs::Buttons::YesNo, UserDialogs::Icon::Question,
+                        UserDialogs::Answer::No);
         QCOMPARE(int(got), answer);
         QVERIFY(noIsDefault);
         QCOMPARE(text, QStringLiteral("您确信要压缩、修复帐套吗？"));

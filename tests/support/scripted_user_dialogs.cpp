@@ -12,12 +12,13 @@ void ScriptedUserDialogs::error(const QString& text)
     entries.append({Kind::Error, text, QString(), Icon::Critical});
 }
 
-UserDialogs::Answer ScriptedUserDialogs::ask(const QString& text, const QString& title, Buttons,
-                                             Icon icon)
+UserDialogs::Answer ScriptedUserDialogs::askQuestion(const Question& question)
 {
-    entries.append({Kind::Question, text, title, icon});
+    entries.append({Kind::Question, question.text, question.title, question.icon});
+    preferredAnswers.append(question.preferred);
     if (answers.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("unscripted question: ") + text), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("unscripted question: ") + question.text), __FILE__,
+                     __LINE__);
         return Answer::Cancel;
     }
     return answers.takeFirst();

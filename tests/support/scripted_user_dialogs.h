@@ -21,7 +21,7 @@ public:
 
     void message(const QString& text, const QString& title, Icon icon) override;
     void error(const QString& text) override;
-    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer askQuestion(const Question& question) override;
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& initial) override;
     QString chooseOpenFile(const QString& title, const QString& folder, const QString& filter) override;
@@ -35,6 +35,8 @@ public:
     QList<std::optional<QString>> textAnswers;
 
     QList<Entry> entries;
+    /// The button each question offered as its default, in order.
+    QList<std::optional<Answer>> preferredAnswers;
     /// The texts of all messages and errors, in order.
     QStringList texts() const;
     const Entry& last() const { return entries.last(); }

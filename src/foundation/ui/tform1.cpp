@@ -4,6 +4,7 @@
 #include "foundation/data_module.h"
 #include "foundation/menu_permissions.h"
 #include "foundation/platform/desktop_actions.h"
+#include "foundation/ui/program_icon.h"
 #include "foundation/ui/tdl.h"
 #include "foundation/ui/window_catalog.h"
 #include "reports/ui/tgg_dj.h"
@@ -22,7 +23,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -84,15 +84,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x2f, 0x6b, 0x4f));
-        p.drawEllipse(QRectF(6, 7, 44, 44));
-        p.setBrush(QColor(0xa8, 0xd5, 0xb0));
-        QPainterPath leaf;
-        leaf.moveTo(28, 44);
-        leaf.cubicTo(14, 34, 18, 18, 34, 14);
-        leaf.cubicTo(38, 28, 36, 38, 28, 44);
-        p.drawPath(leaf);
+        paintProgramEmblem(p, QRectF(6, 7, 44, 44));
         p.setPen(QColor(0x2f, 0x6b, 0x4f));
         QFont font(QStringLiteral("黑体"));
         font.setPixelSize(22);

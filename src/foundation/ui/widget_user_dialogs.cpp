@@ -54,11 +54,10 @@ void WidgetUserDialogs::error(const QString& text)
     box.exec();
 }
 
-UserDialogs::Answer WidgetUserDialogs::ask(const QString& text, const QString& title,
-                                           Buttons buttons, Icon icon)
+UserDialogs::Answer WidgetUserDialogs::askQuestion(const Question& question)
 {
     QMessageBox::StandardButtons standard;
-    switch (buttons) {
+    switch (question.buttons) {
     case Buttons::YesNo:
         standard = QMessageBox::Yes | QMessageBox::No;
         break;
@@ -69,8 +68,14 @@ UserDialogs::Answer WidgetUserDialogs::ask(const QString& text, const QString& t
         standard = QMessageBox::Ok | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(boxIcon(icon), title, text, standard, m_owner);
+    QApplication::restoreOverrideCursor();
+    QMessageBox box(boxIcon(question.icon), question.title, question.text, standard, m_owner);
     captionButtons(box);
+    if (question.preferred) {
+        const QMessageBox::StandardButton preferred[] = {QMessageBox::Yes, QMessageBox::No,
+                                                         QMessageBox::Cancel, QMessageBox::Ok};
+        box.setDefaultButton(preferred[int(*question.preferred)]);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

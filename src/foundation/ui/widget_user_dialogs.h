@@ -13,7 +13,7 @@ public:
 
     void message(const QString& text, const QString& title, Icon icon) override;
     void error(const QString& text) override;
-    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer askQuestion(const Question& question) override;
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& initial) override;
     QString chooseOpenFile(const QString& title, const QString& folder, const QString& filter) override;

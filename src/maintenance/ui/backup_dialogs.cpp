@@ -6,23 +6,6 @@
 
 namespace {
 
-QMessageBox::Icon boxIcon(UserDialogs::Icon icon)
-{
-    switch (icon) {
-    case UserDialogs::Icon::Information:
-        return QMessageBox::Information;
-    case UserDialogs::Icon::Warning:
-        return QMessageBox::Warning;
-    case UserDialogs::Icon::Critical:
-        return QMessageBox::Critical;
-    case UserDialogs::Icon::Question:
-        return QMessageBox::Question;
-    case UserDialogs::Icon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
 QString runFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& title,
                       const QString& start, const QString& filter)
 {
@@ -48,19 +31,6 @@ QString runFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QStrin
 }
 
 } // namespace
-
-UserDialogs::Answer BackupDialogs::ask(const QString& text, const QString& title, Buttons buttons,
-                                       Icon icon)
-{
-    if (buttons != Buttons::YesNo)
-        return WidgetUserDialogs::ask(text, title, buttons, icon);
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, m_owner);
-    box.setObjectName(QStringLiteral("ConfirmBox"));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
-}
 
 QString BackupDialogs::chooseOpenFile(const QString& title, const QString& folder,
                                       const QString& filter)

@@ -7,14 +7,12 @@
 /// The dialogs of "账套备份", "账套恢复" and "压缩修复": the file choosers
 /// show their filter's label ("保存为 (*.bak)") over every file and do not
 /// ask before overwriting (the copy gets ".bak" added anyway, and copies
-/// overwrite older ones of that name); a Yes/No question has No as its
-/// default button, so that Enter never starts a compaction.
+/// overwrite older ones of that name).
 class BackupDialogs : public WidgetUserDialogs
 {
 public:
     explicit BackupDialogs(QWidget* owner = nullptr) : WidgetUserDialogs(owner), m_owner(owner) {}
 
-    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     QString chooseOpenFile(const QString& title, const QString& folder,
                            const QString& filter) override;
     QString chooseSaveFile(const QString& title, const QString& suggestedPath,
