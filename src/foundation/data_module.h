@@ -3,6 +3,7 @@
 #include "foundation/app_context.h"
 #include "foundation/decimal.h"
 #include "foundation/login_state.h"
+#include "foundation/picker_callers.h"
 #include "foundation/store.h"
 
 #include <QObject>
@@ -32,6 +33,9 @@ public:
     /// Opens the connection of connectionFromSettings(); throws StoreError.
     void openConnection();
     bool isConnected() const { return m_store.isOpen(); }
+
+    /// Where the pickers deliver their choices (see PickerCallers).
+    PickerCallers& pickerCallers() { return m_pickerCallers; }
 
     const LoginState& login() const { return m_login; }
     void setLogin(const LoginState& state) { m_login = state; }
@@ -88,6 +92,7 @@ private:
     AppContext& m_context;
     Store m_store;
     LoginState m_login;
+    PickerCallers m_pickerCallers;
     int m_wrongPasswords = 0;
     ReportPresenter* m_reportPresenter = nullptr;
 };

@@ -164,7 +164,7 @@ bool Tform1::runLogin()
     }
     setWindowTitle(program::mainCaption(m_edition));
     // The dialogs other windows reuse are made once, hidden.
-    m_templateSettings = new TGG_DJ(m_dm, this);
+    m_templateSettings = m_shared.add(new TGG_DJ(m_dm, this));
     registerBuiltInActions();
     registerWindows(*this);
     buildMenus();

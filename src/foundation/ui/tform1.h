@@ -2,6 +2,7 @@
 
 #include "foundation/program_title.h"
 #include "foundation/ui/command_dispatcher.h"
+#include "foundation/ui/shared_windows.h"
 #include "foundation/ui/widget_user_dialogs.h"
 
 #include <QHash>
@@ -38,6 +39,8 @@ public:
     QAction* action(const QString& commandId) const { return m_actions.value(commandId); }
     /// The print template window, made once and shown by every "设计[&J]".
     TGG_DJ& templateSettings() { return *m_templateSettings; }
+    /// The pickers and other dialogs made once and reused.
+    SharedWindows& shared() { return m_shared; }
 
     /// Applies the logged-in employee's menu permissions (at show, and when
     /// the permission window closes).
@@ -86,6 +89,7 @@ private:
     QPushButton* m_contact = nullptr;
     std::unique_ptr<WidgetReportPresenter> m_presenter;
     TGG_DJ* m_templateSettings = nullptr;
+    SharedWindows m_shared;
     std::function<bool()> m_closeGuard;
     bool m_shown = false;
     bool m_importExportRevealed = false;
