@@ -7,7 +7,7 @@ QINGHE_BUILD_PACKAGES=(
   libxlsxwriter-dev libquazip1-qt6-dev libzint-dev libsodium-dev
   fonts-wqy-microhei fonts-arphic-ukai cups-client
 )
-QINGHE_TEST_PACKAGES=(postgresql xvfb xauth socat)
+QINGHE_TEST_PACKAGES=(postgresql xvfb xauth socat libminizip-dev libbenchmark-dev)
 
 # Installs the packages of the given arrays that are missing: apt-get update
 # only when something is missing, sudo when not root.
