@@ -3,61 +3,72 @@
 RowFooter::RowFooter(RowFilterModel* shown, QObject* parent) : QObject(parent), m_shown(shown)
 {
     RowTableModel* rows = shown->rows();
-    for (QAbstractItemModel* model :
-         {static_cast<QAbstractItemModel*>(shown), static_cast<QAbstractItemModel*>(rows)}) {
-        connect(model, &QAbstractItemModel::rowsInserted, this, &RowFooter::invalidate);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &RowFooter::invalidate);
-        connect(model, &QAbstractItemModel::modelReset, this, &RowFooter::invalidate);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &RowFooter::invalidate);
-        connect(model, &QAbstractItemModel::dataChanged, this, &RowFooter::invalidate);
-    }
-    connect(shown, &RowFilterModel::filterApplied, this, &RowFooter::invalidate);
-    connect(rows, &RowTableModel::columnChanged, this, &RowFooter::invalidate);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &RowFooter::invalidateAll);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &RowFooter::invalidateAll);
+    connect(rows, &QAbstractItemModel::modelReset, this, &RowFooter::invalidateAll);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &RowFooter::invalidateAll);
+    connect(rows, &RowTableModel::columnChanged, this, &RowFooter::invalidateAll);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, &RowFooter::invalidateShown);
+    connect(shown, &QAbstractItemModel::rowsInserted, this, &RowFooter::invalidateShown);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, &RowFooter::invalidateShown);
+    connect(shown, &RowFilterModel::filterApplied, this, &RowFooter::invalidateShown);
 }
 
-void RowFooter::invalidate()
+void RowFooter::invalidateShown()
 {
-    if (m_dirty)
-        return;
-    m_dirty = true;
-    emit changed();
+    const bool was = m_shownDirty || m_allDirty;
+    m_shownDirty = true;
+    if (!was)
+        emit changed();
+}
+
+void RowFooter::invalidateAll()
+{
+    const bool was = m_shownDirty || m_allDirty;
+    m_shownDirty = true;
+    m_allDirty = true;
+    if (!was)
+        emit changed();
 }
 
 void RowFooter::compute() const
 {
-    if (!m_dirty)
+    if (!m_shownDirty && !m_allDirty)
         return;
     const RowTableModel* rows = m_shown->rows();
     const int columns = rows->columnCount();
-    m_shownSums.assign(size_t(columns), Decimal());
-    m_allSums.assign(size_t(columns), Decimal());
-
     QList<int> summed;
     for (int c = 0; c < columns; ++c)
         if (rows->column(c).footer.kind == GridFooter::Kind::Sum)
             summed << c;
-    if (!summed.isEmpty()) {
-        auto add = [&](std::vector<Decimal>& sums, int row) {
-            for (const int c : summed) {
-                const QVariant& v = rows->value(row, c);
-                if (v.metaType() == QMetaType::fromType<Decimal>())
-                    sums[size_t(c)] += v.value<Decimal>();
-                else if (!v.isNull() && v.canConvert<qlonglong>())
-                    sums[size_t(c)] += Decimal::fromInt(v.toLongLong());
+
+    const QMetaType decimal = QMetaType::fromType<Decimal>();
+    auto sumRows = [&](std::vector<Decimal>& sums, auto&& rowAt, int count) {
+        sums.assign(size_t(columns), Decimal());
+        for (const int c : summed) {
+            Decimal total;
+            for (int i = 0; i < count; ++i) {
+                const QVariant& v = rows->value(rowAt(i), c);
+                const QMetaType type = v.metaType();
+                if (type == decimal)
+                    total += *static_cast<const Decimal*>(v.constData());
+                else if (type.id() == QMetaType::LongLong)
+                    total += Decimal::fromInt(*static_cast<const qlonglong*>(v.constData()));
             }
-        };
-        const int all = rows->rowCount();
-        for (int r = 0; r < all; ++r)
-            add(m_allSums, r);
-        if (!m_shown->isFiltering() && m_shown->rowCount() == all) {
-            m_shownSums = m_allSums;
-        } else {
-            const int shown = m_shown->rowCount();
-            for (int r = 0; r < shown; ++r)
-                add(m_shownSums, m_shown->sourceRowOf(r));
+            sums[size_t(c)] = total;
         }
-    }
-    m_dirty = false;
+    };
+    const int all = rows->rowCount();
+    if (m_allDirty)
+        sumRows(
+            m_allSums, [](int i) { return i; }, all);
+    if (!m_shown->isFiltering() && m_shown->rowCount() == all)
+        m_shownSums = m_allSums;
+    else
+        sumRows(
+            m_shownSums, [this](int i) { return m_shown->sourceRowOf(i); }, m_shown->rowCount());
+    m_shownDirty = false;
+    m_allDirty = false;
 }
 
 Decimal RowFooter::sum(int column, bool allRows) const

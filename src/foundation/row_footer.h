@@ -10,7 +10,8 @@
 /// the exact sum of a number column, as its GridFooter says. Sums and counts
 /// cover the rows the filter lets through (or every row read, when the
 /// footer says so) and follow every change of the rows. The values are
-/// worked out when asked for, once per change.
+/// worked out when asked for, once per change; a new filter text only
+/// sums the rows it lets through.
 class RowFooter : public QObject
 {
     Q_OBJECT
@@ -30,11 +31,13 @@ signals:
     void changed();
 
 private:
-    void invalidate();
+    void invalidateShown();
+    void invalidateAll();
     void compute() const;
 
     RowFilterModel* m_shown;
-    mutable bool m_dirty = true;
+    mutable bool m_shownDirty = true; ///< the rows shown changed
+    mutable bool m_allDirty = true;   ///< the rows themselves changed
     mutable std::vector<Decimal> m_shownSums;
     mutable std::vector<Decimal> m_allSums;
 };
