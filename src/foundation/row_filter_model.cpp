@@ -222,6 +222,13 @@ QModelIndex RowFilterModel::mapFromSource(const QModelIndex& sourceIndex) const
     return shown < 0 ? QModelIndex() : createIndex(shown, sourceIndex.column());
 }
 
+QVariant RowFilterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    return m_rows->headerData(section, orientation, role);
+}
+
 // --- Following the rows ------------------------------------------------------------
 
 void RowFilterModel::sourceRowsInserted(int first, int last)

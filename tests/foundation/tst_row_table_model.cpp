@@ -403,6 +403,51 @@ private slots:
         QCOMPARE(shown.rowCount(), 0);
     }
 
+    void theRowsShownFollowChangesOfTheRows()
+    {
+        addThree();
+        addMember(QStringLiteral("0004"), QStringLiteral("张四"), QStringLiteral("ZS"),
+                  dbValue(dec("4")));
+        auto model = members(RowTableModel::EditMode::Cached);
+        RowFilterModel shown(model.get());
+        shown.setFilterFields({QStringLiteral("MC")});
+        shown.setFilterText(QStringLiteral("张"));
+        auto codes = [&] {
+            QStringList list;
+            for (int r = 0; r < shown.rowCount(); ++r)
+                list << shown.index(r, 0).data().toString();
+            return list;
+        };
+        QCOMPARE(codes(), QStringList({"0001", "0004"}));
+
+        // An edited row stays shown until the text changes.
+        QVERIFY(shown.setData(shown.index(0, 1), QStringLiteral("赵一")));
+        QCOMPARE(codes(), QStringList({"0001", "0004"}));
+        shown.setFilterText(QStringLiteral("张四"));
+        shown.setFilterText(QStringLiteral("张"));
+        QCOMPARE(codes(), QStringList({"0004"}));
+
+        // A new row is shown at the end whatever the text; a removed one goes.
+        const int added = model->appendRow({{QStringLiteral("BM"), QStringLiteral("0005")}});
+        QCOMPARE(codes(), QStringList({"0004", "0005"}));
+        QCOMPARE(shown.sourceRowOf(1), added);
+        QVERIFY(model->removeRow(rowOf(*model, "0002"))); // not shown
+        QCOMPARE(codes(), QStringList({"0004", "0005"}));
+        QVERIFY(model->removeRow(shown.sourceRowOf(0)));
+        QCOMPARE(codes(), QStringList({"0005"}));
+        QCOMPARE(shown.shownRowOf(model->rowCount() - 1), 0);
+
+        // Ordered by a column, numbers by value; titles stay when nothing is shown.
+        shown.setFilterText({});
+        QVERIFY(model->setValue(0, 4, QStringLiteral("10")));
+        QVERIFY(model->setValue(1, 4, QStringLiteral("9.5")));
+        shown.sort(4, Qt::DescendingOrder);
+        QCOMPARE(codes(), QStringList({"0001", "0003", "0005"}));
+        shown.setFilterText(QStringLiteral("没有"));
+        QCOMPARE(shown.rowCount(), 0);
+        QCOMPARE(shown.headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    }
+
     void aStatementThatFailsLeavesTheModelEmpty()
     {
         addThree();
