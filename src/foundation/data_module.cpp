@@ -1,14 +1,18 @@
 #include "foundation/data_module.h"
 
+#include "foundation/busy_cursor.h"
 #include "foundation/pinyin.h"
 #include "foundation/platform/file_system.h"
+#include "foundation/row_filter_model.h"
 #include "foundation/schema.h"
+#include "foundation/spreadsheet_export.h"
 #include "foundation/text_checks.h"
 #include "foundation/user_dialogs.h"
 #include "reports/print_table.h"
 #include "reports/report_presenter.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 TDM_CS::TDM_CS(AppContext& context, QObject* parent) : QObject(parent), m_context(context) {}
 
@@ -143,6 +147,45 @@ bool TDM_CS::HasPermission(const QString& token)
     } catch (const StoreError&) {
         return false;
     }
+}
+
+// --- Spreadsheet export -------------------------------------------------------
+
+bool TDM_CS::ExportToSpreadsheet(RowFilterModel& rows, const QString& heading,
+                                 const QString& fontName, int fontSize, UserDialogs& dialogs)
+{
+    if (!HasPermission(QStringLiteral("18"))) {
+        dialogs.inform(QStringLiteral("您没有导出权！"), QStringLiteral("提示"));
+        return false;
+    }
+    QString file =
+        dialogs.chooseSaveFile(QStringLiteral("另存为"), heading + QStringLiteral(".xlsx"),
+                               QStringLiteral("Excel 文件 (*.xlsx)"));
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo(file).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        file += QStringLiteral(".xlsx");
+
+    BusyCursor busy;
+    // Every row belongs in the workbook, also those still being read.
+    rows.rows()->fetchAll();
+    TCovExcel writer;
+    writer.setFileName(file);
+    writer.setHeading(heading);
+    writer.setHeadingFont(fontName, fontSize);
+    writer.setRows(&rows);
+    bool written = true;
+    try {
+        writer.run();
+    } catch (const SpreadsheetError& e) {
+        busy.release();
+        dialogs.error(e.message());
+        written = false;
+    }
+    // Back on the first row shown, as after walking them.
+    if (rows.rowCount() > 0)
+        rows.rows()->setCurrentRow(rows.sourceRowOf(0));
+    return written;
 }
 
 // --- Members --------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 class ReportDataset;
 class ReportPresenter;
+class RowFilterModel;
 class UserDialogs;
 
 /// The shared data module: the program's one connection, the login state and
@@ -67,6 +68,13 @@ public:
     /// each time) hold the two-digit token ("12" unapprove, "18" export …).
     /// A store error denies.
     bool HasPermission(const QString& token);
+
+    /// "导出[&O]" of a list: the rows as shown (filter and order included),
+    /// their visible columns, the heading merged over them in the given font,
+    /// into a workbook the user names. Needs the export right "18". Returns
+    /// whether a file was written; failures go to the standard error box.
+    bool ExportToSpreadsheet(RowFilterModel& rows, const QString& heading, const QString& fontName,
+                             int fontSize, UserDialogs& dialogs);
 
     /// Applies a sale, a return, an unapproval (add = false) or a top-up to
     /// the member's spend, points, arrears and, for auto-upgrading members,
