@@ -82,6 +82,15 @@ public:
             throw std::domain_error("Decimal division by zero");
         return fromWide(divideRounded(Wide(m_units) * UnitsPerWhole, other.m_units));
     }
+    /// The quotient rounded half away from zero straight to 0..4 places (one
+    /// rounding, not two); throws std::domain_error when dividing by zero.
+    constexpr Decimal dividedBy(Decimal other, int places) const
+    {
+        if (other.m_units == 0)
+            throw std::domain_error("Decimal division by zero");
+        const qint64 step = stepFor(places);
+        return fromWide(divideRounded(Wide(m_units) * UnitsPerWhole, Wide(other.m_units) * step) * step);
+    }
     constexpr Decimal& operator+=(Decimal other) { return *this = *this + other; }
     constexpr Decimal& operator-=(Decimal other) { return *this = *this - other; }
 
