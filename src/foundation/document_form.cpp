@@ -1,0 +1,702 @@
+#include "foundation/document_form.h"
+
+#include "foundation/data_module.h"
+#include "foundation/program_title.h"
+#include "foundation/schema.h"
+#include "foundation/user_dialogs.h"
+#include "reports/engine/report_data.h"
+#include "reports/template_printer.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("提示");
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool isEmptyFlag(const QVariant& flag)
+{
+    const QString text = flag.toString().trimmed();
+    return text.isEmpty() || text == QLatin1String("F");
+}
+
+// A header value in its column's type (as the row model holds them).
+QVariant typed(const ColumnDef& column, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (column.type) {
+    case ColumnType::Decimal:
+    case ColumnType::Numeric:
+        if (value.metaType() == QMetaType::fromType<Decimal>())
+            return value;
+        if (value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return {};
+        try {
+            return QVariant::fromValue(Decimal::fromVariant(value));
+        } catch (const std::exception&) {
+            return {};
+        }
+    case ColumnType::Long:
+        return value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toInt());
+    case ColumnType::YesNo:
+        return QVariant(value.toBool());
+    case ColumnType::Date:
+        if (value.metaType().id() == QMetaType::QDate)
+            return value;
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        {
+            const QDate d = QDate::fromString(value.toString().left(10), Qt::ISODate);
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+    case ColumnType::Text:
+        return value.toString();
+    }
+    return value;
+}
+
+// A value as a statement parameter.
+QVariant bindable(const ColumnDef& column, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        switch (column.type) {
+        case ColumnType::Date:
+            return QVariant(QMetaType::fromType<QDate>());
+        case ColumnType::Decimal:
+        case ColumnType::Numeric:
+            return QVariant(QMetaType::fromType<double>());
+        case ColumnType::Long:
+            return QVariant(QMetaType::fromType<int>());
+        case ColumnType::YesNo:
+            return QVariant(QMetaType::fromType<bool>());
+        case ColumnType::Text:
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return dbValue(value.value<Decimal>());
+    return value;
+}
+
+QString escapedLike(const QString& text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+} // namespace
+
+DocumentForm::DocumentForm(TDM_CS& dataModule, UserDialogs& dialogs, DocumentType type,
+                           std::unique_ptr<DocumentRules> rules, QObject* parent)
+    : QObject(parent), m_dm(dataModule), m_dialogs(dialogs), m_type(std::move(type)),
+      m_rules(std::move(rules))
+{
+    m_lines = std::make_unique<RowTableModel>(m_dm.store(), m_rules->lineColumns(), this);
+    // Line edits stay in the window; bc writes them with the header.
+    m_lines->setTable(m_type.lineTable, schema::lineKey, RowTableModel::EditMode::Cached);
+    connect(m_lines.get(), &RowTableModel::cellEdited, this,
+            [this](int row, int column, const QVariant&) { lineEdited(row, m_lines->column(column).field); });
+}
+
+DocumentForm::~DocumentForm() = default;
+
+// --- Header ---------------------------------------------------------------------
+
+QVariant DocumentForm::header(const QString& column) const
+{
+    return m_header.value(column.toUpper());
+}
+
+Decimal DocumentForm::headerDecimal(const QString& column) const
+{
+    const QVariant v = header(column);
+    return v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>() : Decimal();
+}
+
+QString DocumentForm::headerText(const QString& column) const
+{
+    return header(column).toString();
+}
+
+bool DocumentForm::setHeader(const QString& column, const QVariant& value)
+{
+    const TableDef* table = schema::table(m_type.headerTable);
+    const ColumnDef* def = table ? table->column(column) : nullptr;
+    if (!def)
+        return false;
+    const QVariant v = typed(*def, value);
+    if (value.isValid() && !value.isNull() && !v.isValid() && !value.toString().trimmed().isEmpty())
+        return false;
+    if (def->type == ColumnType::Text && v.toString().size() > def->length)
+        return false;
+    m_header.insert(def->name, v);
+    markChanged();
+    return true;
+}
+
+void DocumentForm::markChanged()
+{
+    if (m_loading || !hasDocument())
+        return;
+    m_unsaved = true;
+}
+
+QString DocumentForm::programTitle() const
+{
+    return program::title(program::edition(m_dm.context().settings));
+}
+
+void DocumentForm::plainMessage(const QString& text)
+{
+    m_dialogs.message(text, programTitle(), UserDialogs::Icon::None);
+}
+
+void DocumentForm::inform(const QString& text)
+{
+    m_dialogs.message(text, kTitle, UserDialogs::Icon::Information);
+}
+
+// --- Load -------------------------------------------------------------------------
+
+void DocumentForm::setNumber(const QString& number)
+{
+    m_number = number.trimmed();
+    if (m_number.isEmpty())
+        return;
+    load();
+}
+
+void DocumentForm::loadHeader()
+{
+    m_header.clear();
+    m_headerStored = false;
+    const TableDef* table = schema::table(m_type.headerTable);
+    const auto row =
+        m_dm.store().firstRow(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table->name), {m_number});
+    if (row) {
+        m_headerStored = true;
+        for (const ColumnDef& c : table->columns)
+            m_header.insert(c.name, typed(c, row->value(c.name)));
+    }
+    m_header.insert(QStringLiteral("ID"), m_number);
+}
+
+void DocumentForm::load()
+{
+    m_loading = true;
+    m_newDocument = false;
+    try {
+        const QList<GridColumn>& columns = m_lines->columns();
+        QStringList fields;
+        for (const GridColumn& c : columns)
+            fields << c.field;
+        m_lines->load(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
+                          .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
+                      {m_number});
+        m_lines->fetchAll();
+        loadHeader();
+        // A loaded document counts as changed until it is saved.
+        m_unsaved = true;
+        const bool noLines =
+            m_lines->rowCount() == 0 || m_lines->value(0, m_type.firstLineColumn).toString().isEmpty();
+        if (noLines) {
+            m_header.insert(QStringLiteral("RQ"), m_dm.context().clock.today());
+            m_header.insert(QStringLiteral("SH"), QStringLiteral("F"));
+            if (m_type.counterpart)
+                m_header.insert(m_type.counterpart->nameColumn, QVariant());
+            m_header.insert(QStringLiteral("BZ"), QVariant());
+            m_newDocument = true;
+        }
+        Shzt();
+        m_rules->loaded(*this);
+    } catch (const StoreError&) {
+        // A number that cannot be read leaves what could be loaded.
+    } catch (const std::exception&) {
+    }
+    m_loading = false;
+    Q_EMIT documentChanged();
+}
+
+// --- New --------------------------------------------------------------------------
+
+void DocumentForm::newDocument()
+{
+    QString number;
+    try {
+        number = m_dm.NextDocumentNumber(m_type.typeCode);
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+        return;
+    }
+    setNumber(number);
+
+    m_loading = true;
+    if (m_type.counterpart && m_type.onNew == DocumentType::OnNew::DefaultSupplier) {
+        try {
+            if (const auto company =
+                    m_dm.store().firstRow(QStringLiteral("SELECT MR_GHS, MR_GHSMC FROM BM_GSXX"))) {
+                m_header.insert(m_type.counterpart->codeColumn, company->value(0).toString());
+                m_header.insert(m_type.counterpart->nameColumn, company->value(1).toString());
+            }
+        } catch (const StoreError&) {
+        }
+    } else if (m_type.counterpart && m_type.onNew == DocumentType::OnNew::ClearCounterpart) {
+        m_header.insert(m_type.counterpart->codeColumn, QVariant());
+        m_header.insert(m_type.counterpart->nameColumn, QVariant());
+    }
+
+    m_handlers.clear();
+    try {
+        QSqlQuery q = m_dm.store().exec(QStringLiteral("SELECT MC FROM BM_YG ORDER BY BM"));
+        while (q.next())
+            m_handlers << q.value(0).toString();
+        if (m_handlers.isEmpty())
+            throw StoreError(QString());
+        const QString me = m_dm.login().employeeName;
+        m_header.insert(QStringLiteral("JBR"), m_handlers.contains(me) ? me : QString());
+        m_header.insert(QStringLiteral("ZDR"), m_handlers.contains(me) ? me : QString());
+    } catch (const StoreError&) {
+        m_loading = false;
+        plainMessage(u("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));
+        Q_EMIT documentChanged();
+        return;
+    }
+    m_loading = false;
+    Q_EMIT documentChanged();
+}
+
+// --- Lines --------------------------------------------------------------------------
+
+int DocumentForm::insertLine()
+{
+    if (!hasDocument())
+        return -1;
+    const int row = m_lines->appendRow({{QStringLiteral("ID"), m_number}});
+    markChanged();
+    return row;
+}
+
+void DocumentForm::deleteLine(int row)
+{
+    if (row < 0 || row >= m_lines->rowCount())
+        return;
+    m_lines->removeRows(row, 1);
+    m_rules->recomputeTotals(*this);
+    markChanged();
+    Q_EMIT documentChanged();
+}
+
+bool DocumentForm::setLineProduct(int row, const QString& code)
+{
+    std::optional<QSqlRecord> product;
+    try {
+        product = m_dm.store().firstRow(QStringLiteral("SELECT * FROM BM_SP WHERE BM = ?"), {code});
+    } catch (const StoreError&) {
+        product.reset();
+    }
+    if (!product || code.isEmpty()) {
+        inform(u("您输入的编码不存！"));
+        m_lines->removeRows(row, 1);
+        m_rules->recomputeTotals(*this);
+        Q_EMIT documentChanged();
+        return false;
+    }
+    RowTableModel::BulkEdit bulk(*m_lines);
+    m_lines->setValue(row, QStringLiteral("ID"), m_number);
+    m_lines->setValue(row, QStringLiteral("SPBM"), product->value(QStringLiteral("BM")));
+    for (const char* column : {"SPMC", "TXM", "XH", "DW", "SCCJ"}) {
+        const QString field = QString::fromLatin1(column);
+        if (m_lines->fieldIndex(field) < 0)
+            continue;
+        const QString source = field == QLatin1String("SPMC") ? QStringLiteral("MC") : field;
+        m_lines->setValue(row, field, product->value(source));
+    }
+    m_rules->fillLine(*this, row, *product);
+    m_rules->recomputeTotals(*this);
+    markChanged();
+    Q_EMIT documentChanged();
+    return true;
+}
+
+bool DocumentForm::addProductLine(const QString& code)
+{
+    const int row = insertLine();
+    if (row < 0)
+        return false;
+    return setLineProduct(row, code);
+}
+
+void DocumentForm::lineEdited(int row, const QString& field)
+{
+    if (field.compare(QLatin1String("SPBM"), Qt::CaseInsensitive) == 0) {
+        setLineProduct(row, m_lines->value(row, field).toString());
+        return;
+    }
+    m_rules->lineEdited(*this, row, field.toUpper());
+    m_rules->recomputeTotals(*this);
+    markChanged();
+    Q_EMIT documentChanged();
+}
+
+DocumentForm::QuickSelect DocumentForm::quickSelect(const QString& text)
+{
+    QuickSelect result;
+    if (!hasDocument())
+        return result;
+    try {
+        QString sql = QStringLiteral("SELECT BM FROM BM_SP WHERE (JP LIKE ? ESCAPE '\\' OR BM = ? "
+                                     "OR TXM LIKE ? ESCAPE '\\')");
+        if (m_rules->quickSelectInStockOnly())
+            sql += QStringLiteral(" AND COALESCE(KCSL, 0) <> 0");
+        sql += QStringLiteral(" ORDER BY BM");
+        QSqlQuery q = m_dm.store().exec(sql, {escapedLike(text), text, escapedLike(text)});
+        while (q.next())
+            result.codes << q.value(0).toString();
+    } catch (const StoreError&) {
+        result.codes.clear();
+    }
+    if (result.codes.isEmpty()) {
+        inform(u("您输入的编码不存！"));
+        return result;
+    }
+    if (result.codes.size() == 1) {
+        result.result = addProductLine(result.codes.first()) ? QuickSelect::Result::Added
+                                                             : QuickSelect::Result::None;
+        return result;
+    }
+    result.result = QuickSelect::Result::Several;
+    return result;
+}
+
+// --- Counterpart ----------------------------------------------------------------------
+
+bool DocumentForm::counterpartEntered(const QString& code)
+{
+    if (!m_type.counterpart || code.isEmpty())
+        return true;
+    std::optional<QSqlRecord> row;
+    try {
+        row = m_dm.store().firstRow(
+            QStringLiteral("SELECT BM, MC FROM %1 WHERE BM = ?").arg(m_type.counterpart->table), {code});
+    } catch (const StoreError&) {
+        row.reset();
+    }
+    if (!row) {
+        plainMessage(u("您所输入的编码不存在！"));
+        setHeader(m_type.counterpart->codeColumn, QVariant());
+        setHeader(m_type.counterpart->nameColumn, QVariant());
+        Q_EMIT documentChanged();
+        return false;
+    }
+    setCounterpart(row->value(0).toString(), row->value(1).toString());
+    return true;
+}
+
+void DocumentForm::setCounterpart(const QString& code, const QString& name)
+{
+    if (!m_type.counterpart)
+        return;
+    setHeader(m_type.counterpart->codeColumn, code);
+    setHeader(m_type.counterpart->nameColumn, name);
+    Q_EMIT documentChanged();
+}
+
+// --- Save -------------------------------------------------------------------------------
+
+bool DocumentForm::checkBeforeSave()
+{
+    if (m_type.counterpart && (headerText(m_type.counterpart->nameColumn).isEmpty() ||
+                               headerText(m_type.counterpart->codeColumn).isEmpty())) {
+        inform(u("请输入客户编码和姓名!"));
+        return false;
+    }
+    if (m_lines->rowCount() == 0) {
+        inform(m_type.noLinesMessage);
+        return false;
+    }
+    return true;
+}
+
+bool DocumentForm::save()
+{
+    if (!checkBeforeSave())
+        return false;
+    if (!bc())
+        return false;
+    m_dialogs.message(u("保存成功！"), kTitle, UserDialogs::Icon::None);
+    return true;
+}
+
+void DocumentForm::writeHeader()
+{
+    const TableDef* table = schema::table(m_type.headerTable);
+    QStringList names, marks;
+    QVariantList values;
+    for (const ColumnDef& c : table->columns) {
+        names << c.name;
+        marks << QStringLiteral("?");
+        values << bindable(c, m_header.value(c.name));
+    }
+    Store& store = m_dm.store();
+    if (m_headerStored) {
+        QStringList sets;
+        for (const QString& n : names)
+            sets << n + QStringLiteral(" = ?");
+        values << m_number;
+        store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(table->name, sets.join(QStringLiteral(", "))),
+                      values);
+    } else {
+        store.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table->name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                      values);
+    }
+}
+
+bool DocumentForm::bc()
+{
+    if (!hasDocument())
+        return false;
+    if (m_type.dropLinesWithoutProduct) {
+        for (int row = m_lines->rowCount() - 1; row >= 0; --row)
+            if (m_lines->value(row, QStringLiteral("SPBM")).toString().trimmed().isEmpty())
+                m_lines->removeRows(row, 1);
+        m_rules->recomputeTotals(*this);
+    }
+    m_header.insert(QStringLiteral("ID"), m_number);
+
+    const TableDef* lineTable = schema::table(m_type.lineTable);
+    try {
+        Transaction tx(m_dm.store());
+        writeHeader();
+        // The lines are written afresh in the order the window holds them,
+        // which is the order they come back in.
+        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable->name), {m_number});
+        const QList<GridColumn>& columns = m_lines->columns();
+        QStringList names, marks;
+        QList<const ColumnDef*> defs;
+        for (const GridColumn& c : columns) {
+            const ColumnDef* def = lineTable->column(c.field);
+            if (!def)
+                continue; // the line key and computed columns
+            names << def->name;
+            marks << QStringLiteral("?");
+            defs << def;
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(lineTable->name, names.join(QStringLiteral(", ")),
+                                        marks.join(QStringLiteral(", ")));
+        for (int row = 0; row < m_lines->rowCount(); ++row) {
+            QVariantList values;
+            for (const ColumnDef* def : defs)
+                values << bindable(*def, def->name == QLatin1String("ID") ? QVariant(m_number)
+                                                                          : m_lines->value(row, def->name));
+            m_dm.store().execute(insert, values);
+        }
+        if (m_newDocument)
+            m_dm.CommitDocumentNumber(m_type.typeCode, m_number);
+        tx.commit();
+    } catch (const std::exception&) {
+        inform(u("保存失败！"));
+        return false;
+    }
+    m_headerStored = true;
+    m_unsaved = false;
+    m_newDocument = false;
+    // Read back what was written: the lines with their stored keys, in order.
+    m_loading = true;
+    try {
+        QStringList fields;
+        for (const GridColumn& c : m_lines->columns())
+            fields << c.field;
+        m_lines->load(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
+                          .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
+                      {m_number});
+        m_lines->fetchAll();
+    } catch (const StoreError&) {
+    }
+    m_loading = false;
+    Q_EMIT documentChanged();
+    return true;
+}
+
+// --- Approval ---------------------------------------------------------------------------
+
+void DocumentForm::Shzt()
+{
+    QVariant stored;
+    try {
+        stored = m_dm.store().scalar(QStringLiteral("SELECT SH FROM %1 WHERE ID = ?").arg(m_type.headerTable),
+                                     {m_number});
+    } catch (const StoreError&) {
+    }
+    const bool approved = !isEmptyFlag(stored);
+    m_approved = approved;
+    Q_EMIT approvalChanged(approved);
+}
+
+bool DocumentForm::approvalTransaction(bool approve)
+{
+    try {
+        Transaction tx(m_dm.store());
+        m_rules->applyApproval(*this, approve, m_dialogs);
+        m_dm.store().execute(QStringLiteral("UPDATE %1 SET SH = ? WHERE ID = ?").arg(m_type.headerTable),
+                             {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
+        tx.commit();
+        return true;
+    } catch (const ApprovalStepFailed& e) {
+        inform(e.message());
+    } catch (const std::exception&) {
+        inform(approve ? m_type.approveFailedMessage : m_type.unapproveFailedMessage);
+    }
+    return false;
+}
+
+bool DocumentForm::Shtg(bool approve)
+{
+    if (!hasDocument())
+        return false;
+    if (approve) {
+        if (m_type.checksBeforeApproval && !checkBeforeSave())
+            return false;
+        if (!bc())
+            return false;
+    } else if (!m_dm.HasPermission(QStringLiteral("12"))) {
+        // Checked here, not only by the window's button.
+        plainMessage(u("您没有权限取消审核，请联系管理员！"));
+        return false;
+    }
+
+    m_header.insert(QStringLiteral("SH"), approve ? QStringLiteral("T") : QStringLiteral("F"));
+    m_approved = approve;
+    Q_EMIT approvalChanged(m_approved);
+    if (!approvalTransaction(approve)) {
+        m_header.insert(QStringLiteral("SH"), approve ? QStringLiteral("F") : QStringLiteral("T"));
+        m_approved = !approve;
+        Q_EMIT approvalChanged(m_approved);
+        return false;
+    }
+    try {
+        if (!bc())
+            throw StoreError(QString());
+        Shzt();
+    } catch (const std::exception&) {
+        inform(approve ? u("审核通过失败！") : u("取消审核失败！"));
+        return false;
+    }
+    m_dialogs.message(approve ? u("审核通过成功！") : u("取消审核成功！"), kTitle, UserDialogs::Icon::None);
+    return true;
+}
+
+// --- Delete, stepping, closing -----------------------------------------------------------
+
+bool DocumentForm::deleteDocument()
+{
+    if (!hasDocument())
+        return false;
+    if (headerText(QStringLiteral("SH")) == QLatin1String("T")) {
+        plainMessage(m_type.deleteApprovedMessage);
+        return false;
+    }
+    try {
+        Transaction tx(m_dm.store());
+        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.headerTable), {m_number});
+        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.lineTable), {m_number});
+        tx.commit();
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+        return false;
+    }
+    m_dialogs.message(u("删除成功!"), kTitle, UserDialogs::Icon::None);
+    m_lines->clear();
+    m_header.clear();
+    m_number.clear();
+    m_headerStored = m_newDocument = m_unsaved = m_approved = false;
+    Q_EMIT approvalChanged(false);
+    Q_EMIT documentChanged();
+    return true;
+}
+
+bool DocumentForm::stepNumber(int delta)
+{
+    if (!m_type.stepsNumbers || m_number.size() < 5)
+        return false;
+    const QString tail = m_number.right(5);
+    for (const QChar c : tail)
+        if (!c.isDigit() || c.unicode() > 0x7f)
+            return false;
+    const int next = tail.toInt() + delta;
+    if (next < 0 || next > 99999) // a number never holds a sign
+        return false;
+    setNumber(m_number.left(m_number.size() - 5) + QString::number(next).rightJustified(5, u'0'));
+    return true;
+}
+
+bool DocumentForm::canClose()
+{
+    if (!hasDocument())
+        return true;
+    const bool pending = m_type.closeTest == DocumentType::CloseTest::UnsavedFlag
+                             ? m_unsaved
+                             : (m_unsaved && m_lines->hasPendingChanges());
+    if (!pending)
+        return true;
+    return m_dialogs.ask(u("当前还没有保存，是否关闭当前窗口？"), kTitle, UserDialogs::Buttons::YesNo,
+                         UserDialogs::Icon::Question) == UserDialogs::Answer::Yes;
+}
+
+// --- Print ----------------------------------------------------------------------------
+
+ReportData DocumentForm::reportData() const
+{
+    ReportData data;
+    const TableDef* headerTable = schema::table(m_type.headerTable);
+    QList<ReportDataset::Column> headerColumns;
+    QVariantList headerRow;
+    for (const ColumnDef& c : headerTable->columns) {
+        headerColumns.append({c.name, c.label, {}, true});
+        headerRow << m_header.value(c.name);
+    }
+    ReportDataset headerSet(headerTable->name, headerColumns);
+    headerSet.addRow(headerRow);
+
+    QList<ReportDataset::Column> lineColumns;
+    for (const GridColumn& c : m_lines->columns())
+        lineColumns.append({c.field, c.title, c.format, !c.hidden});
+    ReportDataset lineSet(m_type.lineTable, lineColumns);
+    for (int row = 0; row < m_lines->rowCount(); ++row) {
+        QVariantList values;
+        for (int column = 0; column < m_lines->columnCount(); ++column)
+            values << m_lines->value(row, column);
+        lineSet.addRow(values);
+    }
+    data.addDataset(headerSet);
+    data.addDataset(lineSet);
+    data.addDataset(TemplatePrinter::companyDataset(m_dm.store()));
+    return data;
+}
+
+bool DocumentForm::print()
+{
+    if (!hasDocument()) {
+        checkBeforeSave();
+        return false;
+    }
+    if (m_type.checksBeforeApproval && !checkBeforeSave())
+        return false;
+    if (!bc())
+        return false;
+    TemplatePrinter printer(m_dm, m_dialogs);
+    if (printer.printByCode(m_type.templateCode, reportData(), TemplatePrinter::Mode::BySetting) !=
+        TemplatePrinter::Outcome::Shown)
+        return false;
+    plainMessage(u("打印成功"));
+    return true;
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "foundation/document_type.h"
+#include "foundation/grid_column.h"
+#include "foundation/row_table_model.h"
+
+#include <QObject>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <stdexcept>
+
+class DocumentForm;
+class TDM_CS;
+class UserDialogs;
+
+/// An approval step that failed, with its numbered message ("审核通过失败！2").
+class ApprovalStepFailed : public std::runtime_error
+{
+public:
+    explicit ApprovalStepFailed(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+/// What a document type adds to the shared frame: its line columns, how a
+/// line is filled from a product and recomputed, its totals and the effects
+/// of its approval.
+class DocumentRules
+{
+public:
+    virtual ~DocumentRules() = default;
+
+    /// The line grid's columns; the line key and `ID` come first, hidden.
+    virtual QList<GridColumn> lineColumns() const = 0;
+    /// A line takes a product's values (name, barcode … and its prices).
+    virtual void fillLine(DocumentForm& form, int row, const QSqlRecord& product) = 0;
+    /// A user's edit of a line cell (quantities, prices …).
+    virtual void lineEdited(DocumentForm& form, int row, const QString& field)
+    {
+        Q_UNUSED(form);
+        Q_UNUSED(row);
+        Q_UNUSED(field);
+    }
+    /// The header's totals from the lines, after every line post and delete.
+    virtual void recomputeTotals(DocumentForm& form) { Q_UNUSED(form); }
+    /// After a load (a new or a stored document).
+    virtual void loaded(DocumentForm& form) { Q_UNUSED(form); }
+    /// Quick select offers only products with stock on hand.
+    virtual bool quickSelectInStockOnly() const { return false; }
+    /// The approval's effects (or their inverse) inside the approval's
+    /// transaction; a failing step throws ApprovalStepFailed.
+    virtual void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) = 0;
+};
+
+/// The logic of a document window: one document at a time by its number,
+/// its header row and its cached lines, New, Load, line filling, quick
+/// select, Save (`bc`), approval (`Shtg`, `Shzt`), Delete, number stepping,
+/// the close test and Print. Lines reach the store only through `bc`,
+/// header and lines in one transaction.
+class DocumentForm : public QObject
+{
+    Q_OBJECT
+public:
+    DocumentForm(TDM_CS& dataModule, UserDialogs& dialogs, DocumentType type,
+                 std::unique_ptr<DocumentRules> rules, QObject* parent = nullptr);
+    ~DocumentForm() override;
+
+    const DocumentType& type() const { return m_type; }
+    TDM_CS& dataModule() { return m_dm; }
+    UserDialogs& dialogs() { return m_dialogs; }
+    RowTableModel& lines() { return *m_lines; }
+
+    // --- The document -----------------------------------------------------
+    QString number() const { return m_number; }
+    /// The number box: every change loads (nothing happens for an empty text).
+    void setNumber(const QString& number);
+    bool hasDocument() const { return !m_number.isEmpty(); }
+    bool isNewDocument() const { return m_newDocument; }
+    bool isUnsaved() const { return m_unsaved; }
+    /// The approval state shown by the window (SH "T").
+    bool isApproved() const { return m_approved; }
+
+    QVariant header(const QString& column) const;
+    Decimal headerDecimal(const QString& column) const;
+    QString headerText(const QString& column) const;
+    /// Sets a header value (converted to the column's type) and marks the
+    /// document changed; false when the value does not fit the column.
+    bool setHeader(const QString& column, const QVariant& value);
+    /// The document has unsaved work now (rules that change lines in bulk).
+    void markChanged();
+    /// The handler list ("经办人："), filled by New.
+    const QStringList& handlers() const { return m_handlers; }
+
+    // --- Operations ----------------------------------------------------------
+    /// "新增[&A]": the next number, an empty document with its defaults.
+    void newDocument();
+    /// A product code typed or picked into a line: fills it, or says
+    /// "您输入的编码不存！" and deletes the line. True when filled.
+    bool setLineProduct(int row, const QString& code);
+    /// Appends an empty line (the navigator's insert appends).
+    int insertLine();
+    void deleteLine(int row);
+    /// A user's edit of a line cell; runs the document's rules and the totals.
+    void lineEdited(int row, const QString& field);
+
+    struct QuickSelect
+    {
+        enum class Result { None, Added, Several } result = Result::None;
+        QStringList codes; ///< the matching products when several
+    };
+    /// Quick select with the box text: one match adds a line, several are
+    /// offered for choosing (then addProductLine), none says so.
+    QuickSelect quickSelect(const QString& text);
+    /// A new line with the product (the match list's choice).
+    bool addProductLine(const QString& code);
+
+    /// Leaving the counterpart code box with a code: looks it up.
+    bool counterpartEntered(const QString& code);
+    /// A picker's choice for the counterpart.
+    void setCounterpart(const QString& code, const QString& name);
+
+    /// "保存[&S]": the checks, `bc`, "保存成功！".
+    bool save();
+    /// The save itself; false after "保存失败！".
+    bool bc();
+    /// Re-reads the stored approval flag.
+    void Shzt();
+    /// Approve (true) or unapprove (false).
+    bool Shtg(bool approve);
+    /// "删除[&D]".
+    bool deleteDocument();
+    /// Ctrl+Up (+1) and Ctrl+Down (-1); false when the number cannot be stepped.
+    bool stepNumber(int delta);
+    /// The close test with its question; true lets the window close.
+    bool canClose();
+    /// The checks of Save (counterpart, lines); the messages when they fail.
+    bool checkBeforeSave();
+
+    /// Datasets for printing: the header row, the lines (main) and the company.
+    class ReportData reportData() const;
+    /// "打印[&P]": checks, `bc`, the template of the document's code, "打印成功".
+    bool print();
+
+Q_SIGNALS:
+    /// The number, the header, the approval state or the lines changed.
+    void documentChanged();
+    void approvalChanged(bool approved);
+
+private:
+    void load();
+    void loadHeader();
+    QString programTitle() const;
+    void plainMessage(const QString& text);
+    void inform(const QString& text);
+    void writeHeader();
+    bool approvalTransaction(bool approve);
+
+    TDM_CS& m_dm;
+    UserDialogs& m_dialogs;
+    DocumentType m_type;
+    std::unique_ptr<DocumentRules> m_rules;
+    std::unique_ptr<RowTableModel> m_lines;
+
+    QString m_number;
+    QVariantMap m_header;
+    bool m_headerStored = false;
+    bool m_newDocument = false;
+    bool m_unsaved = false;
+    bool m_approved = false;
+    bool m_loading = false;
+    QStringList m_handlers;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+/// The counterpart of a document: a supplier or a member, by code and name.
+struct CounterpartSpec
+{
+    QString codeColumn; ///< header column of the code ("GHSBM")
+    QString nameColumn; ///< header column of the name ("GHSMC")
+    QString table;      ///< where codes are looked up ("BM_GHS")
+};
+
+/// The parameters that tell the document windows apart: one value per
+/// document type, data rather than code.
+struct DocumentType
+{
+    enum class OnNew {
+        Nothing,         ///< no counterpart, or left as it is
+        DefaultSupplier, ///< the company's MR_GHS / MR_GHSMC
+        ClearCounterpart,
+    };
+    enum class CloseTest {
+        UnsavedFlag, ///< ask when the document has unsaved work
+        PendingEdit, ///< ask when the header or a line is being edited
+    };
+
+    QString windowClass;  ///< "Trkd"
+    QString caption;      ///< "采购入库单"
+    QString typeCode;     ///< "RKD", for the document numbers
+    QString templateCode; ///< "rkd", for the print templates
+    QString headerTable;  ///< "RKD_ZB"
+    QString lineTable;    ///< "RKD_MX"
+    std::optional<CounterpartSpec> counterpart;
+    OnNew onNew = OnNew::Nothing;
+    bool focusCounterpartOnNew = false;
+    CloseTest closeTest = CloseTest::UnsavedFlag;
+    /// The message of Save, Approve and Print without lines.
+    QString noLinesMessage;
+    /// The line column whose emptiness in the first stored line marks a
+    /// new document ("SPBM"; the vouchers test "ID").
+    QString firstLineColumn = QStringLiteral("SPBM");
+    /// Lines without a product code are dropped on save.
+    bool dropLinesWithoutProduct = false;
+    /// Ctrl+Up and Ctrl+Down step through the numbers.
+    bool stepsNumbers = true;
+    /// Approval checks the counterpart and the lines first (the stock-take does not).
+    bool checksBeforeApproval = true;
+    /// The header is posted and read again before the save (purchase documents, vouchers).
+    bool rereadsHeaderOnSave = true;
+    /// Refusal of Delete while approved.
+    QString deleteApprovedMessage = QStringLiteral("当前单据已“审核”不能删除！");
+    /// "审核通过失败！" / "取消审核失败！" for the approval as a whole.
+    QString approveFailedMessage = QStringLiteral("审核通过失败！");
+    QString unapproveFailedMessage = QStringLiteral("取消审核失败！");
+};
