@@ -1,18 +1,26 @@
 #include "foundation/picker_callers.h"
 
-void PickerCallers::connect(const QString& tag, QObject* context, Receiver receiver)
+namespace {
+QString keyOf(const QString& picker, const QString& tag)
 {
-    m_callers.insert(tag, Entry{context, std::move(receiver)});
+    return picker + u'\n' + tag;
+}
+} // namespace
+
+void PickerCallers::connect(const QString& picker, const QString& tag, QObject* context,
+                            Receiver receiver)
+{
+    m_callers.insert(keyOf(picker, tag), Entry{context, std::move(receiver)});
 }
 
-void PickerCallers::disconnect(const QString& tag)
+void PickerCallers::disconnect(const QString& picker, const QString& tag)
 {
-    m_callers.remove(tag);
+    m_callers.remove(keyOf(picker, tag));
 }
 
-bool PickerCallers::deliver(const QString& tag, const QVariantMap& row) const
+bool PickerCallers::deliver(const QString& picker, const QString& tag, const QVariantMap& row) const
 {
-    const auto it = m_callers.constFind(tag);
+    const auto it = m_callers.constFind(keyOf(picker, tag));
     if (it == m_callers.cend() || !it->context || !it->receiver)
         return false;
     it->receiver(row);

@@ -26,6 +26,20 @@ private slots:
         QVERIFY(!callers.deliver(QStringLiteral("TXSD"), {{QStringLiteral("BM"), QStringLiteral("1")}}));
         QVERIFY(!callers.deliver(QStringLiteral("nobody"), {}));
     }
+
+    void pickersKeepTheirTagsApart()
+    {
+        PickerCallers callers;
+        QObject photoOrder, purchaseReceipt;
+        QString member, supplier;
+        callers.connect(QStringLiteral("Txzkh"), QStringLiteral("TXSD"), &photoOrder,
+                        [&](const QVariantMap& row) { member = row.value(QStringLiteral("MC")).toString(); });
+        callers.connect(QStringLiteral("Txzghs"), QStringLiteral("TXSD"), &purchaseReceipt,
+                        [&](const QVariantMap& row) { supplier = row.value(QStringLiteral("MC")).toString(); });
+        QVERIFY(callers.deliver(QStringLiteral("Txzghs"), QStringLiteral("TXSD"), {{QStringLiteral("MC"), QStringLiteral("通用供货商")}}));
+        QCOMPARE(supplier, QStringLiteral("通用供货商"));
+        QCOMPARE(member, QString());
+    }
 };
 
 QINGHE_TEST(PickerCallersTest)
