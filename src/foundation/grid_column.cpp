@@ -149,6 +149,12 @@ GridColumn& GridColumn::asHidden(bool on)
     return *this;
 }
 
+GridColumn& GridColumn::withEllipsis(bool on)
+{
+    ellipsis = on;
+    return *this;
+}
+
 CellEditor GridColumn::effectiveEditor() const
 {
     if (editor != CellEditor::Default)

@@ -54,6 +54,8 @@ struct GridColumn
     /// Words for stored values (a flag "T" shown as "已审核"); empty for the plain text.
     std::function<QString(const QVariant&)> displayText;
     GridFooter footer;
+    /// The cell's editor carries a "..." button (a picker for the value).
+    bool ellipsis = false;
 
     /// A column of a program table, with its label as title and its type
     /// and length; throws std::invalid_argument for an unknown table or column.
@@ -72,6 +74,7 @@ struct GridColumn
     GridColumn& withFooter(const GridFooter& spec);
     GridColumn& asReadOnly(bool on = true);
     GridColumn& asHidden(bool on = true);
+    GridColumn& withEllipsis(bool on = true);
 
     /// The editor this column really uses.
     CellEditor effectiveEditor() const;

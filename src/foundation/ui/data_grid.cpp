@@ -52,6 +52,10 @@ void DataGrid::bind(RowFilterModel* shown, RowFooter* footer)
     m_shown = shown;
     m_footer = footer ? footer : new RowFooter(shown, this);
     auto* delegate = new DataGridDelegate(shown, this);
+    connect(delegate, &DataGridDelegate::ellipsisClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit ellipsisClicked(m_shown->mapToSource(index).row(), index.column());
+    });
     setItemDelegate(delegate);
     delete m_delegate;
     m_delegate = delegate;

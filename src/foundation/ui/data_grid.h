@@ -63,6 +63,8 @@ signals:
     void rowPosted(int row);
     /// Double click, or Enter in a list that only chooses.
     void rowActivated(int row);
+    /// The "..." button in the editor of a column with `ellipsis` (model row and column).
+    void ellipsisClicked(int row, int column);
     /// A message for the user (routeMessagesTo shows it).
     void messageRequested(const QString& text);
     /// The current row could not be written when it was left; it stays current.

@@ -1,5 +1,10 @@
 #include "foundation/ui/data_grid_delegate.h"
 
+#include <QAction>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
 #include "foundation/decimal.h"
 #include "foundation/row_filter_model.h"
 
@@ -53,6 +58,22 @@ const GridColumn& DataGridDelegate::columnOf(const QModelIndex& index) const
     return m_shown->rows()->column(index.column());
 }
 
+namespace {
+// The "..." of a picker button, drawn so that no icon theme is needed.
+QIcon ellipsisIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QPointF(3.5 + i * 4.5, 11.5), 1.4, 1.4);
+    return QIcon(pixmap);
+}
+} // namespace
+
 QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                         const QModelIndex& index) const
 {
@@ -76,6 +97,13 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     edit->setFrame(false);
     if (c.type == CellType::Text && c.length > 0)
         edit->setMaxLength(c.length);
+    if (c.ellipsis) {
+        QAction* more = edit->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+        more->setObjectName(QStringLiteral("EllipsisButton"));
+        more->setToolTip(QStringLiteral("选择"));
+        const QPersistentModelIndex at(index);
+        connect(more, &QAction::triggered, this, [this, at] { Q_EMIT ellipsisClicked(at); });
+    }
     if (c.isNumeric())
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;

@@ -41,6 +41,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
+Q_SIGNALS:
+    /// The "..." button of a cell's editor (a column with `ellipsis`).
+    void ellipsisClicked(const QModelIndex& index) const;
+
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;

@@ -2,10 +2,25 @@
 
 #include "foundation/ui/tform1.h"
 #include "maintenance/backup.h"
+#include "purchasing/ui/purchase_window.h"
+#include "purchasing/ui/tkc_kcdtb.h"
+#include "purchasing/ui/tpdd.h"
 #include "maintenance/ui/backup_dialogs.h"
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
+
+namespace {
+
+// The pickers the document windows show, for their caller tags.
+DocumentPickers documentPickers(Tform1& main)
+{
+    Q_UNUSED(main);
+    DocumentPickers pickers;
+    return pickers;
+}
+
+} // namespace
 
 void registerWindows(Tform1& main)
 {
@@ -30,6 +45,16 @@ void registerWindows(Tform1& main)
         BackupDialogs dialogs(&main);
         return Backup(dm).confirmClose(dialogs);
     });
+
+    // Purchasing and stock.
+    const DocumentPickers pickers = documentPickers(main);
+    d.registerWindow(QStringLiteral("purchaseReceipt"), Placement::Child,
+                     [&main, pickers] { return new Trkd(main, pickers); });
+    d.registerWindow(QStringLiteral("purchaseReturn"), Placement::Child,
+                     [&main, pickers] { return new Tthd(main, pickers); });
+    d.registerWindow(QStringLiteral("stockTake"), Placement::Child,
+                     [&main, pickers] { return new Tpdd(main, pickers); });
+    d.registerWindow(QStringLiteral("stockList"), Placement::Child, [&main] { return new TKC_KCDTB(main); });
 
     d.registerWindow(QStringLiteral("permissions"), Placement::Child, [&dm] { return new TGGQX(dm); });
     d.registerWindow(QStringLiteral("systemSettings"), Placement::Child, [&dm] { return new TBMSZ(dm); });

@@ -1,0 +1,79 @@
+#include "purchasing/ui/purchase_window.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+namespace {
+
+std::unique_ptr<PurchaseRules> makeRules(PurchaseRules::Kind kind, PurchaseRules** keep)
+{
+    auto rules = std::make_unique<PurchaseRules>(kind);
+    *keep = rules.get();
+    return rules;
+}
+
+DocumentWindow::Tags tagsOf(PurchaseRules::Kind kind)
+{
+    DocumentWindow::Tags tags;
+    const bool receipt = kind == PurchaseRules::Kind::Receipt;
+    tags.products = receipt ? QStringLiteral("trkd") : QStringLiteral("tthd");
+    // The supplier picker knows the purchase receipt by this tag.
+    tags.counterpart = receipt ? QStringLiteral("TXSD") : QStringLiteral("Tthd");
+    return tags;
+}
+
+QString amountText(const DocumentForm& form, const char* column)
+{
+    const QVariant v = form.header(QString::fromLatin1(column));
+    return v.isNull() ? QString() : form.headerDecimal(QString::fromLatin1(column)).format(QStringLiteral("#0.00"));
+}
+
+} // namespace
+
+PurchaseWindow::PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentPickers pickers,
+                               QWidget* parent)
+    : DocumentWindow(main, makeRules(kind, &m_rules),
+                     kind == PurchaseRules::Kind::Receipt ? PurchaseRules::receiptType()
+                                                          : PurchaseRules::returnType(),
+                     tagsOf(kind), std::move(pickers), parent)
+{
+    const bool receipt = kind == PurchaseRules::Kind::Receipt;
+    m_total = addAmountBox(QStringLiteral("应收："), "YS", false);
+    m_paid = addAmountBox(receipt ? QStringLiteral("实付：") : QStringLiteral("实收："),
+                          receipt ? "SF" : "SS", true);
+    m_owed = addAmountBox(QStringLiteral("未结："), "WF", false);
+    m_repaid = addAmountBox(QStringLiteral("还款："), "HK", false);
+    m_paid->installEventFilter(this);
+    connect(m_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_rules->paidAmountChanged(form(), text);
+        m_owed->setText(amountText(form(), "QK"));
+    });
+    headerShown();
+}
+
+void PurchaseWindow::headerShown()
+{
+    if (!m_total)
+        return;
+    m_total->setText(amountText(form(), "ZJE"));
+    if (!m_paid->hasFocus())
+        m_paid->setText(amountText(form(), m_rules->paidColumn().toLatin1().constData()));
+    m_owed->setText(amountText(form(), "QK"));
+    m_repaid->setText(amountText(form(), "HK"));
+}
+
+void PurchaseWindow::approvalShown(bool approved)
+{
+    if (m_paid)
+        m_paid->setEnabled(!approved);
+}
+
+bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_paid && event->type() == QEvent::FocusIn && form().hasDocument()) {
+        m_rules->paidAmountEntered(form());
+        m_paid->setText(amountText(form(), m_rules->paidColumn().toLatin1().constData()));
+        m_owed->setText(amountText(form(), "QK"));
+    }
+    return DocumentWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "foundation/ui/document_window.h"
+#include "purchasing/purchase_documents.h"
+
+/// The purchase receipt `Trkd` and the purchase return `Tthd`: the document
+/// frame with the four amount boxes.
+class PurchaseWindow : public DocumentWindow
+{
+    Q_OBJECT
+public:
+    PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentPickers pickers, QWidget* parent = nullptr);
+
+    PurchaseRules& rules() { return *m_rules; }
+
+protected:
+    void headerShown() override;
+    void approvalShown(bool approved) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PurchaseRules* m_rules;
+    QLineEdit* m_total = nullptr;
+    QLineEdit* m_paid = nullptr;
+    QLineEdit* m_owed = nullptr;
+    QLineEdit* m_repaid = nullptr;
+};
+
+/// "采购入库单".
+class Trkd : public PurchaseWindow
+{
+    Q_OBJECT
+public:
+    Trkd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr)
+        : PurchaseWindow(main, PurchaseRules::Kind::Receipt, std::move(pickers), parent)
+    {
+    }
+};
+
+/// "采购退货单".
+class Tthd : public PurchaseWindow
+{
+    Q_OBJECT
+public:
+    Tthd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr)
+        : PurchaseWindow(main, PurchaseRules::Kind::Return, std::move(pickers), parent)
+    {
+    }
+};

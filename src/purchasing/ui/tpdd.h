@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/ui/document_window.h"
+#include "purchasing/stock_take.h"
+
+class QCheckBox;
+
+/// "盘点单": the document frame with "生 成" and "含库存为零商品".
+class Tpdd : public DocumentWindow
+{
+    Q_OBJECT
+public:
+    Tpdd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr);
+
+protected:
+    void approvalShown(bool approved) override;
+    void headerShown() override;
+
+private:
+    StockTakeRules* m_rules;
+    QPushButton* m_generate = nullptr;
+    QCheckBox* m_zeroStock = nullptr;
+};

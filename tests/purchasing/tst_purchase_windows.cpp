@@ -1,0 +1,153 @@
+// The purchasing windows on the offscreen screen, opened from their commands.
+#include "foundation/ui/data_grid.h"
+#include "purchasing/ui/purchase_window.h"
+#include "purchasing/ui/tkc_kcdtb.h"
+#include "purchasing/ui/tpdd.h"
+#include "support/main_window_login.h"
+#include "support/modal_answerer.h"
+#include "support/studio_fixture.h"
+#include "support/test_registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+class PurchaseWindowsTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<StudioFixture> f;
+    std::unique_ptr<Tform1> main;
+
+    template <class T>
+    T* child(QWidget* window, const char* name)
+    {
+        T* w = window->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qWarning("missing %s", name);
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<StudioFixture>(testsupport::Engine::Sqlite);
+        QINGHE_REQUIRE_FIXTURE(f);
+        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ, KCSL, KCJE, CBJJ) "
+                                          "VALUES ('0101', '欧式相框', 'OSXK', '01', 35, 4, 140, 35)"));
+        f->store().execute(QStringLiteral("INSERT INTO BM_SPLB (BM, MC) VALUES ('01', '相册相框')"));
+        main = logInMainWindow(f->dm(), QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword));
+        QVERIFY(main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    }
+    void cleanup()
+    {
+        main.reset(); // deleting asks no close questions
+
+        f.reset();
+    }
+
+    void purchaseReceiptFromNewToApproval()
+    {
+        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("采购入库单"));
+        for (const char* name : {"Edit_id", "KHBM", "KHMC", "zdr", "TXMXZ", "YS", "SF", "WF", "HK"})
+            QVERIFY2(child<QLineEdit>(window, name), name);
+        QVERIFY(child<QToolButton>(window, "khxz"));
+        QVERIFY(child<QComboBox>(window, "JBR"));
+        QVERIFY(child<DataGrid>(window, "DBGridEh1"));
+        QCOMPARE(child<QPushButton>(window, "BitBtn_sh")->text(), QStringLiteral("审核通过"));
+        QCOMPARE(child<QPushButton>(window, "BitBtn_fsh")->text(), QStringLiteral("取消审核"));
+        QCOMPARE(child<QPushButton>(window, "BitBtn1")->text(), QStringLiteral("选择商品"));
+        QCOMPARE(child<QToolButton>(window, "ToolButton_xz")->text(), QStringLiteral("新增[&A]"));
+
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QCOMPARE(child<QLineEdit>(window, "Edit_id")->text(), QStringLiteral("2024111800000001"));
+        QCOMPARE(child<QLineEdit>(window, "KHBM")->text(), QStringLiteral("001"));
+        QCOMPARE(child<QLineEdit>(window, "KHMC")->text(), QStringLiteral("通用供货商"));
+        QCOMPARE(child<QLineEdit>(window, "zdr")->text(), QStringLiteral("系统管理员"));
+
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        quick->setFocus();
+        QTest::keyClicks(quick, QStringLiteral("osxk"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        QCOMPARE(window->form().lines().rowCount(), 1);
+        QCOMPARE(quick->text(), QString());
+        QCOMPARE(child<QLineEdit>(window, "YS")->text(), QStringLiteral("35.00"));
+
+        // Entering the paid amount fills it with the total.
+        child<QLineEdit>(window, "SF")->setFocus();
+        QCOMPARE(child<QLineEdit>(window, "SF")->text(), QStringLiteral("35.00"));
+        QCOMPARE(child<QLineEdit>(window, "WF")->text(), QStringLiteral("0.00"));
+
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            child<QPushButton>(window, "BitBtn_sh")->click();
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral("审核通过成功！")});
+        }
+        QVERIFY(!child<QPushButton>(window, "BitBtn_sh")->isEnabled());
+        QVERIFY(child<QPushButton>(window, "BitBtn_fsh")->isEnabled());
+        QVERIFY(!child<QLineEdit>(window, "KHBM")->isEnabled());
+        QVERIFY(!quick->isEnabled());
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT KCSL FROM BM_SP WHERE BM = '0101'")).toInt(), 5);
+
+        // Closing a document that was not saved since asks first.
+        ModalAnswerer close({QMessageBox::No});
+        window->form().markChanged();
+        QVERIFY(!window->close());
+        QCOMPARE(close.seen, QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
+    }
+
+    void typingANumberLoadsIt()
+    {
+        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        window->openNumber(QStringLiteral("2024010100000009"));
+        QVERIFY(window->form().isNewDocument());
+        QCOMPARE(window->form().number(), QStringLiteral("2024010100000009"));
+        // Ctrl+Up from the number box steps to the next number.
+        QLineEdit* number = child<QLineEdit>(window, "Edit_id");
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(number->text(), QStringLiteral("2024010100000010"));
+    }
+
+    void stockTakeGenerates()
+    {
+        auto* window = qobject_cast<Tpdd*>(main->dispatcher().run(QStringLiteral("stockTake")));
+        QVERIFY(window);
+        QPushButton* generate = child<QPushButton>(window, "BitBtn2");
+        QCOMPARE(generate->text(), QStringLiteral("生 成"));
+        QCOMPARE(child<QCheckBox>(window, "CheckBox3")->text(), QStringLiteral("含库存为零商品"));
+        QCOMPARE(child<QPushButton>(window, "BitBtn1")->text(), QStringLiteral("选 择"));
+        QVERIFY(!generate->isEnabled()); // no document yet
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QVERIFY(generate->isEnabled());
+        generate->click();
+        QCOMPARE(window->form().lines().rowCount(), 1);
+    }
+
+    void stockListShowsTheTreeAndTheRows()
+    {
+        auto* window = qobject_cast<TKC_KCDTB*>(main->dispatcher().run(QStringLiteral("stockList")));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("库存明细表"));
+        QTreeWidgetItem* root = window->tree()->topLevelItem(0);
+        QCOMPARE(root->text(0), QStringLiteral("商品类别"));
+        QCOMPARE(root->child(0)->text(0), QStringLiteral("01.相册相框"));
+        window->list().rows().fetchAll();
+        QCOMPARE(window->list().shown().rowCount(), 1);
+        QCOMPARE(child<QCheckBox>(window, "CheckBox1")->text(), QStringLiteral("显示库存数量为零的商品"));
+        // The shortcut button opens the same window.
+        main->findChild<QPushButton*>(QStringLiteral("SpeedButton_stockList"))->click();
+        QCOMPARE(main->workArea()->subWindowList().size(), 1);
+    }
+};
+
+QINGHE_TEST(PurchaseWindowsTest)
+#include "tst_purchase_windows.moc"
