@@ -15,10 +15,10 @@ QList<GridColumn> MemberPicker::columns()
     const QString t = QStringLiteral("BM_KH");
     auto c = [&](const char* field) { return GridColumn::of(t, QLatin1String(field)); };
     return {c("BM").withWidth(70), c("MC").withTitle(QStringLiteral("姓名")).withWidth(80),
-            c("KH").withWidth(90), c("XB"),
-            c("DH").withTitle(QStringLiteral("电话")).withWidth(100), c("DW").withWidth(100),
-            c("DZ").withWidth(140), c("SYJF"), c("ZHYE").withFormat(QStringLiteral("#0.00")),
-            c("ZHQK").withFormat(QStringLiteral("#0.00")), c("BZ").withWidth(100),
+            c("KH").withWidth(90), c("XB").withWidth(40),
+            c("DH").withTitle(QStringLiteral("电话")).withWidth(100), c("DW").withWidth(80),
+            c("DZ").withWidth(110), c("SYJF"), c("ZHYE").withFormat(QStringLiteral("#0.00")),
+            c("ZHQK").withFormat(QStringLiteral("#0.00")), c("BZ").withWidth(80),
             // Not shown, but typed initials find the member.
             c("JP").asHidden()};
 }

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,6 +55,17 @@ TBM_KHJB::TBM_KHJB(TDM_CS& dataModule, QWidget* parent)
             [this] { m_levels.deleteCurrent(); });
 
     m_levels.open();
+}
+
+void TBM_KHJB::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The work area gives its windows a size of its own; this one has a fixed one.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->resize(500, 300);
 }
 
 void TBM_KHJB::closeEvent(QCloseEvent* event)

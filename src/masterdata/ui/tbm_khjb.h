@@ -22,10 +22,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     WidgetUserDialogs m_dialogs;
     MemberLevels m_levels;
     DataGrid* m_grid;
     MemberNavigator* m_navigator;
+    bool m_shown = false;
 };
