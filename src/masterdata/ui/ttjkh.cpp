@@ -220,6 +220,8 @@ bool TTJKH::addMember()
 void TTJKH::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (event->spontaneous()) // back from being minimised: keep what was typed
+        return;
     showEntry(m_logic.start());
     m_name->setFocus();
 }
