@@ -9,6 +9,11 @@
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
+#include "masterdata/ui/tbm_kh.h"
+#include "masterdata/ui/tbm_khjb.h"
+#include "masterdata/ui/ttjkh.h"
+#include "masterdata/ui/txzkh.h"
+#include "foundation/ui/progress_window.h"
 
 namespace {
 
@@ -60,4 +65,14 @@ void registerWindows(Tform1& main)
     d.registerWindow(QStringLiteral("systemSettings"), Placement::Child, [&dm] { return new TBMSZ(dm); });
     d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,
                      [&dm, &main] { return new Tggmm(dm, &main); });
+
+    // Members and member levels, the quick add member dialog and the member picker.
+    d.registerWindow(QStringLiteral("memberLevels"), Placement::Child,
+                     [&dm] { return new TBM_KHJB(dm); });
+    d.registerWindow(QStringLiteral("members"), Placement::Child,
+                     [&dm, &main] { return new TBM_KH(dm, main); });
+    main.shared().add(new Txzkh(dm, &main));
+    main.shared().add(new TTJKH(dm, main));
+    if (!main.shared().get<ProgressWindow>())
+        main.shared().add(new ProgressWindow(&main));
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Store;
+
+/// Code proposals for new members.
+namespace membercodes {
+
+/// The code after `code`, counted as a number of the same width: "0041"
+/// gives "0042", "0099" gives "0100". The width never grows, so "9999"
+/// gives "0000". A code that is not made only of digits, or no code, gives
+/// an empty proposal.
+QString nextCodeAfter(const QString& code);
+
+/// The quick add dialog's proposal over the codes of the members other than
+/// the walk-in customer, given in ascending code order. M is the largest
+/// value of the leading digits of a code (0 for a code without any); from
+/// 999 on the proposal follows M itself, below it the last code.
+QString quickAddProposal(const QStringList& codesInOrder);
+
+/// The quick add proposal over the members in the store.
+QString quickAddProposal(Store& store);
+
+} // namespace membercodes

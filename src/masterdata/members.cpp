@@ -1,0 +1,342 @@
+#include "masterdata/members.h"
+
+#include "foundation/busy_cursor.h"
+#include "foundation/data_module.h"
+#include "foundation/progress.h"
+#include "foundation/user_dialogs.h"
+#include "masterdata/member_codes.h"
+#include "masterdata/member_list_save.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+
+const QString Table = QStringLiteral("BM_KH");
+
+const QStringList PriceTiers{QStringLiteral("原价"),   QStringLiteral("售价一"),
+                             QStringLiteral("售价二"), QStringLiteral("售价三"),
+                             QStringLiteral("售价四"), QStringLiteral("售价五")};
+
+QStringList levelNames(Store& store)
+{
+    QStringList names;
+    try {
+        QSqlQuery q = store.exec(QStringLiteral("SELECT MC FROM BM_KHJB ORDER BY BM"));
+        while (q.next())
+            if (const QString name = q.value(0).toString(); !name.isEmpty())
+                names << name;
+    } catch (const StoreError&) {
+        // The list then opens without choices; reading the members reports the store.
+    }
+    return names;
+}
+
+// Keeps the messages of a check made while the grid commits an editor: a
+// message box shown there would take the editor's focus and end the edit
+// a second time. They are shown from the event loop instead.
+class HeldMessages : public UserDialogs
+{
+public:
+    struct Held
+    {
+        QString text, title;
+        Icon icon;
+    };
+    QList<Held> held;
+
+    void message(const QString& text, const QString& title, Icon icon) override
+    {
+        held.append({text, title, icon});
+    }
+    void error(const QString& text) override { held.append({text, QString(), Icon::Critical}); }
+    Answer askQuestion(const Question&) override { return Answer::No; }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+} // namespace
+
+Members::Members(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
+    : QObject(parent), m_dm(dataModule), m_dialogs(dialogs),
+      m_rows(dataModule.store(), columns(levelNames(dataModule.store()))), m_shown(&m_rows)
+{
+    m_rows.setTable(Table, QStringLiteral("BM"), RowTableModel::EditMode::Cached);
+    m_rows.setEditCheck([this](int row, int column, const QVariant& value) {
+        return checkEdit(row, column, value);
+    });
+    m_shown.setFilterFields(filterFields());
+    const int code = m_rows.fieldIndex(QStringLiteral("BM"));
+    connect(&m_rows, &RowTableModel::cellEdited, this, [this, code](int row, int column) {
+        if (column == code)
+            codeChanged(row);
+    });
+}
+
+QList<GridColumn> Members::columns(const QStringList& levels)
+{
+    const QString birthday = QStringLiteral("生日（只能输入任意一个）");
+    auto c = [&](const char* field) { return GridColumn::of(Table, QLatin1String(field)); };
+    return {
+        c("BM").withWidth(70),
+        c("MC").withWidth(80),
+        c("KH").withWidth(90),
+        c("LJ"),
+        c("XB"),
+        c("DH").withWidth(100),
+        c("QTDH").withWidth(100),
+        c("QQ").withTitle(QStringLiteral("QQ")).withWidth(90),
+        c("SR").withGroup(birthday).withWidth(90),
+        c("SRBAK").withGroup(birthday).withWidth(90),
+        c("HQ").withWidth(90),
+        c("DW").withWidth(120),
+        c("DZ").withWidth(160),
+        c("JB").withDropDown(levels).withWidth(80),
+        c("RQ").withWidth(90),
+        c("ZJLX"),
+        c("ZJ").withWidth(140),
+        c("JSR"),
+        c("JP"),
+        c("JG").withDropDown(PriceTiers),
+        c("ZK").withWidth(80),
+        c("ZJF").asReadOnly(),
+        c("DXJF").asReadOnly(),
+        c("SYJF").asReadOnly(),
+        c("JSRJF").withWidth(90),
+        c("LJXF").asReadOnly().withFormat(QStringLiteral("0.00")).withWidth(90),
+        c("ZHYE").asReadOnly().withFormat(QStringLiteral("0.00")).withWidth(90),
+        c("ZHQK").asReadOnly().withFormat(QStringLiteral("0.00")).withWidth(90),
+        c("BZ").withWidth(120),
+        c("ZJRQ").withWidth(90),
+        c("TSJ"),
+    };
+}
+
+QStringList Members::filterFields()
+{
+    return {QStringLiteral("BM"),   QStringLiteral("MC"), QStringLiteral("KH"),
+            QStringLiteral("QTDH"), QStringLiteral("JP"), QStringLiteral("DH")};
+}
+
+QString Members::listSql(const QString& condition)
+{
+    QStringList fields;
+    for (const GridColumn& c : columns({}))
+        fields << c.field;
+    return QStringLiteral("SELECT %1 FROM BM_KH WHERE %2 ORDER BY BM")
+        .arg(fields.join(QStringLiteral(", ")), condition);
+}
+
+void Members::open()
+{
+    try {
+        m_rows.load(listSql(QStringLiteral("BM <> ?")), {WalkInCode});
+        refreshCounts();
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+    }
+}
+
+void Members::refreshCounts()
+{
+    m_countText = m_dm.store().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH")).toString();
+    m_levelCounts.clear();
+    // An empty level and no level are the same to the studio.
+    QSqlQuery q = m_dm.store().exec(
+        QStringLiteral("SELECT COALESCE(JB, ''), COUNT(*) FROM BM_KH GROUP BY COALESCE(JB, '') "
+                       "ORDER BY 1"));
+    while (q.next())
+        m_levelCounts
+            << QStringLiteral("有%1个%2").arg(q.value(1).toLongLong()).arg(q.value(0).toString());
+    emit countsChanged();
+}
+
+bool Members::queryRecent(const QString& daysText)
+{
+    const QString text = daysText.trimmed();
+    std::optional<qint64> days;
+    if (TDM_CS::IsNumberText(text)) {
+        static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+        if (!whole.match(text).hasMatch()) {
+            m_dialogs.error(QStringLiteral("“%1”不是有效的整数，请输入天数！").arg(text));
+            return false;
+        }
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        // Beyond a million days every member has joined.
+        days = ok ? qMin<qint64>(n, 1000000) : 1000000;
+    }
+    if (!memberlists::settle(m_rows, m_dialogs, false))
+        return false;
+    try {
+        if (days) {
+            const QDate today = m_dm.context().clock.today();
+            m_rows.load(listSql(QStringLiteral("RQ >= ? AND RQ < ?")),
+                        {today.addDays(1 - *days), today.addDays(1)});
+        } else {
+            m_rows.load(listSql(QStringLiteral("BM <> ?")), {WalkInCode});
+        }
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool Members::checkEdit(int, int column, const QVariant& value)
+{
+    if (column != m_rows.fieldIndex(QStringLiteral("BM")))
+        return true;
+    const QString code = value.toString().trimmed();
+    HeldMessages held;
+    bool taken = true;
+    if (code.isEmpty()) {
+        held.warn(QStringLiteral("编码不能为空！"), QStringLiteral("提示"));
+        taken = false;
+    } else {
+        try {
+            taken = !m_dm.CodeExists(Table, code, held);
+        } catch (const StoreError& e) {
+            held.error(e.message());
+            taken = false;
+        }
+    }
+    if (!held.held.isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, messages = held.held] {
+                for (const auto& m : messages) {
+                    if (m.icon == UserDialogs::Icon::Critical && m.title.isEmpty())
+                        m_dialogs.error(m.text);
+                    else
+                        m_dialogs.message(m.text, m.title, m.icon);
+                }
+            },
+            Qt::QueuedConnection);
+    return taken;
+}
+
+void Members::codeChanged(int row)
+{
+    // A member under a new code starts at the retail price without discount.
+    m_rows.setValue(row, QStringLiteral("JG"), QStringLiteral("原价"));
+    m_rows.setValue(row, QStringLiteral("ZK"), 1);
+}
+
+int Members::appendMember()
+{
+    m_rows.fetchAll();
+    QString last;
+    if (const int shownRows = m_shown.rowCount(); shownRows > 0)
+        last = m_rows.value(m_shown.sourceRowOf(shownRows - 1), QStringLiteral("BM")).toString();
+    const QString code = membercodes::nextCodeAfter(last);
+    QVariantMap values{{QStringLiteral("JG"), QStringLiteral("原价")}, {QStringLiteral("ZK"), 1}};
+    if (!code.isEmpty())
+        values.insert(QStringLiteral("BM"), code);
+    return m_rows.appendRow(values);
+}
+
+bool Members::deleteCurrent()
+{
+    const int row = m_rows.currentRow();
+    return row >= 0 && m_rows.removeRows(row, 1);
+}
+
+bool Members::save()
+{
+    if (!memberlists::save(m_rows, m_dialogs))
+        return false;
+    try {
+        refreshCounts();
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+    }
+    return true;
+}
+
+bool Members::confirmClose()
+{
+    return memberlists::settle(m_rows, m_dialogs, false);
+}
+
+bool Members::makeInitials(Progress& progress)
+{
+    m_rows.fetchAll();
+    const int count = m_shown.rowCount();
+    if (count == 0)
+        return false;
+    if (m_dialogs.ask(QStringLiteral("您确定要重新生成简拼吗？"), QStringLiteral("提示"),
+                      UserDialogs::Buttons::YesNo, UserDialogs::Icon::Question,
+                      UserDialogs::Answer::No) != UserDialogs::Answer::Yes)
+        return false;
+    BusyCursor busy;
+    QList<int> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows << m_shown.sourceRowOf(i);
+    const int name = m_rows.fieldIndex(QStringLiteral("MC"));
+    const int initials = m_rows.fieldIndex(QStringLiteral("JP"));
+    try {
+        progress.setRange(1, count);
+        RowTableModel::BulkEdit bulk(m_rows);
+        for (int i = 0; i < count; ++i) {
+            m_rows.setValue(rows[i], initials,
+                            m_dm.PinyinInitials(m_rows.value(rows[i], name).toString()));
+            progress.setPosition(i + 1);
+        }
+    } catch (const StoreError& e) {
+        progress.setPosition(count);
+        busy.release();
+        m_dialogs.error(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool Members::exportRows()
+{
+    return m_dm.ExportToSpreadsheet(m_shown, Title, QStringLiteral("黑体"), 18, m_dialogs);
+}
+
+std::optional<QString> Members::pointsAdjustmentMember()
+{
+    if (!m_dm.HasPermission(QStringLiteral("15"))) {
+        m_dialogs.inform(QStringLiteral("您没有权操作，请联系管理员！"), QStringLiteral("提示："));
+        return std::nullopt;
+    }
+    const int row = m_rows.currentRow();
+    if (row < 0)
+        return std::nullopt;
+    const QString code = m_rows.value(row, QStringLiteral("BM")).toString();
+    // The list is read again after the adjustment; unsaved edits must not
+    // vanish with it.
+    if (!memberlists::settle(m_rows, m_dialogs, true))
+        return std::nullopt;
+    if (code.isEmpty())
+        return std::nullopt;
+    return code;
+}
+
+void Members::reloadAt(const QString& memberCode)
+{
+    if (!memberlists::settle(m_rows, m_dialogs, false))
+        return;
+    try {
+        m_rows.reload();
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+        return;
+    }
+    m_rows.fetchAll();
+    const int code = m_rows.fieldIndex(QStringLiteral("BM"));
+    for (int r = 0; r < m_rows.rowCount(); ++r)
+        if (m_rows.value(r, code).toString().compare(memberCode, Qt::CaseInsensitive) == 0) {
+            m_rows.setCurrentRow(r);
+            break;
+        }
+}
