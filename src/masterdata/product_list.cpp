@@ -250,7 +250,8 @@ int ProductList::insertProduct()
 
 void ProductList::rememberStoredCode(int row)
 {
-    m_storedCode = row >= 0 && m_rows->rowState(row) == RowTableModel::RowState::Stored
+    m_storedCode = row >= 0 && row < m_rows->rowCount() &&
+                           m_rows->rowState(row) == RowTableModel::RowState::Stored
                        ? m_rows->value(row, m_codeColumn).toString()
                        : QString();
 }

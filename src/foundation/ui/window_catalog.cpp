@@ -6,6 +6,15 @@
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
+// Products, categories and packages
+#include "foundation/ui/progress_window.h"
+#include "masterdata/ui/tbm_splb.h"
+#include "masterdata/ui/tbm_tp.h"
+#include "masterdata/ui/tbm_tx.h"
+#include "masterdata/ui/tbm_txlb.h"
+#include "masterdata/ui/tformsp.h"
+#include "masterdata/ui/txspx.h"
+#include "masterdata/ui/txzsp.h"
 
 void registerWindows(Tform1& main)
 {
@@ -35,4 +44,20 @@ void registerWindows(Tform1& main)
     d.registerWindow(QStringLiteral("systemSettings"), Placement::Child, [&dm] { return new TBMSZ(dm); });
     d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,
                      [&dm, &main] { return new Tggmm(dm, &main); });
+
+    // --- Products, categories and packages ---
+    // The picture window and the two product pickers are made once and reused.
+    if (!main.shared().get<ProgressWindow>())
+        main.shared().add(new ProgressWindow(&main));
+    main.shared().add(new TBM_TP(dm, &main));
+    main.shared().add(new TXZSP(dm, main));
+    main.shared().add(new Txspx(dm, &main));
+    d.registerWindow(QStringLiteral("productCategories"), Placement::Child,
+                     [&dm] { return new TBM_SPLB(dm); });
+    d.registerWindow(QStringLiteral("products"), Placement::Child,
+                     [&dm, &main] { return new TFormSP(dm, main); });
+    d.registerWindow(QStringLiteral("packages"), Placement::Child,
+                     [&dm] { return new TBM_TXLB(dm); });
+    d.registerWindow(QStringLiteral("packageContents"), Placement::Child,
+                     [&dm, &main] { return new TBM_TX(dm, main); });
 }

@@ -4,6 +4,7 @@
 #include "foundation/ui/data_grid.h"
 
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 ProductNavigator::ProductNavigator(DataGrid* grid, Buttons buttons, QWidget* parent)
@@ -60,7 +61,7 @@ ProductNavigator::ProductNavigator(DataGrid* grid, Buttons buttons, QWidget* par
     if (auto* b = button(Insert))
         connect(b, &QToolButton::clicked, this, &ProductNavigator::insertRequested);
     if (auto* b = button(Delete))
-        connect(b, &QToolButton::clicked, this, &ProductNavigator::deleteRequested);
+        connect(b, &QToolButton::clicked, this, &ProductNavigator::deleteCurrentRow);
 }
 
 QToolButton* ProductNavigator::button(Button which) const
@@ -73,6 +74,22 @@ void ProductNavigator::setEditingEnabled(bool on)
     for (Button b : {Insert, Delete})
         if (auto* button = this->button(b))
             button->setEnabled(on);
+}
+
+void ProductNavigator::deleteCurrentRow()
+{
+    // While the current row is taken out, the view moves its cursor to a
+    // neighbour before the rows know that the row is gone; the grid would
+    // then post the vanished row. The rows choose the new current row
+    // themselves, and the cursor follows afterwards.
+    {
+        const QSignalBlocker quiet(m_grid->selectionModel());
+        emit deleteRequested();
+    }
+    if (RowFilterModel* shown = m_grid->shownRows())
+        if (const int row = shown->shownRowOf(shown->rows()->currentRow()); row >= 0)
+            moveTo(row);
+    m_grid->viewport()->update();
 }
 
 void ProductNavigator::moveTo(int shownRow)

@@ -33,6 +33,7 @@ signals:
     void deleteRequested();
 
 private:
+    void deleteCurrentRow();
     void moveTo(int shownRow);
 
     DataGrid* m_grid;

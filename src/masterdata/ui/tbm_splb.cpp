@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +63,17 @@ TBM_SPLB::TBM_SPLB(TDM_CS& dataModule, QWidget* parent)
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
     }
+}
+
+void TBM_SPLB::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // 540 by 345 pixels, frame included.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(540, 345);
 }
 
 void TBM_SPLB::closeEvent(QCloseEvent* event)

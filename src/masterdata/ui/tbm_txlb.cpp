@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +58,17 @@ TBM_TXLB::TBM_TXLB(TDM_CS& dataModule, QWidget* parent)
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
     }
+}
+
+void TBM_TXLB::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // 540 by 345 pixels, frame included.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(540, 345);
 }
 
 void TBM_TXLB::closeEvent(QCloseEvent* event)

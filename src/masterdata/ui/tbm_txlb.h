@@ -19,10 +19,12 @@ public:
     DataGrid* grid() const { return m_grid; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     WidgetUserDialogs m_dialogs;
     PackageList m_list;
     DataGrid* m_grid;
+    bool m_shown = false;
 };

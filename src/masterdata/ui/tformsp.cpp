@@ -106,12 +106,13 @@ TFormSP::TFormSP(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
             [this] { m_list.deleteCurrent(); });
     connect(clear, &QPushButton::clicked, this, [this] { m_list.clearAll(); });
     connect(m_tree, &CategoryTreeView::categoryChosen, this, &TFormSP::chooseCategory);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        QAction* picture = menu.addAction(QStringLiteral("显示预览图"));
-        picture->setObjectName(QStringLiteral("N_xsylt"));
-        if (menu.exec(m_grid->viewport()->mapToGlobal(at)) == picture)
-            showPicture();
+    auto* gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* picture = gridMenu->addAction(QStringLiteral("显示预览图"));
+    picture->setObjectName(QStringLiteral("N_xsylt"));
+    connect(picture, &QAction::triggered, this, &TFormSP::showPicture);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this, gridMenu](const QPoint& at) {
+        gridMenu->popup(m_grid->viewport()->mapToGlobal(at));
     });
     if (TBM_TP* pictures = m_main.shared().get<TBM_TP>())
         connect(&pictures->picture(), &ProductPicture::stored, this,
