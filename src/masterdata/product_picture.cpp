@@ -13,7 +13,7 @@ ProductPicture::ProductPicture(TDM_CS& dataModule, UserDialogs& dialogs, QObject
 
 QString ProductPicture::picturesFolder() const
 {
-    return QDir(m_dm.context().folder.path()).filePath(QStringLiteral("图片"));
+    return m_dm.context().folder.picturesFolder();
 }
 
 QString ProductPicture::resolved(const QString& path) const
