@@ -47,8 +47,8 @@ public:
 
     /// Lists the products whose category begins with the code (every product
     /// with a category for the root, nullopt), in code order, and remembers
-    /// the category's points rule. False, with nothing changed, when the
-    /// edited row could not be written first.
+    /// the category's points rule. What is not yet written is written first;
+    /// when that fails the user is told and nothing changes (false).
     bool selectCategory(const std::optional<QString>& code);
     const std::optional<QString>& selectedCategory() const { return m_category; }
     const QString& selectedPointsRule() const { return m_pointsRule; }
@@ -97,8 +97,8 @@ public:
     /// The code of the current row ("" when there is none).
     QString currentCode() const;
     /// Reads the rows again and returns to the same position (after the
-    /// picture window stored a picture). False when the edited row could not
-    /// be written first; then nothing is read.
+    /// picture window stored a picture). False when what is not yet written
+    /// could not be written first; then nothing is read.
     bool refreshKeepingPosition();
 
 signals:
