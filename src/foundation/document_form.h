@@ -118,6 +118,8 @@ public:
     /// Quick select with the box text: one match adds a line, several are
     /// offered for choosing (then addProductLine), none says so.
     QuickSelect quickSelect(const QString& text);
+    /// Quick select and its match list offer only products with stock on hand.
+    bool quickSelectInStockOnly() const { return m_rules->quickSelectInStockOnly(); }
     /// A new line with the product (the match list's choice).
     bool addProductLine(const QString& code);
 

@@ -226,24 +226,27 @@ void TCovExcel::run()
             visible << c;
     const int v = int(visible.size());
 
-    lxw_format* heading = workbook_add_format(workbook.get());
-    format_set_font_name(heading, m_fontName.toUtf8().constData());
-    format_set_font_size(heading, m_fontSize);
-    format_set_align(heading, LXW_ALIGN_CENTER);
-    format_set_align(heading, LXW_ALIGN_VERTICAL_CENTER);
-    const QByteArray headingText = m_heading.toUtf8();
-    if (v > 1)
-        check(worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(v - 1), headingText.constData(),
-                                    heading));
-    else // a range of one cell is no merge: the cell itself holds the heading
-        check(worksheet_write_string(sheet, 0, 0, headingText.constData(), heading));
-    check(worksheet_set_row(sheet, 0, qMax(15.0, m_fontSize * 1.5), nullptr));
+    if (m_headingRow) {
+        lxw_format* heading = workbook_add_format(workbook.get());
+        format_set_font_name(heading, m_fontName.toUtf8().constData());
+        format_set_font_size(heading, m_fontSize);
+        format_set_align(heading, LXW_ALIGN_CENTER);
+        format_set_align(heading, LXW_ALIGN_VERTICAL_CENTER);
+        const QByteArray headingText = m_heading.toUtf8();
+        if (v > 1)
+            check(worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(v - 1), headingText.constData(),
+                                        heading));
+        else // a range of one cell is no merge: the cell itself holds the heading
+            check(worksheet_write_string(sheet, 0, 0, headingText.constData(), heading));
+        check(worksheet_set_row(sheet, 0, qMax(15.0, m_fontSize * 1.5), nullptr));
+    }
+    const lxw_row_t labelsRow = m_headingRow ? 1 : 0;
 
     if (v > 0) {
         QList<int> widths(v, 0);
         for (int k = 0; k < v; ++k) {
             const QString& title = m_columns[visible[k]].title;
-            writer.writeText(1, lxw_col_t(k), title, writer.border());
+            writer.writeText(labelsRow, lxw_col_t(k), title, writer.border());
             widths[k] = textDisplayWidth(title);
         }
         const int rowCount = m_rows ? m_rows->rowCount() : 0;
@@ -252,7 +255,7 @@ void TCovExcel::run()
                 const int c = visible[k];
                 const QVariant value = m_rows->data(m_rows->index(r, c), Qt::EditRole);
                 const QString shown =
-                    writer.write(lxw_row_t(r + 2), lxw_col_t(k), m_columns[c], value);
+                    writer.write(labelsRow + 1 + lxw_row_t(r), lxw_col_t(k), m_columns[c], value);
                 widths[k] = qMax(widths[k], textDisplayWidth(shown));
             }
         }

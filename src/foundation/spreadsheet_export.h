@@ -36,6 +36,9 @@ public:
     void setFileName(const QString& path) { m_fileName = path; }
     void setHeading(const QString& text) { m_heading = text; }
     void setHeadingFont(const QString& name, int pointSize);
+    /// Without the heading row the sheet starts with the column titles in
+    /// row 1 and the rows from row 2 (the product picker's own export).
+    void setHeadingRow(bool on) { m_headingRow = on; }
     /// The rows in the order to write and one column spec per model column;
     /// hidden columns are left out.
     void setRows(const QAbstractItemModel* rows, const QList<GridColumn>& columns);
@@ -52,6 +55,7 @@ private:
     QString m_heading;
     QString m_fontName = QStringLiteral("黑体");
     int m_fontSize = 18;
+    bool m_headingRow = true;
     const QAbstractItemModel* m_rows = nullptr;
     QList<GridColumn> m_columns;
 };

@@ -4,6 +4,7 @@
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/tform1.h"
+#include "masterdata/product_choice.h"
 #include "reports/ui/tgg_dj.h"
 
 #include <QCloseEvent>
@@ -61,19 +62,22 @@ DocumentWindow::DocumentWindow(Tform1& main, std::unique_ptr<DocumentRules> rule
     connect(m_form.get(), &DocumentForm::documentChanged, this, &DocumentWindow::showDocument);
     connect(m_form.get(), &DocumentForm::approvalChanged, this, &DocumentWindow::showApproval);
 
-    // The pickers' choices for this window.
+    // The product pickers' choices for this window: the product picker's
+    // code goes into the current line, the match list's into a new one.
     PickerCallers& callers = main.dataModule().pickerCallers();
-    callers.connect(QStringLiteral("TXZSP"), m_tags.products, this, [this](const QVariantMap& row) {
+    callers.connect(m_tags.products, this, [this](const QVariantMap& row) {
+        const QString code = ProductChoice::code(row);
+        if (ProductChoice::isNewLine(row)) {
+            m_form->addProductLine(code);
+            m_quick->clear();
+            m_quick->setFocus();
+            return;
+        }
         int current = m_form->lines().currentRow();
         if (current < 0)
             current = m_form->insertLine();
         if (current >= 0)
-            m_form->setLineProduct(current, row.value(QStringLiteral("BM")).toString());
-    });
-    callers.connect(QStringLiteral("Txspx"), m_tags.products, this, [this](const QVariantMap& row) {
-        m_form->addProductLine(row.value(QStringLiteral("BM")).toString());
-        m_quick->clear();
-        m_quick->setFocus();
+            m_form->setLineProduct(current, code);
     });
     if (m_form->type().counterpart)
         callers.connect(m_tags.counterpartPicker, m_tags.counterpart, this, [this](const QVariantMap& row) {
@@ -380,7 +384,7 @@ void DocumentWindow::runQuickSelect()
         m_quick->clear();
         m_quick->setFocus();
     } else if (result.result == DocumentForm::QuickSelect::Result::Several && m_pickers.matches) {
-        m_pickers.matches(m_tags.products, result.codes);
+        m_pickers.matches(m_tags.products, text, m_form->quickSelectInStockOnly());
     }
 }
 

@@ -28,8 +28,9 @@ struct DocumentPickers
 {
     /// The product picker TXZSP, modal (its choice goes into the current line).
     std::function<void(const QString& tag)> products;
-    /// The match list Txspx on these products, not modal (its choice is a new line).
-    std::function<void(const QString& tag, const QStringList& codes)> matches;
+    /// The match list Txspx on the products the typed text finds, not modal
+    /// (its choice is a new line).
+    std::function<void(const QString& tag, const QString& typed, bool onlyInStock)> matches;
     /// The counterpart's picker (suppliers, members), modal.
     std::function<void(const QString& tag)> counterpart;
 };

@@ -1,27 +1,41 @@
 #include "foundation/ui/window_catalog.h"
 
+#include "foundation/ui/progress_window.h"
 #include "foundation/ui/tform1.h"
 #include "maintenance/backup.h"
-#include "purchasing/ui/purchase_window.h"
-#include "purchasing/ui/tkc_kcdtb.h"
-#include "purchasing/ui/tpdd.h"
 #include "maintenance/ui/backup_dialogs.h"
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "masterdata/ui/tbm_khjb.h"
+#include "masterdata/ui/tbm_splb.h"
+#include "masterdata/ui/tbm_tp.h"
+#include "masterdata/ui/tbm_tx.h"
+#include "masterdata/ui/tbm_txlb.h"
+#include "masterdata/ui/tformsp.h"
 #include "masterdata/ui/ttjkh.h"
+#include "masterdata/ui/txspx.h"
 #include "masterdata/ui/txzkh.h"
-#include "foundation/ui/progress_window.h"
+#include "masterdata/ui/txzsp.h"
+#include "purchasing/ui/purchase_window.h"
+#include "purchasing/ui/tkc_kcdtb.h"
+#include "purchasing/ui/tpdd.h"
 
 namespace {
 
 // The pickers the document windows show, for their caller tags.
 DocumentPickers documentPickers(Tform1& main)
 {
-    Q_UNUSED(main);
     DocumentPickers pickers;
+    pickers.products = [&main](const QString& tag) {
+        if (TXZSP* picker = main.shared().get<TXZSP>())
+            picker->execFor(tag);
+    };
+    pickers.matches = [&main](const QString& tag, const QString& typed, bool onlyInStock) {
+        if (Txspx* picker = main.shared().get<Txspx>())
+            picker->showMatches(tag, typed, onlyInStock);
+    };
     return pickers;
 }
 
@@ -33,6 +47,10 @@ void registerWindows(Tform1& main)
     CommandDispatcher& d = main.dispatcher();
     TDM_CS& dm = main.dataModule();
 
+    // --- Windows made once and reused as dialogs ---
+    main.shared().add(new ProgressWindow(&main));
+
+    // --- System maintenance ---
     d.registerAction(QStringLiteral("backup"), [&dm, &main] {
         BackupDialogs dialogs(&main);
         Backup(dm).backupOnDemand(dialogs);
@@ -50,8 +68,29 @@ void registerWindows(Tform1& main)
         BackupDialogs dialogs(&main);
         return Backup(dm).confirmClose(dialogs);
     });
+    d.registerWindow(QStringLiteral("permissions"), Placement::Child, [&dm] { return new TGGQX(dm); });
+    d.registerWindow(QStringLiteral("systemSettings"), Placement::Child, [&dm] { return new TBMSZ(dm); });
+    d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,
+                     [&dm, &main] { return new Tggmm(dm, &main); });
 
-    // Purchasing and stock.
+    // --- Members and member levels, the quick add member dialog and the member picker ---
+    d.registerWindow(QStringLiteral("memberLevels"), Placement::Child, [&dm] { return new TBM_KHJB(dm); });
+    d.registerWindow(QStringLiteral("members"), Placement::Child,
+                     [&dm, &main] { return new TBM_KH(dm, main); });
+    main.shared().add(new Txzkh(dm, &main));
+    main.shared().add(new TTJKH(dm, main));
+
+    // --- Products, categories and packages; the picture window and the product pickers ---
+    main.shared().add(new TBM_TP(dm, &main));
+    main.shared().add(new TXZSP(dm, main));
+    main.shared().add(new Txspx(dm, &main));
+    d.registerWindow(QStringLiteral("productCategories"), Placement::Child, [&dm] { return new TBM_SPLB(dm); });
+    d.registerWindow(QStringLiteral("products"), Placement::Child, [&dm, &main] { return new TFormSP(dm, main); });
+    d.registerWindow(QStringLiteral("packages"), Placement::Child, [&dm] { return new TBM_TXLB(dm); });
+    d.registerWindow(QStringLiteral("packageContents"), Placement::Child,
+                     [&dm, &main] { return new TBM_TX(dm, main); });
+
+    // --- Purchasing and stock ---
     const DocumentPickers pickers = documentPickers(main);
     d.registerWindow(QStringLiteral("purchaseReceipt"), Placement::Child,
                      [&main, pickers] { return new Trkd(main, pickers); });
@@ -60,19 +99,4 @@ void registerWindows(Tform1& main)
     d.registerWindow(QStringLiteral("stockTake"), Placement::Child,
                      [&main, pickers] { return new Tpdd(main, pickers); });
     d.registerWindow(QStringLiteral("stockList"), Placement::Child, [&main] { return new TKC_KCDTB(main); });
-
-    d.registerWindow(QStringLiteral("permissions"), Placement::Child, [&dm] { return new TGGQX(dm); });
-    d.registerWindow(QStringLiteral("systemSettings"), Placement::Child, [&dm] { return new TBMSZ(dm); });
-    d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,
-                     [&dm, &main] { return new Tggmm(dm, &main); });
-
-    // Members and member levels, the quick add member dialog and the member picker.
-    d.registerWindow(QStringLiteral("memberLevels"), Placement::Child,
-                     [&dm] { return new TBM_KHJB(dm); });
-    d.registerWindow(QStringLiteral("members"), Placement::Child,
-                     [&dm, &main] { return new TBM_KH(dm, main); });
-    main.shared().add(new Txzkh(dm, &main));
-    main.shared().add(new TTJKH(dm, main));
-    if (!main.shared().get<ProgressWindow>())
-        main.shared().add(new ProgressWindow(&main));
 }
