@@ -2,6 +2,7 @@
 #include "foundation/ui/data_grid.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
+#include "masterdata/ui/txspx.h"
 #include "purchasing/ui/tpdd.h"
 #include "support/main_window_login.h"
 #include "support/modal_answerer.h"
@@ -101,6 +102,26 @@ private slots:
         window->form().markChanged();
         QVERIFY(!window->close());
         QCOMPARE(close.seen, QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
+    }
+
+    void severalMatchesOpenTheMatchListWhoseChoiceIsANewLine()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ) VALUES ('0102', '实木相框', 'SMXK', '01', 28)"));
+        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        quick->setFocus();
+        QTest::keyClicks(quick, QStringLiteral("xk"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        Txspx* matches = main->shared().get<Txspx>();
+        QTRY_VERIFY(matches->isVisible());
+        QVERIFY(!matches->isModal());
+        QCOMPARE(matches->picker().rows().rowCount(), 2);
+        QVERIFY(matches->picker().choose(1));
+        QCOMPARE(window->form().lines().rowCount(), 1);
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("0102"));
+        QCOMPARE(quick->text(), QString());
     }
 
     void typingANumberLoadsIt()
