@@ -891,20 +891,25 @@ bool RowTableModel::removeRows(int row, int count, const QModelIndex& parent)
             ++pendingDelta;
         }
     }
+    // The current row follows before the views hear of the removal: a view
+    // that moves its cursor then must not post a row that is gone.
+    const int previous = m_current;
+    const bool currentRemoved = previous >= row && previous < row + count;
+    if (currentRemoved) {
+        m_currentEdited = false;
+        m_current = -1;
+    } else if (previous >= row + count) {
+        m_current = previous - count;
+    }
     beginRemoveRows({}, row, row + count - 1);
     m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
     endRemoveRows();
     if (pendingDelta != 0)
         changePending(pendingDelta);
 
-    const int previous = m_current;
-    if (m_current >= row + count) {
-        m_current -= count;
-    } else if (m_current >= row) {
+    if (currentRemoved && m_current == -1)
         m_current = qMin(row, rowCount() - 1);
-        m_currentEdited = false;
-    }
-    if (m_current != previous || (previous >= row && previous < row + count))
+    if (m_current != previous || currentRemoved)
         emit currentRowChanged(m_current, previous);
     return true;
 }

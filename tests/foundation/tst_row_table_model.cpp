@@ -219,6 +219,27 @@ private slots:
         QVERIFY(!model->hasPendingChanges());
     }
 
+    // The view moves its cursor while the rows go: it must not post the
+    // edited row that was just deleted, nor another one in its place.
+    void deletingTheEditedCurrentRowPostsNothing()
+    {
+        addThree();
+        auto model = members(RowTableModel::EditMode::WriteOnLeave);
+        QSignalSpy posted(model.get(), &RowTableModel::rowPosted);
+        QSignalSpy failed(model.get(), &RowTableModel::postFailed);
+        QVERIFY(model->setCurrentRow(1));
+        QVERIFY(model->setData(model->index(1, 1), QStringLiteral("改了又删")));
+        connect(model.get(), &QAbstractItemModel::rowsRemoved, model.get(),
+                [&model] { model->setCurrentRow(0); });
+        QVERIFY(model->removeRow(1));
+        QCOMPARE(posted.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(stored().size(), 2);
+        QVERIFY(!stored().join(u',').contains(QStringLiteral("改了又删")));
+        QVERIFY(!model->hasPendingChanges());
+    }
+
     void newLinesGetTheirLineKeyFromTheStore()
     {
         QList<GridColumn> columns =
