@@ -24,16 +24,13 @@ QList<GridColumn> EmployeeList::gridColumns()
 {
     const QString t = QStringLiteral("BM_YG");
     const QString birthday = QStringLiteral("生日（只能输入任意一个）");
-    return {GridColumn::of(t, "BM"),
-            GridColumn::of(t, "MC"),
-            GridColumn::of(t, "DLMC"),
-            GridColumn::of(t, "MM").asHidden(),
-            GridColumn::of(t, "ZW"),
-            GridColumn::of(t, "DH"),
-            GridColumn::of(t, "DZ"),
-            GridColumn::of(t, "SR").withGroup(birthday).withTitle(QStringLiteral("公历生日")),
-            GridColumn::of(t, "SRBZ").withGroup(birthday).withTitle(QStringLiteral("农历生日")),
-            GridColumn::of(t, "BZ")};
+    return withListWidths(
+        {GridColumn::of(t, "BM"), GridColumn::of(t, "MC"), GridColumn::of(t, "DLMC"),
+         GridColumn::of(t, "MM").asHidden(), GridColumn::of(t, "ZW"), GridColumn::of(t, "DH"),
+         GridColumn::of(t, "DZ"),
+         GridColumn::of(t, "SR").withGroup(birthday).withTitle(QStringLiteral("公历生日")),
+         GridColumn::of(t, "SRBZ").withGroup(birthday).withTitle(QStringLiteral("农历生日")),
+         GridColumn::of(t, "BZ")});
 }
 
 EmployeeList::EmployeeList(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)

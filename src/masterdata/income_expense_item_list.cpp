@@ -19,8 +19,9 @@ MasterTableList::Definition definition()
 
 QList<GridColumn> IncomeExpenseItemList::gridColumns()
 {
-    return ::gridColumns(QStringLiteral("BM_XM"),
-                         {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("SZ")});
+    return withListWidths(
+        ::gridColumns(QStringLiteral("BM_XM"),
+                      {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("SZ")}));
 }
 
 IncomeExpenseItemList::IncomeExpenseItemList(TDM_CS& dataModule, UserDialogs& dialogs,

@@ -1,9 +1,12 @@
 #include "masterdata/income_expense_item_picker.h"
 
+#include "masterdata/master_table_list.h"
+
 QList<GridColumn> IncomeExpenseItemPicker::gridColumns()
 {
     const QString t = QStringLiteral("BM_XM");
-    return {GridColumn::of(t, "BM"), GridColumn::of(t, "MC").withTitle(QStringLiteral("项目名称"))};
+    return withListWidths(
+        {GridColumn::of(t, "BM"), GridColumn::of(t, "MC").withTitle(QStringLiteral("项目名称"))});
 }
 
 IncomeExpenseItemPicker::IncomeExpenseItemPicker(TDM_CS& dataModule, UserDialogs& dialogs,

@@ -3,6 +3,28 @@
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 
+QList<GridColumn> withListWidths(QList<GridColumn> columns)
+{
+    for (GridColumn& c : columns) {
+        if (c.width > 0)
+            continue;
+        const QString& f = c.field;
+        if (f == QLatin1String("BM"))
+            c.width = 80;
+        else if (f == QLatin1String("MC"))
+            c.width = 160;
+        else if (f == QLatin1String("DZ") || f == QLatin1String("BZ"))
+            c.width = 220;
+        else if (c.type == CellType::Text)
+            c.width = 110;
+        else if (c.type == CellType::YesNo)
+            c.width = 60;
+        else
+            c.width = 100;
+    }
+    return columns;
+}
+
 MasterTableList::MasterTableList(TDM_CS& dataModule, UserDialogs& dialogs, Definition definition,
                                  QObject* parent)
     : QObject(parent), m_dm(dataModule), m_dialogs(dialogs), m_def(std::move(definition)),

@@ -9,6 +9,10 @@
 class TDM_CS;
 class UserDialogs;
 
+/// The columns with the widths the master-data grids give them unless set:
+/// codes narrow, names, addresses and remarks wide, numbers and dates by type.
+QList<GridColumn> withListWidths(QList<GridColumn> columns);
+
 /// The logic behind a plain list window of one master table (employees,
 /// suppliers, points products, income and expense items): its rows in code
 /// order, the "过滤：" filter, the navigator's insert and delete, "保存[&S]"

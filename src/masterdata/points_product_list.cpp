@@ -17,10 +17,10 @@ MasterTableList::Definition definition()
 
 QList<GridColumn> PointsProductList::gridColumns()
 {
-    return ::gridColumns(QStringLiteral("BM_JFSP"),
-                         {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("XH"),
-                          QStringLiteral("DW"), QStringLiteral("BZ"), QStringLiteral("KCSL"),
-                          QStringLiteral("JF")});
+    return withListWidths(::gridColumns(
+        QStringLiteral("BM_JFSP"),
+        {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("XH"), QStringLiteral("DW"),
+         QStringLiteral("BZ"), QStringLiteral("KCSL"), QStringLiteral("JF")}));
 }
 
 PointsProductList::PointsProductList(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)

@@ -22,14 +22,11 @@ MasterTableList::Definition definition()
 QList<GridColumn> SupplierList::gridColumns()
 {
     const QString t = QStringLiteral("BM_GHS");
-    return {GridColumn::of(t, "BM"),
-            GridColumn::of(t, "MC"),
-            GridColumn::of(t, "LXR"),
-            GridColumn::of(t, "DH"),
-            GridColumn::of(t, "DZ"),
-            GridColumn::of(t, "LJJE").withFormat(QStringLiteral("0.00")),
-            GridColumn::of(t, "ZHQK").withFormat(QStringLiteral("0.00")),
-            GridColumn::of(t, "BZ")};
+    return withListWidths(
+        {GridColumn::of(t, "BM"), GridColumn::of(t, "MC"), GridColumn::of(t, "LXR"),
+         GridColumn::of(t, "DH"), GridColumn::of(t, "DZ"),
+         GridColumn::of(t, "LJJE").withFormat(QStringLiteral("0.00")),
+         GridColumn::of(t, "ZHQK").withFormat(QStringLiteral("0.00")), GridColumn::of(t, "BZ")});
 }
 
 SupplierList::SupplierList(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)

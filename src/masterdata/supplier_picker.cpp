@@ -1,10 +1,13 @@
 #include "masterdata/supplier_picker.h"
 
+#include "masterdata/master_table_list.h"
+
 QList<GridColumn> SupplierPicker::gridColumns()
 {
-    return ::gridColumns(QStringLiteral("BM_GHS"),
-                         {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("LXR"),
-                          QStringLiteral("DH"), QStringLiteral("DZ"), QStringLiteral("BZ")});
+    return withListWidths(
+        ::gridColumns(QStringLiteral("BM_GHS"),
+                      {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("LXR"),
+                       QStringLiteral("DH"), QStringLiteral("DZ"), QStringLiteral("BZ")}));
 }
 
 SupplierPicker::SupplierPicker(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)

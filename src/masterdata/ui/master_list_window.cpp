@@ -131,6 +131,7 @@ void MasterListWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_sized)
         return;
+    m_grid->setFocus();
     // Once, as the window opens: its own size, or the whole work area.
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!frame || !frame->mdiArea())
