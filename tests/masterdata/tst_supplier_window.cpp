@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 namespace {
-enum class Gesture { Enter, Plus, DoubleClick, SaveButton, Escape };
+enum class Gesture { Enter, Plus, DoubleClick, SaveButton, FilterThenEnter, Escape };
 }
 Q_DECLARE_METATYPE(Gesture)
 
@@ -113,6 +113,8 @@ private slots:
         QTest::newRow("+") << Gesture::Plus << true;
         QTest::newRow("double-click") << Gesture::DoubleClick << true;
         QTest::newRow("保存") << Gesture::SaveButton << true;
+        // The current row filtered away: the first one shown is chosen.
+        QTest::newRow("filter, Enter") << Gesture::FilterThenEnter << true;
         QTest::newRow("Escape") << Gesture::Escape << false;
     }
     void thePickerChoosesForItsCaller()
@@ -153,6 +155,11 @@ private slots:
             case Gesture::SaveButton:
                 QTest::mouseClick(picker->findChild<QToolButton*>(QStringLiteral("ToolButton_bc")),
                                   Qt::LeftButton);
+                break;
+            case Gesture::FilterThenEnter:
+                grid->setCurrentIndex(grid->model()->index(0, 1));
+                QTest::keyClicks(picker->filterBox(), QStringLiteral("03"));
+                QTest::keyClick(picker->filterBox(), Qt::Key_Return);
                 break;
             case Gesture::Escape:
                 QTest::keyClick(grid, Qt::Key_Escape);

@@ -109,8 +109,11 @@ void MasterPickerDialog::showEvent(QShowEvent* event)
 
 void MasterPickerDialog::chooseCurrent()
 {
-    const int row = m_picker->rows().currentRow();
+    int row = m_picker->rows().currentRow();
+    // A current row that the filter hides gives way to the first one shown.
     if (row < 0 || m_picker->shown().shownRowOf(row) < 0)
+        row = m_picker->shown().rowCount() > 0 ? m_picker->shown().sourceRowOf(0) : -1;
+    if (row < 0)
         return;
     m_picker->choose(row);
     accept();
