@@ -124,6 +124,29 @@ private slots:
         QCOMPARE(quick->text(), QString());
     }
 
+    void pickerChoicesReachTheirWindow()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO BM_GHS (BM, MC) VALUES ('002', '广州影像器材有限公司')"));
+        auto* receipt = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        auto* giveBack = qobject_cast<Tthd*>(main->dispatcher().run(QStringLiteral("purchaseReturn")));
+        QVERIFY(receipt && giveBack);
+        child<QToolButton>(receipt, "ToolButton_xz")->click();
+        child<QToolButton>(giveBack, "ToolButton_xz")->click();
+        PickerCallers& callers = f->dm().pickerCallers();
+        // The supplier picker knows the receipt as "TXSD" and the return as "Tthd".
+        QVERIFY(callers.deliver(QStringLiteral("Txzghs"), QStringLiteral("TXSD"),
+                                {{QStringLiteral("BM"), QStringLiteral("002")},
+                                 {QStringLiteral("MC"), QStringLiteral("广州影像器材有限公司")}}));
+        QCOMPARE(child<QLineEdit>(receipt, "KHBM")->text(), QStringLiteral("002"));
+        QCOMPARE(child<QLineEdit>(receipt, "KHMC")->text(), QStringLiteral("广州影像器材有限公司"));
+        QCOMPARE(child<QLineEdit>(giveBack, "KHBM")->text(), QStringLiteral("001"));
+        // The product picker's code goes into the current line of the caller with the tag.
+        QVERIFY(callers.deliver(QStringLiteral("tthd"), {{QStringLiteral("SPBM"), QStringLiteral("0101")},
+                                                         {QStringLiteral("LINE"), QStringLiteral("current")}}));
+        QCOMPARE(giveBack->form().lines().rowCount(), 1);
+        QCOMPARE(receipt->form().lines().rowCount(), 0);
+    }
+
     void typingANumberLoadsIt()
     {
         auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));

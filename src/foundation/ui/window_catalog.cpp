@@ -7,6 +7,15 @@
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
+#include "maintenance/ui/tsjfx.h"
+#include "masterdata/ui/tbm_ghs.h"
+#include "masterdata/ui/tbm_gsxx.h"
+#include "masterdata/ui/tbm_yg.h"
+#include "masterdata/ui/tbmxm.h"
+#include "masterdata/ui/tjfsp.h"
+#include "masterdata/ui/txz_xm.h"
+#include "masterdata/ui/txzghs.h"
+#include "masterdata/ui/txzjfsp.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "masterdata/ui/tbm_khjb.h"
 #include "masterdata/ui/tbm_splb.h"
@@ -35,6 +44,10 @@ DocumentPickers documentPickers(Tform1& main)
     pickers.matches = [&main](const QString& tag, const QString& typed, bool onlyInStock) {
         if (Txspx* picker = main.shared().get<Txspx>())
             picker->showMatches(tag, typed, onlyInStock);
+    };
+    pickers.counterpart = [&main](const QString& tag) {
+        if (Txzghs* picker = main.shared().get<Txzghs>())
+            picker->pick(tag);
     };
     return pickers;
 }
@@ -89,6 +102,18 @@ void registerWindows(Tform1& main)
     d.registerWindow(QStringLiteral("packages"), Placement::Child, [&dm] { return new TBM_TXLB(dm); });
     d.registerWindow(QStringLiteral("packageContents"), Placement::Child,
                      [&dm, &main] { return new TBM_TX(dm, main); });
+
+    // --- Employees, suppliers, company, points products, income/expense items and
+    // their pickers; the data analysis tool opened from the company window ---
+    main.shared().add(new Txzghs(dm, &main));
+    main.shared().add(new TXZJFSP(dm, &main));
+    main.shared().add(new Txz_xm(dm, &main));
+    main.shared().add(new TSJFX(dm, &main));
+    d.registerWindow(QStringLiteral("company"), Placement::Child, [&dm, &main] { return new TBM_GSXX(dm, main); });
+    d.registerWindow(QStringLiteral("employees"), Placement::Child, [&dm] { return new TBM_YG(dm); });
+    d.registerWindow(QStringLiteral("suppliers"), Placement::Child, [&dm] { return new TBM_GHS(dm); });
+    d.registerWindow(QStringLiteral("pointsProducts"), Placement::Child, [&dm] { return new TJFSP(dm); });
+    d.registerWindow(QStringLiteral("incomeExpenseItems"), Placement::Child, [&dm] { return new TBMXM(dm); });
 
     // --- Purchasing and stock ---
     const DocumentPickers pickers = documentPickers(main);

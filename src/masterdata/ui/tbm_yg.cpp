@@ -1,0 +1,11 @@
+#include "masterdata/ui/tbm_yg.h"
+
+TBM_YG::TBM_YG(TDM_CS& dataModule, QWidget* parent)
+    : MasterListWindow(parent), m_list(new EmployeeList(dataModule, dialogs(), this))
+{
+    Layout layout;
+    layout.objectName = QStringLiteral("TBM_YG");
+    layout.title = QStringLiteral("员工资料");
+    layout.navigator = MasterNavigator::Insert | MasterNavigator::Delete;
+    build(m_list, layout);
+}
