@@ -56,9 +56,9 @@ private slots:
                  QStringLiteral("退出[&E]"));
         QVERIFY(!w->findChild<QToolButton*>(QStringLiteral("ToolButton_dc")));
         // The navigator offers insert and delete only.
-        QVERIFY(w->navigator()->button(MasterNavigator::Insert));
-        QVERIFY(w->navigator()->button(MasterNavigator::Delete));
-        QVERIFY(!w->navigator()->button(MasterNavigator::First));
+        QVERIFY(w->navigator()->button(RowNavigator::Insert));
+        QVERIFY(w->navigator()->button(RowNavigator::Delete));
+        QVERIFY(!w->navigator()->button(RowNavigator::First));
 
         DataGrid* grid = w->grid();
         QStringList titles;
@@ -75,7 +75,7 @@ private slots:
         main->runCommand(QStringLiteral("employees"));
         auto* w = qobject_cast<TBM_YG*>(main->dispatcher().openWindow(QStringLiteral("employees")));
         QVERIFY(w);
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::Insert), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::Insert), Qt::LeftButton);
         RowTableModel& rows = w->list().rows();
         QCOMPARE(rows.rowCount(), 2);
         QCOMPARE(rows.currentRow(), 1);
@@ -90,7 +90,7 @@ private slots:
             f->store().scalar(QStringLiteral("SELECT MC FROM BM_YG WHERE BM = '002'")).toString(),
             QStringLiteral("李四"));
 
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::Delete), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::Delete), Qt::LeftButton);
         QCOMPARE(f->store()
                      .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_YG WHERE BM = '002'"))
                      .toInt(),

@@ -51,7 +51,7 @@ private slots:
         QTRY_COMPARE(w->size(), QSize(758, 465));
         QVERIFY(w->findChild<QToolButton*>(QStringLiteral("ToolButton_dc")));
         QVERIFY(w->filterBox());
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::Insert), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::Insert), Qt::LeftButton);
         DataGrid* grid = w->grid();
         QCOMPARE(grid->model()->rowCount(), 4);
         const int sz = w->list().rows().fieldIndex(QStringLiteral("SZ"));

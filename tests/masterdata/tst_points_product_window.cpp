@@ -57,11 +57,11 @@ private slots:
         QCOMPARE(w->grid()->model()->rowCount(), 2);
 
         // Moving off an edited row writes it.
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::First), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::First), Qt::LeftButton);
         RowTableModel& rows = w->list().rows();
         QVERIFY(rows.setData(rows.index(0, rows.fieldIndex(QStringLiteral("MC"))),
                              QStringLiteral("婚纱相册")));
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::Next), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::Next), Qt::LeftButton);
         QCOMPARE(rows.currentRow(), 1);
         QCOMPARE(
             f->store().scalar(QStringLiteral("SELECT MC FROM BM_JFSP WHERE BM = 'J01'")).toString(),

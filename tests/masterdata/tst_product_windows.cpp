@@ -8,7 +8,7 @@
 #include "foundation/ui/tform1.h"
 #include "masterdata/product_choice.h"
 #include "masterdata/ui/category_tree_view.h"
-#include "masterdata/ui/product_navigator.h"
+#include "foundation/ui/row_navigator.h"
 #include "masterdata/ui/tbm_splb.h"
 #include "masterdata/ui/tbm_tp.h"
 #include "masterdata/ui/tbm_tx.h"
@@ -137,9 +137,9 @@ private slots:
         QVERIFY(!child<QPushButton>(window, "BitBtn_zhzt")->isEnabled());
         QCOMPARE(child<QPushButton>(window, "BitBtn_qk")->text(),
                  QStringLiteral("清空商品资料（注：清空前请先备注！）"));
-        auto* navigator = child<ProductNavigator>(window, "DBNavigator1");
-        for (auto b : {ProductNavigator::First, ProductNavigator::Prior, ProductNavigator::Next,
-                       ProductNavigator::Last, ProductNavigator::Insert, ProductNavigator::Delete})
+        auto* navigator = child<RowNavigator>(window, "DBNavigator1");
+        for (auto b : {RowNavigator::First, RowNavigator::Prior, RowNavigator::Next,
+                       RowNavigator::Last, RowNavigator::Insert, RowNavigator::Delete})
             QVERIFY(navigator->button(b));
 
         auto* tree = child<CategoryTreeView>(window, "TreeView1");
@@ -166,10 +166,10 @@ private slots:
         QCOMPARE(window->list().selectedCategory(), std::optional<QString>(QStringLiteral("02")));
 
         // Insert under 02: the proposed code, in the grid.
-        navigator->button(ProductNavigator::Insert)->click();
+        navigator->button(RowNavigator::Insert)->click();
         QCOMPARE(count->text(), QStringLiteral("2"));
         QCOMPARE(window->list().currentCode(), QStringLiteral("020002"));
-        navigator->button(ProductNavigator::Delete)->click();
+        navigator->button(RowNavigator::Delete)->click();
         QCOMPARE(count->text(), QStringLiteral("1"));
 
         // Copy enables paste.
@@ -181,7 +181,7 @@ private slots:
         tree->setCurrentItem(tree->root());
         {
             ModalAnswerer answerer({QMessageBox::Ok});
-            navigator->button(ProductNavigator::Insert)->click();
+            navigator->button(RowNavigator::Insert)->click();
             QTRY_COMPARE(answerer.seen, QStringList{QStringLiteral("请选择类别！")});
         }
         {
@@ -236,10 +236,10 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("商品类别"));
         QTRY_COMPARE(window->parentWidget()->size(), QSize(540, 345));
         QCOMPARE(visibleTitles(window->grid()), (QStringList{"编码", "名称", "消费多少元积1分"}));
-        auto* navigator = child<ProductNavigator>(window, "DBNavigator1");
-        QVERIFY(navigator->button(ProductNavigator::Insert) &&
-                navigator->button(ProductNavigator::Delete));
-        QVERIFY(!navigator->button(ProductNavigator::First));
+        auto* navigator = child<RowNavigator>(window, "DBNavigator1");
+        QVERIFY(navigator->button(RowNavigator::Insert) &&
+                navigator->button(RowNavigator::Delete));
+        QVERIFY(!navigator->button(RowNavigator::First));
         QCOMPARE(window->list().rows().rowCount(), 2);
         ModalAnswerer answerer({QMessageBox::Ok});
         child<QPushButton>(window, "BitBtn_tyxg")->click();
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(names->windowTitle(), QStringLiteral("套系名称"));
         QTRY_COMPARE(names->parentWidget()->size(), QSize(540, 345));
         QCOMPARE(visibleTitles(names->grid()), (QStringList{"编码", "名称"}));
-        child<ProductNavigator>(names, "DBNavigator1")->button(ProductNavigator::Insert)->click();
+        child<RowNavigator>(names, "DBNavigator1")->button(RowNavigator::Insert)->click();
         RowTableModel& packages = names->list().rows();
         QVERIFY(
             packages.setValue(packages.currentRow(), QStringLiteral("BM"), QStringLiteral("T1")));

@@ -73,16 +73,16 @@ private slots:
             labels << l->text();
         QVERIFY(labels.contains(QStringLiteral("过滤：")));
         QVERIFY(labels.contains(QStringLiteral("客户数量：")));
-        for (auto b : {MasterNavigator::First, MasterNavigator::Prior, MasterNavigator::Next,
-                       MasterNavigator::Last, MasterNavigator::Insert, MasterNavigator::Delete})
+        for (auto b : {RowNavigator::First, RowNavigator::Prior, RowNavigator::Next,
+                       RowNavigator::Last, RowNavigator::Insert, RowNavigator::Delete})
             QVERIFY(w->navigator()->button(b));
 
         DataGrid* grid = w->grid();
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::Last), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::Last), Qt::LeftButton);
         QCOMPARE(w->list().rows().currentRow(), 2);
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::Prior), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::Prior), Qt::LeftButton);
         QCOMPARE(w->list().rows().currentRow(), 1);
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::First), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::First), Qt::LeftButton);
         QCOMPARE(grid->currentIndex().row(), 0);
 
         QTest::keyClicks(w->filterBox(), QStringLiteral("03"));
@@ -95,7 +95,7 @@ private slots:
     {
         TBM_GHS* w = open();
         QVERIFY(w);
-        QTest::mouseClick(w->navigator()->button(MasterNavigator::Insert), Qt::LeftButton);
+        QTest::mouseClick(w->navigator()->button(RowNavigator::Insert), Qt::LeftButton);
         RowTableModel& rows = w->list().rows();
         rows.setValue(3, QStringLiteral("BM"), QStringLiteral("004"));
         rows.setValue(3, QStringLiteral("MC"), QStringLiteral("新供货商"));

@@ -3,6 +3,7 @@
 #include "foundation/data_module.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
+#include "foundation/ui/row_navigator.h"
 #include "foundation/ui/tform1.h"
 #include "masterdata/product_choice.h"
 #include "reports/ui/tgg_dj.h"
@@ -176,20 +177,12 @@ void DocumentWindow::build()
     m_productPanel->addWidget(m_quickButton);
     m_productPanel->addWidget(hint);
     m_productPanel->addStretch();
-    const std::pair<const char*, const char*> navigator[] = {{"|◀", "Nav_first"}, {"◀", "Nav_prior"},
-                                                             {"▶", "Nav_next"},   {"▶|", "Nav_last"},
-                                                             {"+", "Nav_insert"}, {"−", "Nav_delete"}};
-    for (const auto& [text, name] : navigator) {
-        auto* b = toolButton(this, u(text), name);
-        b->setMinimumSize(30, 26);
-        m_productPanel->addWidget(b);
-        m_navigator << b;
-    }
-
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->bind(m_shown.get());
     m_grid->routeMessagesTo(m_dialogs);
+    m_navigator = new RowNavigator(m_grid, RowNavigator::All, this);
+    m_productPanel->addWidget(m_navigator);
 
     // Bottom panel.
     auto* bottom = new QFrame(this);
@@ -286,18 +279,12 @@ void DocumentWindow::build()
             m_pickers.products(m_tags.products);
     });
 
-    RowTableModel& lines = m_form->lines();
-    connect(m_navigator[0], &QToolButton::clicked, this, [&lines] { lines.setCurrentRow(lines.rowCount() ? 0 : -1); });
-    connect(m_navigator[1], &QToolButton::clicked, this,
-            [&lines] { lines.setCurrentRow(qMax(0, lines.currentRow() - 1)); });
-    connect(m_navigator[2], &QToolButton::clicked, this,
-            [&lines] { lines.setCurrentRow(qMin(lines.rowCount() - 1, lines.currentRow() + 1)); });
-    connect(m_navigator[3], &QToolButton::clicked, this, [&lines] { lines.setCurrentRow(lines.rowCount() - 1); });
-    connect(m_navigator[4], &QToolButton::clicked, this, [this] {
+    connect(m_navigator, &RowNavigator::insertRequested, this, [this] {
         m_form->insertLine(); // appended, not inserted at the cursor
         m_grid->setFocus();
     });
-    connect(m_navigator[5], &QToolButton::clicked, this, [this] { m_form->deleteLine(m_form->lines().currentRow()); });
+    connect(m_navigator, &RowNavigator::deleteRequested, this,
+            [this] { m_form->deleteLine(m_form->lines().currentRow()); });
 }
 
 void DocumentWindow::setProductPanelCaptions(const QString& label, const QString& button)
@@ -369,8 +356,7 @@ void DocumentWindow::showApproval(bool approved)
                                            QAbstractItemView::AnyKeyPressed);
     m_quick->setEnabled(!approved);
     m_quickButton->setEnabled(!approved);
-    m_navigator[4]->setEnabled(!approved);
-    m_navigator[5]->setEnabled(!approved);
+    m_navigator->setEditingEnabled(!approved);
     approvalShown(approved);
 }
 

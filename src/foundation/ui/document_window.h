@@ -19,6 +19,7 @@ class QPushButton;
 class QToolButton;
 class RowFilterModel;
 class RowFooter;
+class RowNavigator;
 class Tform1;
 
 /// How a document window reaches the pickers it shows: each opens the
@@ -115,5 +116,5 @@ private:
     QHBoxLayout* m_bottom = nullptr;
     QPushButton* m_approve = nullptr;
     QPushButton* m_unapprove = nullptr;
-    QList<QToolButton*> m_navigator;
+    RowNavigator* m_navigator = nullptr;
 };

@@ -71,7 +71,7 @@ void MasterListWindow::build(MasterTableList* list, const Layout& layout)
         m_filterRow->addWidget(m_filter);
         connect(m_filter, &QLineEdit::textChanged, list, &MasterTableList::setFilterText);
     }
-    m_navigator = new MasterNavigator(m_grid, layout.navigator, this);
+    m_navigator = new RowNavigator(m_grid, layout.navigator, this);
     m_filterRow->addWidget(m_navigator);
     m_filterRow->addStretch();
 
@@ -92,8 +92,8 @@ void MasterListWindow::build(MasterTableList* list, const Layout& layout)
             m_list->exportRows(windowTitle());
         });
     connect(exit, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_navigator, &MasterNavigator::insertRequested, this, &MasterListWindow::insertRow);
-    connect(m_navigator, &MasterNavigator::deleteRequested, this, [this] {
+    connect(m_navigator, &RowNavigator::insertRequested, this, &MasterListWindow::insertRow);
+    connect(m_navigator, &RowNavigator::deleteRequested, this, [this] {
         commitEdit();
         m_list->deleteCurrentRow();
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/ui/widget_user_dialogs.h"
-#include "masterdata/ui/master_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include <QWidget>
 
@@ -25,13 +25,13 @@ public:
         QString title;
         bool exportButton = false;
         bool filterBox = false;
-        MasterNavigator::Buttons navigator = MasterNavigator::All;
+        RowNavigator::Buttons navigator = RowNavigator::All;
         /// The window's size, or empty to fill the main window's work area.
         QSize size;
     };
 
     DataGrid* grid() const { return m_grid; }
-    MasterNavigator* navigator() const { return m_navigator; }
+    RowNavigator* navigator() const { return m_navigator; }
     QLineEdit* filterBox() const { return m_filter; }
 
 protected:
@@ -57,7 +57,7 @@ private:
     MasterTableList* m_list = nullptr;
     Layout m_layout;
     DataGrid* m_grid = nullptr;
-    MasterNavigator* m_navigator = nullptr;
+    RowNavigator* m_navigator = nullptr;
     QLineEdit* m_filter = nullptr;
     QHBoxLayout* m_filterRow = nullptr;
     bool m_sized = false;

@@ -70,7 +70,7 @@ void MasterPickerDialog::build(MasterPicker* picker, const Layout& layout)
         m_filter->installEventFilter(this);
     }
     if (layout.navigator)
-        row->addWidget(new MasterNavigator(m_grid, layout.navigator, this));
+        row->addWidget(new RowNavigator(m_grid, layout.navigator, this));
     row->addStretch();
 
     auto* outer = new QVBoxLayout(this);

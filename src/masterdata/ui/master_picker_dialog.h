@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/ui/widget_user_dialogs.h"
-#include "masterdata/ui/master_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include <QDialog>
 
@@ -27,7 +27,7 @@ public:
         QSize size;
         bool filterBox = false;
         bool chooseButton = false;
-        MasterNavigator::Buttons navigator;
+        RowNavigator::Buttons navigator;
         /// Besides double-click: Enter and "+" in the grid choose too.
         bool keysChoose = false;
     };

@@ -20,7 +20,7 @@ TBM_GHS::TBM_GHS(TDM_CS& dataModule, QWidget* parent)
     layout.title = QStringLiteral("供货商信息");
     layout.exportButton = true;
     layout.filterBox = true;
-    layout.navigator = MasterNavigator::All;
+    layout.navigator = RowNavigator::All;
     build(m_list, layout);
 
     auto* label = new QLabel(QStringLiteral("客户数量："), this);

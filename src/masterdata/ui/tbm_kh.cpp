@@ -4,7 +4,7 @@
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/tform1.h"
-#include "masterdata/ui/member_navigator.h"
+#include "foundation/ui/row_navigator.h"
 #include "memberaccounts/ui/tjfxg.h"
 
 #include <QCloseEvent>
@@ -40,7 +40,7 @@ TBM_KH::TBM_KH(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->bind(&m_members.shown());
     m_grid->routeMessagesTo(m_dialogs);
-    m_navigator = new MemberNavigator(m_grid, this);
+    m_navigator = new RowNavigator(m_grid, RowNavigator::All, this);
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(new QLabel(QStringLiteral("过滤："), this));
@@ -86,8 +86,8 @@ TBM_KH::TBM_KH(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
             [this](const QString& text) { m_members.setFilterText(text); });
     connect(query, &QPushButton::clicked, this, &TBM_KH::query);
     connect(m_days, &QLineEdit::returnPressed, this, &TBM_KH::query);
-    connect(m_navigator, &MemberNavigator::insertRequested, this, &TBM_KH::insertMember);
-    connect(m_navigator, &MemberNavigator::deleteRequested, this,
+    connect(m_navigator, &RowNavigator::insertRequested, this, &TBM_KH::insertMember);
+    connect(m_navigator, &RowNavigator::deleteRequested, this,
             [this] { m_members.deleteCurrent(); });
     connect(&m_members, &Members::countsChanged, this, &TBM_KH::showCounts);
 

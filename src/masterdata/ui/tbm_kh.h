@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class DataGrid;
-class MemberNavigator;
+class RowNavigator;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -45,7 +45,7 @@ private:
     WidgetUserDialogs m_dialogs;
     Members m_members;
     DataGrid* m_grid;
-    MemberNavigator* m_navigator;
+    RowNavigator* m_navigator;
     QLineEdit* m_filter;
     QComboBox* m_count;
     QLineEdit* m_days;

@@ -1,7 +1,7 @@
 #include "masterdata/ui/tbm_khjb.h"
 
 #include "foundation/ui/data_grid.h"
-#include "masterdata/ui/member_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ TBM_KHJB::TBM_KHJB(TDM_CS& dataModule, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->bind(&m_levels.shown());
     m_grid->routeMessagesTo(m_dialogs);
-    m_navigator = new MemberNavigator(m_grid, this);
+    m_navigator = new RowNavigator(m_grid, RowNavigator::All, this);
     toolbar->addSpacing(8);
     toolbar->addWidget(m_navigator);
     toolbar->addStretch();
@@ -47,11 +47,11 @@ TBM_KHJB::TBM_KHJB(TDM_CS& dataModule, QWidget* parent)
     connect(save, &QToolButton::clicked, this, [this] { m_levels.save(); });
     connect(exportRows, &QToolButton::clicked, this, [this] { m_levels.exportRows(); });
     connect(exit, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_navigator, &MemberNavigator::insertRequested, this, [this] {
+    connect(m_navigator, &RowNavigator::insertRequested, this, [this] {
         m_levels.appendLevel();
         m_grid->setFocus();
     });
-    connect(m_navigator, &MemberNavigator::deleteRequested, this,
+    connect(m_navigator, &RowNavigator::deleteRequested, this,
             [this] { m_levels.deleteCurrent(); });
 
     m_levels.open();

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class DataGrid;
-class MemberNavigator;
+class RowNavigator;
 class TDM_CS;
 
 /// "会员级别": the member levels, a child window of 500 by 300 pixels.
@@ -28,6 +28,6 @@ private:
     WidgetUserDialogs m_dialogs;
     MemberLevels m_levels;
     DataGrid* m_grid;
-    MemberNavigator* m_navigator;
+    RowNavigator* m_navigator;
     bool m_shown = false;
 };

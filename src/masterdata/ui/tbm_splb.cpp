@@ -2,7 +2,7 @@
 
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
-#include "masterdata/ui/product_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -34,7 +34,7 @@ TBM_SPLB::TBM_SPLB(TDM_CS& dataModule, QWidget* parent)
     QToolButton* save = button("ToolButton_bc", QStringLiteral("保存[&S]"));
     QToolButton* exit = button("ToolButton_tc", QStringLiteral("退出[&E]"));
     auto* navigator =
-        new ProductNavigator(m_grid, ProductNavigator::Insert | ProductNavigator::Delete, this);
+        new RowNavigator(m_grid, RowNavigator::Insert | RowNavigator::Delete, this);
     auto* rules = new QPushButton(QStringLiteral("统一修改积分规则"), this);
     rules->setObjectName(QStringLiteral("BitBtn_tyxg"));
     toolbar->addWidget(save);
@@ -50,11 +50,11 @@ TBM_SPLB::TBM_SPLB(TDM_CS& dataModule, QWidget* parent)
 
     connect(save, &QToolButton::clicked, this, [this] { m_list.save(); });
     connect(exit, &QToolButton::clicked, this, &QWidget::close);
-    connect(navigator, &ProductNavigator::insertRequested, this, [this] {
+    connect(navigator, &RowNavigator::insertRequested, this, [this] {
         if (m_list.insertCategory() >= 0)
             m_grid->setFocus();
     });
-    connect(navigator, &ProductNavigator::deleteRequested, this,
+    connect(navigator, &RowNavigator::deleteRequested, this,
             [this] { m_list.deleteCurrent(); });
     connect(rules, &QPushButton::clicked, this, [this] { m_list.applyPointsRules(); });
 

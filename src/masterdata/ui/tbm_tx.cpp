@@ -4,7 +4,7 @@
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/tform1.h"
-#include "masterdata/ui/product_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -58,7 +58,7 @@ TBM_TX::TBM_TX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
     hint->setStyleSheet(QStringLiteral("color: #c00000;"));
     toolbar->addWidget(hint);
     auto* navigator =
-        new ProductNavigator(m_lines, ProductNavigator::Insert | ProductNavigator::Delete, this);
+        new RowNavigator(m_lines, RowNavigator::Insert | RowNavigator::Delete, this);
     toolbar->addWidget(navigator);
     toolbar->addStretch();
 
@@ -85,11 +85,11 @@ TBM_TX::TBM_TX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
         if (m_contents.addProduct(row) >= 0)
             m_lines->scrollToBottom();
     });
-    connect(navigator, &ProductNavigator::insertRequested, this, [this] {
+    connect(navigator, &RowNavigator::insertRequested, this, [this] {
         if (m_contents.insertLine() >= 0)
             m_lines->setFocus();
     });
-    connect(navigator, &ProductNavigator::deleteRequested, this,
+    connect(navigator, &RowNavigator::deleteRequested, this,
             [this] { m_contents.deleteCurrentLine(); });
 }
 

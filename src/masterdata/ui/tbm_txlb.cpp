@@ -2,7 +2,7 @@
 
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
-#include "masterdata/ui/product_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ TBM_TXLB::TBM_TXLB(TDM_CS& dataModule, QWidget* parent)
     QToolButton* save = button("ToolButton_bc", QStringLiteral("保存[&S]"));
     QToolButton* exit = button("ToolButton_tc", QStringLiteral("退出[&E]"));
     auto* navigator =
-        new ProductNavigator(m_grid, ProductNavigator::Insert | ProductNavigator::Delete, this);
+        new RowNavigator(m_grid, RowNavigator::Insert | RowNavigator::Delete, this);
     toolbar->addWidget(save);
     toolbar->addWidget(exit);
     toolbar->addWidget(navigator);
@@ -46,11 +46,11 @@ TBM_TXLB::TBM_TXLB(TDM_CS& dataModule, QWidget* parent)
 
     connect(save, &QToolButton::clicked, this, [this] { m_list.save(); });
     connect(exit, &QToolButton::clicked, this, &QWidget::close);
-    connect(navigator, &ProductNavigator::insertRequested, this, [this] {
+    connect(navigator, &RowNavigator::insertRequested, this, [this] {
         if (m_list.insertPackage() >= 0)
             m_grid->setFocus();
     });
-    connect(navigator, &ProductNavigator::deleteRequested, this,
+    connect(navigator, &RowNavigator::deleteRequested, this,
             [this] { m_list.deleteCurrent(); });
 
     try {

@@ -6,6 +6,6 @@ TBM_YG::TBM_YG(TDM_CS& dataModule, QWidget* parent)
     Layout layout;
     layout.objectName = QStringLiteral("TBM_YG");
     layout.title = QStringLiteral("员工资料");
-    layout.navigator = MasterNavigator::Insert | MasterNavigator::Delete;
+    layout.navigator = RowNavigator::Insert | RowNavigator::Delete;
     build(m_list, layout);
 }

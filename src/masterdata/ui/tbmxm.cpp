@@ -8,7 +8,7 @@ TBMXM::TBMXM(TDM_CS& dataModule, QWidget* parent)
     layout.title = QStringLiteral("收支项目资料");
     layout.exportButton = true;
     layout.filterBox = true;
-    layout.navigator = MasterNavigator::All;
+    layout.navigator = RowNavigator::All;
     layout.size = QSize(758, 465);
     build(m_list, layout);
 }

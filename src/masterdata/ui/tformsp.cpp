@@ -8,7 +8,7 @@
 #include "foundation/ui/tform1.h"
 #include "masterdata/product_picture.h"
 #include "masterdata/ui/category_tree_view.h"
-#include "masterdata/ui/product_navigator.h"
+#include "foundation/ui/row_navigator.h"
 #include "masterdata/ui/tbm_tp.h"
 
 #include <QCloseEvent>
@@ -68,7 +68,7 @@ TFormSP::TFormSP(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
     m_paste->setEnabled(false);
     second->addWidget(m_copy);
     second->addWidget(m_paste);
-    m_navigator = new ProductNavigator(m_grid, ProductNavigator::all(), this);
+    m_navigator = new RowNavigator(m_grid, RowNavigator::All, this);
     second->addWidget(m_navigator);
     auto* clear = new QPushButton(QStringLiteral("清空商品资料（注：清空前请先备注！）"), this);
     clear->setObjectName(QStringLiteral("BitBtn_qk"));
@@ -101,8 +101,8 @@ TFormSP::TFormSP(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
     connect(m_copy, &QPushButton::clicked, this, [this] { m_list.copyCurrentRow(); });
     connect(&m_list, &ProductList::pasteAvailableChanged, m_paste, &QWidget::setEnabled);
     connect(m_paste, &QPushButton::clicked, this, [this] { m_list.pasteIntoCurrentRow(); });
-    connect(m_navigator, &ProductNavigator::insertRequested, this, &TFormSP::insertProduct);
-    connect(m_navigator, &ProductNavigator::deleteRequested, this,
+    connect(m_navigator, &RowNavigator::insertRequested, this, &TFormSP::insertProduct);
+    connect(m_navigator, &RowNavigator::deleteRequested, this,
             [this] { m_list.deleteCurrent(); });
     connect(clear, &QPushButton::clicked, this, [this] { m_list.clearAll(); });
     connect(m_tree, &CategoryTreeView::categoryChosen, this, &TFormSP::chooseCategory);

@@ -7,7 +7,7 @@
 
 class CategoryTreeView;
 class DataGrid;
-class ProductNavigator;
+class RowNavigator;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -41,7 +41,7 @@ private:
     ProductList m_list;
     CategoryTreeView* m_tree;
     DataGrid* m_grid;
-    ProductNavigator* m_navigator;
+    RowNavigator* m_navigator;
     QLineEdit* m_filter;
     QLineEdit* m_count;
     QPushButton* m_copy;

@@ -6,7 +6,7 @@ TJFSP::TJFSP(TDM_CS& dataModule, QWidget* parent)
     Layout layout;
     layout.objectName = QStringLiteral("TJFSP");
     layout.title = QStringLiteral("积分兑换商品");
-    layout.navigator = MasterNavigator::All;
+    layout.navigator = RowNavigator::All;
     layout.size = QSize(800, 465);
     build(m_list, layout);
 }

@@ -8,7 +8,7 @@ TXZJFSP::TXZJFSP(TDM_CS& dataModule, QWidget* parent)
     layout.title = QStringLiteral("积分兑换商品选择");
     layout.size = QSize(800, 465);
     layout.chooseButton = true;
-    layout.navigator = MasterNavigator::Moves;
+    layout.navigator = RowNavigator::Moves;
     build(m_picker, layout);
     setModal(true);
 }

@@ -5,7 +5,7 @@
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/tform1.h"
 #include "masterdata/ui/category_tree_view.h"
-#include "masterdata/ui/product_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,7 +52,7 @@ TXZSP::TXZSP(TDM_CS& dataModule, Tform1& mainWindow)
     m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                             QAbstractItemView::SelectedClicked);
     m_grid->installEventFilter(this);
-    m_navigator = new ProductNavigator(m_grid, ProductNavigator::all(), this);
+    m_navigator = new RowNavigator(m_grid, RowNavigator::All, this);
     toolbar->addWidget(m_navigator);
     toolbar->addStretch();
 
@@ -75,11 +75,11 @@ TXZSP::TXZSP(TDM_CS& dataModule, Tform1& mainWindow)
             [this](const QString& text) { m_picker.list().setFilterText(text); });
     connect(m_tree, &CategoryTreeView::categoryChosen, this, &TXZSP::chooseCategory);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrent(); });
-    connect(m_navigator, &ProductNavigator::insertRequested, this, [this] {
+    connect(m_navigator, &RowNavigator::insertRequested, this, [this] {
         if (m_picker.list().insertProduct() >= 0)
             m_grid->setFocus();
     });
-    connect(m_navigator, &ProductNavigator::deleteRequested, this,
+    connect(m_navigator, &RowNavigator::deleteRequested, this,
             [this] { m_picker.list().deleteCurrent(); });
 }
 

@@ -7,7 +7,7 @@
 
 class CategoryTreeView;
 class DataGrid;
-class ProductNavigator;
+class RowNavigator;
 class QLineEdit;
 class QToolButton;
 class TDM_CS;
@@ -49,7 +49,7 @@ private:
     ProductPicker m_picker;
     CategoryTreeView* m_tree;
     DataGrid* m_grid;
-    ProductNavigator* m_navigator;
+    RowNavigator* m_navigator;
     QLineEdit* m_filter;
     QToolButton* m_save;
     QToolButton* m_export;

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QFlags>
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 class DataGrid;
 class QToolButton;
 
-/// The navigator of the master-data lists: buttons that move the grid's
-/// cursor to the first, previous, next or last row shown, and ask for a
-/// new row or the deletion of the current one (without confirmation).
-class MasterNavigator : public QWidget
+/// The row navigator of the list windows and pickers: first, previous,
+/// next and last move the grid's cursor over the rows shown; insert and
+/// delete ask the window (insert appends, delete asks nothing).
+class RowNavigator : public QWidget
 {
     Q_OBJECT
 public:
@@ -24,20 +27,23 @@ public:
     };
     Q_DECLARE_FLAGS(Buttons, Button)
 
-    MasterNavigator(DataGrid* grid, Buttons buttons, QWidget* parent = nullptr);
+    RowNavigator(DataGrid* grid, Buttons buttons = All, QWidget* parent = nullptr);
 
     /// The button, or nullptr when this navigator has none of that kind.
     QToolButton* button(Button which) const;
+    /// Insert and delete on or off (an approved document, a read-only picker).
+    void setEditingEnabled(bool on);
 
-signals:
+Q_SIGNALS:
     void insertRequested();
     void deleteRequested();
 
 private:
     void moveTo(int shownRow);
+    void deleteCurrentRow();
 
     DataGrid* m_grid;
     QList<QPair<Button, QToolButton*>> m_buttons;
 };
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(MasterNavigator::Buttons)
+Q_DECLARE_OPERATORS_FOR_FLAGS(RowNavigator::Buttons)

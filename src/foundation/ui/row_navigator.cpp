@@ -1,13 +1,14 @@
-#include "masterdata/ui/product_navigator.h"
+#include "foundation/ui/row_navigator.h"
 
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QToolButton>
 
-ProductNavigator::ProductNavigator(DataGrid* grid, Buttons buttons, QWidget* parent)
+RowNavigator::RowNavigator(DataGrid* grid, Buttons buttons, QWidget* parent)
     : QWidget(parent), m_grid(grid)
 {
     setObjectName(QStringLiteral("DBNavigator1"));
@@ -33,58 +34,65 @@ ProductNavigator::ProductNavigator(DataGrid* grid, Buttons buttons, QWidget* par
         b->setObjectName(QLatin1String(s.name));
         b->setText(QString::fromUtf8(s.glyph));
         b->setToolTip(QString::fromUtf8(s.hint));
-        b->setAutoRaise(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(28, 24);
         layout->addWidget(b);
-        m_buttons.insert(s.which, b);
-    }
-    if (auto* b = button(First))
-        connect(b, &QToolButton::clicked, this, [this] { moveTo(0); });
-    if (auto* b = button(Prior))
-        connect(b, &QToolButton::clicked, this, [this] {
+        m_buttons << qMakePair(s.which, b);
+        const Button which = s.which;
+        connect(b, &QToolButton::clicked, this, [this, which] {
+            RowFilterModel* shown = m_grid->shownRows();
+            if (!shown)
+                return;
             const QModelIndex at = m_grid->currentIndex();
-            moveTo(at.isValid() ? qMax(0, at.row() - 1) : 0);
-        });
-    if (auto* b = button(Next))
-        connect(b, &QToolButton::clicked, this, [this] {
-            const QModelIndex at = m_grid->currentIndex();
-            moveTo(at.isValid() ? at.row() + 1 : 0);
-        });
-    if (auto* b = button(Last))
-        connect(b, &QToolButton::clicked, this, [this] {
-            if (RowFilterModel* shown = m_grid->shownRows()) {
+            switch (which) {
+            case First:
+                moveTo(0);
+                break;
+            case Prior:
+                moveTo(at.isValid() ? qMax(0, at.row() - 1) : 0);
+                break;
+            case Next:
+                moveTo(at.isValid() ? at.row() + 1 : 0);
+                break;
+            case Last:
                 shown->rows()->fetchAll();
                 moveTo(shown->rowCount() - 1);
+                break;
+            case Insert:
+                Q_EMIT insertRequested();
+                break;
+            case Delete:
+                deleteCurrentRow();
+                break;
+            default:
+                break;
             }
         });
-    if (auto* b = button(Insert))
-        connect(b, &QToolButton::clicked, this, &ProductNavigator::insertRequested);
-    if (auto* b = button(Delete))
-        connect(b, &QToolButton::clicked, this, &ProductNavigator::deleteCurrentRow);
+    }
 }
 
-QToolButton* ProductNavigator::button(Button which) const
+QToolButton* RowNavigator::button(Button which) const
 {
-    return m_buttons.value(which, nullptr);
+    for (const auto& [kind, tool] : m_buttons)
+        if (kind == which)
+            return tool;
+    return nullptr;
 }
 
-void ProductNavigator::setEditingEnabled(bool on)
+void RowNavigator::setEditingEnabled(bool on)
 {
     for (Button b : {Insert, Delete})
-        if (auto* button = this->button(b))
-            button->setEnabled(on);
+        if (QToolButton* tool = button(b))
+            tool->setEnabled(on);
 }
 
-void ProductNavigator::deleteCurrentRow()
+void RowNavigator::deleteCurrentRow()
 {
-    // While the current row is taken out, the view moves its cursor to a
-    // neighbour before the rows know that the row is gone; the grid would
-    // then post the vanished row. The rows choose the new current row
-    // themselves, and the cursor follows afterwards.
+    // The rows choose their new current row themselves; the cursor follows
+    // once the row is gone.
     {
         const QSignalBlocker quiet(m_grid->selectionModel());
-        emit deleteRequested();
+        Q_EMIT deleteRequested();
     }
     if (RowFilterModel* shown = m_grid->shownRows())
         if (const int row = shown->shownRowOf(shown->rows()->currentRow()); row >= 0)
@@ -92,16 +100,17 @@ void ProductNavigator::deleteCurrentRow()
     m_grid->viewport()->update();
 }
 
-void ProductNavigator::moveTo(int shownRow)
+void RowNavigator::moveTo(int shownRow)
 {
     RowFilterModel* shown = m_grid->shownRows();
     if (!shown || shownRow < 0 || shownRow >= shown->rowCount())
         return;
-    const QModelIndex at = m_grid->currentIndex();
-    int column = at.isValid() ? at.column() : -1;
-    for (int c = 0; column < 0 && c < shown->columnCount(); ++c)
-        if (!m_grid->isColumnHidden(c))
-            column = c;
+    int column = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : -1;
+    if (column >= 0 && m_grid->isColumnHidden(column))
+        column = -1;
+    for (int v = 0; column < 0 && v < m_grid->horizontalHeader()->count(); ++v)
+        if (!m_grid->isColumnHidden(m_grid->horizontalHeader()->logicalIndex(v)))
+            column = m_grid->horizontalHeader()->logicalIndex(v);
     if (column < 0)
         return;
     m_grid->setCurrentIndex(shown->index(shownRow, column));
