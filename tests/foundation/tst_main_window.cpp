@@ -5,6 +5,7 @@
 #include "foundation/ui/tdl.h"
 #include "foundation/ui/tform1.h"
 #include "maintenance/ui/tggqx.h"
+#include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -33,21 +34,9 @@ private:
                            {code, QString(QStringLiteral("员工") + code), login, PasswordHash::hash(QStringLiteral("pw")), qx1});
     }
 
-    // Logs in through the real login window, as the start-up does.
     std::unique_ptr<Tform1> logIn(const QString& name, const QString& password)
     {
-        auto main = std::make_unique<Tform1>(f->dm());
-        QTimer::singleShot(0, [name, password] {
-            auto* login = qobject_cast<Tdl*>(QApplication::activeModalWidget());
-            QVERIFY(login);
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_dlmc"))->setText(name);
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_mm"))->setText(password);
-            login->findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->click();
-        });
-        if (!main->runLogin())
-            return nullptr;
-        main->show();
-        return main;
+        return testsupport::loggedInMainWindow(*f, name, password);
     }
 
 private slots:

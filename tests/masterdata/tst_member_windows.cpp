@@ -10,6 +10,7 @@
 #include "masterdata/ui/ttjkh.h"
 #include "masterdata/ui/txzkh.h"
 #include "support/modal_answerer.h"
+#include "support/logged_in_main_window.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -31,24 +32,7 @@ class MemberWindowsTest : public QObject
 private:
     std::unique_ptr<StudioFixture> f;
 
-    std::unique_ptr<Tform1> logIn()
-    {
-        auto main = std::make_unique<Tform1>(f->dm());
-        QTimer::singleShot(0, [] {
-            auto* login = qobject_cast<Tdl*>(QApplication::activeModalWidget());
-            QVERIFY(login);
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_dlmc"))
-                ->setText(QStringLiteral("sa"));
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_mm"))
-                ->setText(QString::fromLatin1(StudioFixture::adminPassword));
-            login->findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->click();
-        });
-        if (!main->runLogin())
-            return nullptr;
-        main->resize(1200, 800);
-        main->show();
-        return main;
-    }
+    std::unique_ptr<Tform1> logIn() { return testsupport::loggedInMainWindow(*f); }
     template <class T> static T* child(QWidget* parent, const char* name)
     {
         return parent->findChild<T*>(QLatin1String(name));

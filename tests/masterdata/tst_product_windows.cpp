@@ -18,6 +18,7 @@
 #include "masterdata/ui/txzsp.h"
 #include "support/modal_answerer.h"
 #include "support/product_catalogue.h"
+#include "support/logged_in_main_window.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -67,21 +68,8 @@ private:
 
     bool logIn()
     {
-        main = std::make_unique<Tform1>(f->dm());
-        QTimer::singleShot(0, [] {
-            auto* login = qobject_cast<Tdl*>(QApplication::activeModalWidget());
-            QVERIFY(login);
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_dlmc"))
-                ->setText(QStringLiteral("sa"));
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_mm"))
-                ->setText(QString::fromLatin1(StudioFixture::adminPassword));
-            login->findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->click();
-        });
-        if (!main->runLogin())
-            return false;
-        main->resize(1280, 800);
-        main->show();
-        return QTest::qWaitForWindowExposed(main.get());
+        main = testsupport::loggedInMainWindow(*f);
+        return main && QTest::qWaitForWindowExposed(main.get());
     }
     template <typename W> W* open(const char* command)
     {

@@ -8,6 +8,7 @@
 #include "masterdata/ui/tbm_kh.h"
 #include "memberaccounts/ui/tjfxg.h"
 #include "support/modal_answerer.h"
+#include "support/logged_in_main_window.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -25,22 +26,7 @@ class PointsAdjustmentWindowTest : public QObject
 private:
     std::unique_ptr<StudioFixture> f;
 
-    std::unique_ptr<Tform1> logIn()
-    {
-        auto main = std::make_unique<Tform1>(f->dm());
-        QTimer::singleShot(0, [] {
-            auto* login = qobject_cast<Tdl*>(QApplication::activeModalWidget());
-            QVERIFY(login);
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_dlmc"))
-                ->setText(QStringLiteral("zhang"));
-            login->findChild<QLineEdit*>(QStringLiteral("Edit_mm"))->setText(QStringLiteral("pw"));
-            login->findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->click();
-        });
-        if (!main->runLogin())
-            return nullptr;
-        main->show();
-        return main;
-    }
+    std::unique_ptr<Tform1> logIn() { return testsupport::loggedInMainWindow(*f, QStringLiteral("zhang"), QStringLiteral("pw")); }
     QLineEdit* box(QWidget* w, const char* name)
     {
         return w->findChild<QLineEdit*>(QLatin1String(name));

@@ -4,7 +4,7 @@
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "masterdata/ui/txspx.h"
 #include "purchasing/ui/tpdd.h"
-#include "support/main_window_login.h"
+#include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -40,7 +40,7 @@ private slots:
         f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ, KCSL, KCJE, CBJJ) "
                                           "VALUES ('0101', '欧式相框', 'OSXK', '01', 35, 4, 140, 35)"));
         f->store().execute(QStringLiteral("INSERT INTO BM_SPLB (BM, MC) VALUES ('01', '相册相框')"));
-        main = logInMainWindow(f->dm(), QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword));
+        main = testsupport::loggedInMainWindow(*f);
         QVERIFY(main);
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));

@@ -29,6 +29,7 @@ loggedInMainWindow(StudioFixture& fixture, const QString& loginName = QStringLit
     });
     if (!main->runLogin())
         return nullptr;
+    main->resize(1280, 860); // room for windows that fill the work area
     main->show();
     return main;
 }
