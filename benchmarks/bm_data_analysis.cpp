@@ -1,10 +1,10 @@
 // How long the data analysis tool takes to run a query over 50,000 members
 // and lay its rows out as padded text, over a generated SQLite store.
+#include "bench_support.h"
 #include "foundation/app_context.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 #include "maintenance/data_analysis.h"
-#include "setup/store_preparation.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -18,48 +18,9 @@ namespace {
 
 constexpr int MemberCount = 50000;
 
-// Nothing is asked in these runs; a message would mean a failed statement.
-class SilentDialogs : public UserDialogs
+BenchStudio& studio()
 {
-public:
-    void message(const QString& text, const QString&, Icon) override { last = text; }
-    void error(const QString& text) override { last = text; }
-    Answer askQuestion(const Question&) override { return Answer::Cancel; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QString last;
-};
-
-struct Studio
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<TDM_CS> dm;
-    SilentDialogs dialogs;
-};
-
-// One installation for the whole run: 50,000 members with names, phones,
-// addresses, dates and balances, the administrator logged in.
-Studio& studio()
-{
-    static Studio s;
-    if (s.dm)
-        return s;
-    const ProgramFolder folder(s.dir.path());
-    QDir().mkpath(folder.dataFolder());
-    {
-        Store store;
-        store.open(ConnectionSpec::sqlite(folder.defaultDataFile()), Store::OpenMode::Create);
-        PreparationOptions options;
-        options.adminPassword = QStringLiteral("bench");
-        options.backupFolder = QStringLiteral("backup/");
-        prepareStore(store, options);
-        Transaction tx(store);
+    static BenchStudio s([](Store& store) {
         QSqlQuery insert(store.database());
         insert.prepare(QStringLiteral("INSERT INTO BM_KH (BM, MC, KH, DH, DZ, RQ, ZJF, ZHYE) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -76,22 +37,13 @@ Studio& studio()
             if (!insert.exec())
                 throw StoreError(QStringLiteral("generating members failed"));
         }
-        tx.commit();
-    }
-    s.context = std::make_unique<AppContext>(folder, s.dir.filePath(QStringLiteral("secret.key")));
-    s.dm = std::make_unique<TDM_CS>(*s.context);
-    s.dm->openConnection();
-    LoginState login;
-    login.employeeCode = QStringLiteral("000");
-    login.employeeName = QStringLiteral("系统管理员");
-    login.loggedIn = true;
-    s.dm->setLogin(login);
+    });
     return s;
 }
 
 void runQuery(benchmark::State& state, const char* statement)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     DataAnalysis tool(*s.dm, s.dialogs);
     const QString text = QString::fromUtf8(statement);
     qsizetype length = 0;

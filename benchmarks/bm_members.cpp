@@ -2,13 +2,13 @@
 // the count box, every row, a new row right after opening), how fast a
 // typed filter text narrows it, and what the quick add proposal and the
 // member picker cost on the same store. A generated SQLite store.
+#include "bench_support.h"
 #include "foundation/app_context.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/member_codes.h"
 #include "masterdata/member_picker.h"
 #include "masterdata/members.h"
-#include "setup/store_preparation.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -23,108 +23,61 @@ namespace {
 
 constexpr int MemberCount = 50000;
 
-class SilentDialogs : public UserDialogs
+// 50,000 members with names, phones, cards, pinyin initials, levels, dates
+// and balances.
+void generateMembers(Store& store)
 {
-public:
-    void message(const QString&, const QString&, Icon) override {}
-    void error(const QString& text) override { throw StoreError(text); }
-    Answer askQuestion(const Question&) override { return Answer::No; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
+    const QStringList surnames{"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
+    const QStringList surnameInitials{"Z", "W", "L", "Z", "L", "C", "Y", "H", "Z", "W"};
+    const QStringList given{"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "洋", "艳", "勇", "军"};
+    const QStringList givenInitials{"W", "F", "N", "M", "J", "L", "Q", "L", "Y", "Y", "Y", "J"};
+    const QStringList levels{"普通会员", "银卡", "金卡", "钻石卡"};
+    QRandomGenerator random(20241118);
+    Transaction tx(store);
+    for (int i = 0; i < levels.size(); ++i)
+        store.execute(
+            QStringLiteral("INSERT INTO BM_KHJB (BM, MC, ZK, QJF, ZJF) VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("0%1").arg(i + 1), levels[i], 1, i * 1000,
+             i == 3 ? 0 : (i + 1) * 1000});
+    QSqlQuery insert(store.database());
+    insert.prepare(QStringLiteral(
+        "INSERT INTO BM_KH (BM, MC, KH, XB, DH, QTDH, DZ, JB, RQ, JP, JG, ZK, ZJF, DXJF, SYJF, "
+        "LJXF, ZHYE, ZHQK, TSJ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)"));
+    for (int i = 1; i <= MemberCount; ++i) {
+        const int s = int(random.bounded(surnames.size()));
+        const int g1 = int(random.bounded(given.size()));
+        const int g2 = int(random.bounded(given.size()));
+        const qint64 points = random.bounded(5000);
+        insert.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        insert.addBindValue(QString(surnames[s] + given[g1] + given[g2]));
+        insert.addBindValue(QStringLiteral("K%1").arg(100000 + i));
+        insert.addBindValue(i % 3 ? QStringLiteral("女") : QStringLiteral("男"));
+        insert.addBindValue(QStringLiteral("13%1").arg(random.bounded(100000000, 999999999)));
+        insert.addBindValue(i % 7 ? QVariant(QMetaType::fromType<QString>())
+                                  : QVariant(QStringLiteral("0571-%1").arg(80000000 + i)));
+        insert.addBindValue(QStringLiteral("青禾市文化路%1号").arg(i % 500));
+        insert.addBindValue(levels[int(points / 1250)]);
+        insert.addBindValue(QDate(2015, 1, 1).addDays(i % 3600));
+        insert.addBindValue(QString(surnameInitials[s] + givenInitials[g1] + givenInitials[g2]));
+        insert.addBindValue(QStringLiteral("原价"));
+        insert.addBindValue(1);
+        insert.addBindValue(double(points));
+        insert.addBindValue(0);
+        insert.addBindValue(double(points));
+        insert.addBindValue(double(points * 10));
+        insert.addBindValue(QString::number(random.bounded(50000) / 100.0, 'f', 2).toDouble());
+        insert.addBindValue(0);
+        insert.addBindValue(true);
+        if (!insert.exec())
+            throw StoreError(QStringLiteral("generating members failed"));
     }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
+    tx.commit();
+}
 
-// One installation for the whole run: 50,000 members with names, phones,
-// cards, pinyin initials, levels, dates and balances.
-struct Studio
+BenchStudio& studio()
 {
-    QTemporaryDir dir;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<TDM_CS> dm;
-    SilentDialogs dialogs;
-
-    Studio()
-    {
-        const ProgramFolder folder(dir.path());
-        QDir().mkpath(folder.dataFolder());
-        context = std::make_unique<AppContext>(folder, dir.filePath(QStringLiteral("secret.key")));
-        {
-            Store store;
-            store.open(ConnectionSpec::sqlite(folder.defaultDataFile()), Store::OpenMode::Create);
-            PreparationOptions options;
-            options.adminPassword = QStringLiteral("bench");
-            options.backupFolder = QStringLiteral("backup/");
-            prepareStore(store, options);
-            generateMembers(store);
-        }
-        dm = std::make_unique<TDM_CS>(*context);
-        dm->openConnection();
-        LoginState login;
-        login.employeeCode = QStringLiteral("000");
-        login.loggedIn = true;
-        dm->setLogin(login);
-    }
-
-    static void generateMembers(Store& store)
-    {
-        const QStringList surnames{"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
-        const QStringList surnameInitials{"Z", "W", "L", "Z", "L", "C", "Y", "H", "Z", "W"};
-        const QStringList given{"伟", "芳", "娜", "敏", "静", "丽",
-                                "强", "磊", "洋", "艳", "勇", "军"};
-        const QStringList givenInitials{"W", "F", "N", "M", "J", "L", "Q", "L", "Y", "Y", "Y", "J"};
-        const QStringList levels{"普通会员", "银卡", "金卡", "钻石卡"};
-        QRandomGenerator random(20241118);
-        Transaction tx(store);
-        for (int i = 0; i < levels.size(); ++i)
-            store.execute(
-                QStringLiteral("INSERT INTO BM_KHJB (BM, MC, ZK, QJF, ZJF) VALUES (?, ?, ?, ?, ?)"),
-                {QStringLiteral("0%1").arg(i + 1), levels[i], 1, i * 1000,
-                 i == 3 ? 0 : (i + 1) * 1000});
-        QSqlQuery insert(store.database());
-        insert.prepare(QStringLiteral(
-            "INSERT INTO BM_KH (BM, MC, KH, XB, DH, QTDH, DZ, JB, RQ, JP, JG, ZK, ZJF, DXJF, SYJF, "
-            "LJXF, ZHYE, ZHQK, TSJ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?)"));
-        for (int i = 1; i <= MemberCount; ++i) {
-            const int s = int(random.bounded(surnames.size()));
-            const int g1 = int(random.bounded(given.size()));
-            const int g2 = int(random.bounded(given.size()));
-            const qint64 points = random.bounded(5000);
-            insert.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
-            insert.addBindValue(QString(surnames[s] + given[g1] + given[g2]));
-            insert.addBindValue(QStringLiteral("K%1").arg(100000 + i));
-            insert.addBindValue(i % 3 ? QStringLiteral("女") : QStringLiteral("男"));
-            insert.addBindValue(QStringLiteral("13%1").arg(random.bounded(100000000, 999999999)));
-            insert.addBindValue(i % 7 ? QVariant(QMetaType::fromType<QString>())
-                                      : QVariant(QStringLiteral("0571-%1").arg(80000000 + i)));
-            insert.addBindValue(QStringLiteral("青禾市文化路%1号").arg(i % 500));
-            insert.addBindValue(levels[int(points / 1250)]);
-            insert.addBindValue(QDate(2015, 1, 1).addDays(i % 3600));
-            insert.addBindValue(
-                QString(surnameInitials[s] + givenInitials[g1] + givenInitials[g2]));
-            insert.addBindValue(QStringLiteral("原价"));
-            insert.addBindValue(1);
-            insert.addBindValue(double(points));
-            insert.addBindValue(0);
-            insert.addBindValue(double(points));
-            insert.addBindValue(double(points * 10));
-            insert.addBindValue(QString::number(random.bounded(50000) / 100.0, 'f', 2).toDouble());
-            insert.addBindValue(0);
-            insert.addBindValue(true);
-            if (!insert.exec())
-                throw StoreError(QStringLiteral("generating members failed"));
-        }
-        tx.commit();
-    }
-};
-
-Studio& studio()
-{
-    static Studio s;
+    static BenchStudio s(&generateMembers);
     return s;
 }
 
@@ -132,7 +85,7 @@ Studio& studio()
 // the member count and the count per level.
 void BM_MemberWindowOpens(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     for (auto _ : state) {
         Members members(*s.dm, s.dialogs);
         members.open();
@@ -145,7 +98,7 @@ BENCHMARK(BM_MemberWindowOpens)->Unit(benchmark::kMillisecond);
 // Every member read (what the chunks from the event loop add up to).
 void BM_MemberWindowAllRows(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     for (auto _ : state) {
         Members members(*s.dm, s.dialogs);
         members.open();
@@ -160,7 +113,7 @@ BENCHMARK(BM_MemberWindowAllRows)->Unit(benchmark::kMillisecond);
 // The navigator's insert right after opening: it needs the last row.
 void BM_MemberInsertAfterOpening(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     for (auto _ : state) {
         Members members(*s.dm, s.dialogs);
         members.open();
@@ -174,7 +127,7 @@ BENCHMARK(BM_MemberInsertAfterOpening)->Unit(benchmark::kMillisecond);
 // One keystroke in "过滤：" over all 50,000 rows, from an empty filter.
 void BM_MemberFilterKeystroke(benchmark::State& state, const char* typed)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     Members members(*s.dm, s.dialogs);
     members.open();
     members.rows().fetchAll();
@@ -198,7 +151,7 @@ BENCHMARK_CAPTURE(BM_MemberFilterKeystroke, no_match, "没有这个人")->Unit(b
 // Typing a phone number digit by digit, each keystroke narrowing the last.
 void BM_MemberFilterTypingOn(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     Members members(*s.dm, s.dialogs);
     members.open();
     members.rows().fetchAll();
@@ -217,7 +170,7 @@ BENCHMARK(BM_MemberFilterTypingOn)->Unit(benchmark::kMillisecond);
 // The quick add dialog reads every code at each showing for its proposal.
 void BM_QuickAddProposal(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     for (auto _ : state) {
         const QString code = membercodes::quickAddProposal(s.dm->store());
         if (code != QLatin1String("50001"))
@@ -229,7 +182,7 @@ BENCHMARK(BM_QuickAddProposal)->Unit(benchmark::kMillisecond);
 // The member picker, read afresh at each showing.
 void BM_MemberPickerOpens(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     MemberPicker picker(*s.dm, s.dialogs);
     for (auto _ : state) {
         picker.open();

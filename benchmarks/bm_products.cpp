@@ -1,12 +1,12 @@
 // How fast the product window's list opens on 5,000 products, lists a
 // category of the tree, and narrows to a typed filter text, over a
 // generated SQLite store.
+#include "bench_support.h"
 #include "foundation/data_module.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/product_list.h"
-#include "setup/store_preparation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,54 +21,17 @@ namespace {
 constexpr int ProductCount = 5000;
 constexpr int CategoryCount = 10;
 
-// Nobody at the screen: every question is answered No.
-class NoDialogs : public UserDialogs
-{
-public:
-    void message(const QString&, const QString&, Icon) override {}
-    void error(const QString&) override {}
-    Answer askQuestion(const Question&) override { return Answer::No; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-struct Studio
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<TDM_CS> dm;
-    NoDialogs dialogs;
-};
-
 // One installation for the whole run: ten categories of 500 products each,
 // with names, pinyin initials, barcodes, prices and stock.
-Studio& studio()
+BenchStudio& studio()
 {
-    static Studio s;
-    if (s.dm)
-        return s;
-    const ProgramFolder folder(s.dir.path());
-    QDir().mkpath(folder.dataFolder());
-    {
-        Store store;
-        store.open(ConnectionSpec::sqlite(folder.defaultDataFile()), Store::OpenMode::Create);
-        PreparationOptions options;
-        options.adminPassword = QStringLiteral("bench");
-        options.backupFolder = QStringLiteral("backup/");
-        prepareStore(store, options);
-
+    static BenchStudio s([](Store& store) {
         const QStringList kinds{"婚纱照", "儿童照", "艺术照", "证件照", "全家福",
                                 "相框",   "相册",   "水晶",   "摆台",   "放大"};
         const QStringList kindInitials{"HSZ", "ETZ", "YSZ", "ZJZ", "QJF",
                                        "XK",  "XC",  "SJ",  "BT",  "FD"};
         const QStringList sizes{"5寸", "6寸", "7寸", "8寸", "10寸", "12寸", "16寸", "20寸", "24寸"};
         QRandomGenerator random(20241118);
-        Transaction tx(store);
         for (int c = 0; c < CategoryCount; ++c)
             store.execute(QStringLiteral("INSERT INTO BM_SPLB (BM, MC, JFGZ) VALUES (?, ?, ?)"),
                           {QStringLiteral("%1").arg(c + 1, 2, 10, QLatin1Char('0')), kinds[c],
@@ -83,8 +46,9 @@ Studio& studio()
             const QString category = QStringLiteral("%1").arg(c + 1, 2, 10, QLatin1Char('0'));
             const QString size = sizes[int(random.bounded(sizes.size()))];
             const int retail = 20 + int(random.bounded(3000));
-            insert.addBindValue(QString(
-                category + QStringLiteral("%1").arg(i / CategoryCount + 1, 4, 10, QLatin1Char('0'))));
+            insert.addBindValue(
+                QString(category +
+                        QStringLiteral("%1").arg(i / CategoryCount + 1, 4, 10, QLatin1Char('0'))));
             insert.addBindValue(QString(kinds[c] + size + QString::number(i)));
             insert.addBindValue(double(random.bounded(100)) / 10);
             insert.addBindValue(i % 3 == 0);
@@ -106,19 +70,14 @@ Studio& studio()
             if (!insert.exec())
                 throw StoreError(QStringLiteral("generating products failed"));
         }
-        tx.commit();
-        store.close();
-    }
-    s.context = std::make_unique<AppContext>(folder, s.dir.filePath(QStringLiteral("secret.key")));
-    s.dm = std::make_unique<TDM_CS>(*s.context);
-    s.dm->openConnection();
+    });
     return s;
 }
 
 // What the product window shows when it opens: the tree and the first rows.
 void BM_ProductWindowOpen(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     for (auto _ : state) {
         ProductList list(*s.dm, s.dialogs, ProductList::Layout::ProductWindow);
         list.open();
@@ -130,7 +89,7 @@ BENCHMARK(BM_ProductWindowOpen)->Unit(benchmark::kMillisecond);
 // Every product read into the list (what the chunks after the first screen add up to).
 void BM_ProductWindowAllRows(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     ProductList list(*s.dm, s.dialogs, ProductList::Layout::ProductWindow);
     for (auto _ : state) {
         list.open();
@@ -145,7 +104,7 @@ BENCHMARK(BM_ProductWindowAllRows)->Unit(benchmark::kMillisecond);
 // A click on a category node: its 500 products, all of them.
 void BM_ProductCategoryNode(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     ProductList list(*s.dm, s.dialogs, ProductList::Layout::ProductWindow);
     list.open();
     for (auto _ : state) {
@@ -160,7 +119,7 @@ BENCHMARK(BM_ProductCategoryNode)->Unit(benchmark::kMillisecond);
 // One keystroke in "过滤：" over every product read.
 void BM_ProductFilterKeystroke(benchmark::State& state, const char* typed)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     ProductList list(*s.dm, s.dialogs, ProductList::Layout::ProductWindow);
     list.open();
     list.rows().fetchAll();
@@ -184,7 +143,7 @@ BENCHMARK_CAPTURE(BM_ProductFilterKeystroke, no_match, "没有这个")->Unit(ben
 // A new product: the last code shown read and the next one proposed.
 void BM_ProductInsertProposal(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     ProductList list(*s.dm, s.dialogs, ProductList::Layout::ProductWindow);
     list.open();
     list.selectCategory(QStringLiteral("05"));

@@ -1,12 +1,12 @@
 // How fast a purchase receipt of 500 lines is saved and approved, and how
 // fast the stock list opens and filters on 5,000 products, over a generated
 // SQLite store.
+#include "bench_support.h"
 #include "foundation/app_context.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 #include "purchasing/purchase_documents.h"
 #include "purchasing/stock_list.h"
-#include "setup/store_preparation.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -19,47 +19,17 @@ namespace {
 constexpr int ProductCount = 5000;
 constexpr int LineCount = 500;
 
-// Answers every question with Yes and says nothing.
-class SilentDialogs : public UserDialogs
+BenchStudio& studio()
 {
-public:
-    void message(const QString&, const QString&, Icon) override {}
-    void error(const QString&) override {}
-    Answer askQuestion(const Question&) override { return Answer::Yes; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-struct Studio
-{
-    QTemporaryDir dir;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<TDM_CS> dm;
-    SilentDialogs dialogs;
-};
-
-Studio& studio()
-{
-    static Studio s;
-    if (s.dm)
-        return s;
-    const ProgramFolder folder(s.dir.path());
-    QDir().mkpath(folder.dataFolder());
-    {
-        Store store;
-        store.open(ConnectionSpec::sqlite(folder.defaultDataFile()), Store::OpenMode::Create);
-        PreparationOptions options;
-        options.adminPassword = QStringLiteral("bench");
-        options.backupFolder = QStringLiteral("backup/");
-        prepareStore(store, options);
-        Transaction tx(store);
+    static BenchStudio s([](Store& store) {
         QSqlQuery insert(store.database());
-        insert.prepare(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ, LSJ, KCSL, KCJE, CBJJ, SLHS) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insert.prepare(
+            QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ, LSJ, KCSL, KCJE, CBJJ, SLHS) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int i = 1; i <= ProductCount; ++i) {
-            insert.addBindValue(QStringLiteral("%1%2").arg(i % 20, 2, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("%1%2")
+                                    .arg(i % 20, 2, 10, QLatin1Char('0'))
+                                    .arg(i, 5, 10, QLatin1Char('0')));
             insert.addBindValue(QStringLiteral("商品%1号").arg(i));
             insert.addBindValue(QStringLiteral("SP%1H").arg(i));
             insert.addBindValue(QStringLiteral("%1").arg(i % 20, 2, 10, QLatin1Char('0')));
@@ -72,25 +42,16 @@ Studio& studio()
             if (!insert.exec())
                 throw StoreError(QStringLiteral("generating products failed"));
         }
-        tx.commit();
-    }
-    s.context = std::make_unique<AppContext>(folder, s.dir.filePath(QStringLiteral("secret.key")));
-    s.dm = std::make_unique<TDM_CS>(*s.context);
-    s.dm->openConnection();
-    LoginState login;
-    login.employeeCode = QStringLiteral("000");
-    login.employeeName = QStringLiteral("系统管理员");
-    login.otherPermissions = QStringLiteral("QX-10,11,12,");
-    login.loggedIn = true;
-    s.dm->setLogin(login);
+    });
     return s;
 }
 
 std::unique_ptr<DocumentForm> receiptWithLines()
 {
-    Studio& s = studio();
-    auto form = std::make_unique<DocumentForm>(*s.dm, s.dialogs, PurchaseRules::receiptType(),
-                                               std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
+    BenchStudio& s = studio();
+    auto form = std::make_unique<DocumentForm>(
+        *s.dm, s.dialogs, PurchaseRules::receiptType(),
+        std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
     form->newDocument();
     QSqlQuery codes = s.dm->store().exec(QStringLiteral("SELECT BM FROM BM_SP ORDER BY BM"));
     for (int i = 0; i < LineCount && codes.next(); ++i)
@@ -128,7 +89,7 @@ BENCHMARK(BM_ReceiptApprove500Lines)->Unit(benchmark::kMillisecond);
 // The stock list opening on every product.
 void BM_StockListOpen(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     StockList list(*s.dm, s.dialogs);
     for (auto _ : state) {
         list.list(StockList::allCategories(), true);
@@ -142,7 +103,7 @@ BENCHMARK(BM_StockListOpen)->Unit(benchmark::kMillisecond);
 // One keystroke in the stock list's "过滤：".
 void BM_StockListFilter(benchmark::State& state)
 {
-    Studio& s = studio();
+    BenchStudio& s = studio();
     StockList list(*s.dm, s.dialogs);
     list.list(StockList::allCategories(), true);
     list.rows().fetchAll();

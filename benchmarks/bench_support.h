@@ -1,0 +1,71 @@
+#pragma once
+
+// What the benchmarks share: a prepared installation in a temporary folder
+// with the data module connected and the administrator logged in, and
+// dialogs that nobody answers.
+
+#include "foundation/app_context.h"
+#include "foundation/data_module.h"
+#include "foundation/user_dialogs.h"
+#include "setup/store_preparation.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+/// Nobody at the screen: questions get `answer`, messages are kept in `last`.
+class BenchDialogs : public UserDialogs
+{
+public:
+    void message(const QString& text, const QString&, Icon) override { last = text; }
+    void error(const QString& text) override { last = text; }
+    Answer askQuestion(const Question&) override { return answer; }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+
+    Answer answer = Answer::No;
+    QString last;
+};
+
+/// A prepared SQLite installation that `fill` adds its rows to (inside one
+/// transaction), opened by the data module with the administrator logged in.
+class BenchStudio
+{
+public:
+    explicit BenchStudio(const std::function<void(Store&)>& fill)
+    {
+        const ProgramFolder folder(dir.path());
+        QDir().mkpath(folder.dataFolder());
+        {
+            Store store;
+            store.open(ConnectionSpec::sqlite(folder.defaultDataFile()), Store::OpenMode::Create);
+            PreparationOptions options;
+            options.adminPassword = QStringLiteral("bench");
+            options.backupFolder = QStringLiteral("backup/");
+            prepareStore(store, options);
+            Transaction tx(store);
+            fill(store);
+            tx.commit();
+        }
+        context = std::make_unique<AppContext>(folder, dir.filePath(QStringLiteral("secret.key")));
+        dm = std::make_unique<TDM_CS>(*context);
+        dm->openConnection();
+        LoginState login;
+        login.employeeCode = QStringLiteral("000");
+        login.employeeName = QStringLiteral("系统管理员");
+        login.otherPermissions = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,");
+        login.loggedIn = true;
+        dm->setLogin(login);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TDM_CS> dm;
+    BenchDialogs dialogs;
+};
