@@ -4,7 +4,7 @@
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/user_dialogs.h"
-#include "masterdata/product_master_rows.h"
+#include "masterdata/list_saving.h"
 
 CategoryList::CategoryList(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
     : QObject(parent), m_dm(dataModule), m_dialogs(dialogs)
@@ -47,12 +47,12 @@ bool CategoryList::deleteCurrent()
 
 bool CategoryList::save()
 {
-    return ProductMasterRows::save(*m_rows, m_dialogs);
+    return listsaving::save(*m_rows, m_dialogs);
 }
 
 bool CategoryList::confirmClose()
 {
-    return ProductMasterRows::confirmClose(*m_rows, m_dialogs);
+    return listsaving::settle(*m_rows, m_dialogs, false);
 }
 
 bool CategoryList::applyPointsRules()

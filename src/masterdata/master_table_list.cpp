@@ -1,5 +1,7 @@
 #include "masterdata/master_table_list.h"
 
+#include "masterdata/list_saving.h"
+
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 
@@ -76,22 +78,12 @@ bool MasterTableList::deleteCurrentRow()
     return true;
 }
 
-bool MasterTableList::writePending()
+bool MasterTableList::save()
 {
-    if (!m_rows.save())
+    if (!listsaving::save(m_rows, m_dialogs))
         return false;
     afterSave();
     emit saved();
-    return true;
-}
-
-bool MasterTableList::save()
-{
-    if (!writePending()) {
-        m_dialogs.warn(duplicateText(), QStringLiteral("提示"));
-        return false;
-    }
-    m_dialogs.message(savedText(), QStringLiteral("提示"), UserDialogs::Icon::Information);
     return true;
 }
 
@@ -99,18 +91,12 @@ bool MasterTableList::confirmClose()
 {
     if (!m_rows.hasPendingChanges())
         return true;
-    switch (m_dialogs.ask(closeQuestion(), QStringLiteral("提示"),
-                          UserDialogs::Buttons::YesNoCancel, UserDialogs::Icon::Question)) {
-    case UserDialogs::Answer::Yes:
-        if (writePending())
-            return true;
-        m_dialogs.warn(duplicateText(), QStringLiteral("提示"));
-        return false;
-    case UserDialogs::Answer::No:
-        return true;
-    default:
-        return false;
+    const bool settled = listsaving::settle(m_rows, m_dialogs, false);
+    if (settled && !m_rows.hasPendingChanges()) {
+        afterSave();
+        emit saved();
     }
+    return settled;
 }
 
 bool MasterTableList::exportRows(const QString& heading)

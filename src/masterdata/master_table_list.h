@@ -81,8 +81,6 @@ protected:
     /// After a successful save, before its message.
     virtual void afterSave() {}
 
-private:
-    bool writePending();
 
     TDM_CS& m_dm;
     UserDialogs& m_dialogs;

@@ -2,7 +2,7 @@
 
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
-#include "masterdata/member_list_save.h"
+#include "masterdata/list_saving.h"
 
 MemberLevels::MemberLevels(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
     : QObject(parent), m_dm(dataModule), m_dialogs(dialogs), m_rows(dataModule.store(), columns()),
@@ -50,12 +50,12 @@ bool MemberLevels::deleteCurrent()
 
 bool MemberLevels::save()
 {
-    return memberlists::save(m_rows, m_dialogs);
+    return listsaving::save(m_rows, m_dialogs);
 }
 
 bool MemberLevels::confirmClose()
 {
-    return memberlists::settle(m_rows, m_dialogs, false);
+    return listsaving::settle(m_rows, m_dialogs, false);
 }
 
 bool MemberLevels::exportRows()

@@ -5,7 +5,7 @@
 #include "foundation/progress.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/member_codes.h"
-#include "masterdata/member_list_save.h"
+#include "masterdata/list_saving.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -171,7 +171,7 @@ bool Members::queryRecent(const QString& daysText)
         // Beyond a million days every member has joined.
         days = ok ? qMin<qint64>(n, 1000000) : 1000000;
     }
-    if (!memberlists::settle(m_rows, m_dialogs, false))
+    if (!listsaving::settle(m_rows, m_dialogs, false))
         return false;
     try {
         if (days) {
@@ -249,7 +249,7 @@ bool Members::deleteCurrent()
 
 bool Members::save()
 {
-    if (!memberlists::save(m_rows, m_dialogs))
+    if (!listsaving::save(m_rows, m_dialogs))
         return false;
     try {
         refreshCounts();
@@ -261,7 +261,7 @@ bool Members::save()
 
 bool Members::confirmClose()
 {
-    return memberlists::settle(m_rows, m_dialogs, false);
+    return listsaving::settle(m_rows, m_dialogs, false);
 }
 
 bool Members::makeInitials(Progress& progress)
@@ -315,7 +315,7 @@ std::optional<QString> Members::pointsAdjustmentMember()
     const QString code = m_rows.value(row, QStringLiteral("BM")).toString();
     // The list is read again after the adjustment; unsaved edits must not
     // vanish with it.
-    if (!memberlists::settle(m_rows, m_dialogs, true))
+    if (!listsaving::settle(m_rows, m_dialogs, true))
         return std::nullopt;
     if (code.isEmpty())
         return std::nullopt;
@@ -324,7 +324,7 @@ std::optional<QString> Members::pointsAdjustmentMember()
 
 void Members::reloadAt(const QString& memberCode)
 {
-    if (!memberlists::settle(m_rows, m_dialogs, false))
+    if (!listsaving::settle(m_rows, m_dialogs, false))
         return;
     try {
         m_rows.reload();

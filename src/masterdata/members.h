@@ -60,7 +60,7 @@ public:
     /// until save.
     bool deleteCurrent();
 
-    /// "保存[&S]": every pending change in one transaction (see memberlists::save);
+    /// "保存[&S]": every pending change in one transaction (see listsaving::save);
     /// refills the count box after a success.
     bool save();
     /// The close question; true when the window may close.

@@ -4,7 +4,7 @@
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/user_dialogs.h"
-#include "masterdata/product_master_rows.h"
+#include "masterdata/list_saving.h"
 
 PackageList::PackageList(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
     : QObject(parent), m_dialogs(dialogs)
@@ -48,10 +48,10 @@ bool PackageList::deleteCurrent()
 
 bool PackageList::save()
 {
-    return ProductMasterRows::save(*m_rows, m_dialogs);
+    return listsaving::save(*m_rows, m_dialogs);
 }
 
 bool PackageList::confirmClose()
 {
-    return ProductMasterRows::confirmClose(*m_rows, m_dialogs);
+    return listsaving::settle(*m_rows, m_dialogs, false);
 }

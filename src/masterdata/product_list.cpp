@@ -7,7 +7,7 @@
 #include "foundation/row_table_model.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/product_code.h"
-#include "masterdata/product_master_rows.h"
+#include "masterdata/list_saving.h"
 #include "reports/engine/report_data.h"
 
 #include <QTimer>
@@ -304,7 +304,7 @@ bool ProductList::deleteCurrent()
 
 bool ProductList::save()
 {
-    const bool saved = ProductMasterRows::save(*m_rows, m_dialogs);
+    const bool saved = listsaving::save(*m_rows, m_dialogs);
     if (saved)
         rememberStoredCode(m_rows->currentRow());
     return saved;
@@ -312,7 +312,7 @@ bool ProductList::save()
 
 bool ProductList::confirmClose()
 {
-    return ProductMasterRows::confirmClose(*m_rows, m_dialogs);
+    return listsaving::settle(*m_rows, m_dialogs, false);
 }
 
 // --- Initials, print, export -----------------------------------------------------------

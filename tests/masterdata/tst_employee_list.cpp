@@ -195,7 +195,8 @@ private slots:
         f->dialogs.answers = {UserDialogs::Answer::Yes};
         QVERIFY(list->confirmClose());
         QCOMPARE(f->dialogs.entries.first().text, QStringLiteral("当前还没有保存，是否现在保存？"));
-        QCOMPARE(f->dialogs.entries.size(), 1); // saving on Yes says nothing
+        // Yes saves as "保存[&S]" does, with its message.
+        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("保存成功！")});
         QCOMPARE(
             f->store().scalar(QStringLiteral("SELECT BZ FROM BM_YG WHERE BM = '001'")).toString(),
             QStringLiteral("备注"));

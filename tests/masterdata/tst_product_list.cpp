@@ -437,7 +437,10 @@ private slots:
                                QStringLiteral("改名")));
         f->dialogs.answers = {UserDialogs::Answer(answer)};
         QCOMPARE(list->confirmClose(), closes);
-        QCOMPARE(f->dialogs.last().text, QStringLiteral("当前还没有保存，是否现在保存？"));
+        QCOMPARE(f->dialogs.entries.first().text, QStringLiteral("当前还没有保存，是否现在保存？"));
+        QCOMPARE(f->dialogs.texts(), answer == int(UserDialogs::Answer::Yes)
+                                         ? QStringList{QStringLiteral("保存成功！")}
+                                         : QStringList{});
         QCOMPARE(
             productValue(f->store(), QStringLiteral("010001"), QStringLiteral("MC")).toString(),
             stored);

@@ -156,7 +156,8 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("yes saves") << "007" << Answer::Yes << true << true << QStringList{};
+        QTest::newRow("yes saves") << "007" << Answer::Yes << true << true
+                                   << QStringList{QStringLiteral("保存成功！")};
         QTest::newRow("no discards") << "007" << Answer::No << true << false << QStringList{};
         QTest::newRow("cancel stays") << "007" << Answer::Cancel << false << false << QStringList{};
         // A save that fails keeps the window open and says why.

@@ -1,28 +1,26 @@
-#include "masterdata/member_list_save.h"
+#include "masterdata/list_saving.h"
 
 #include "foundation/row_table_model.h"
 #include "foundation/user_dialogs.h"
 
-namespace memberlists {
+namespace listsaving {
 
 bool save(RowTableModel& rows, UserDialogs& dialogs)
 {
     rows.fetchAll();
-    const int code = rows.fieldIndex(QStringLiteral("BM"));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.rowState(r) != RowTableModel::RowState::Stored &&
-            rows.value(r, code).toString().trimmed().isEmpty()) {
-            // The store would refuse it too, but with a message about duplicates.
-            dialogs.warn(QStringLiteral("第%1行的编码为空，请输入编码后再保存！").arg(r + 1),
-                         QStringLiteral("提示"));
-            return false;
+    if (const int code = rows.fieldIndex(QStringLiteral("BM")); code >= 0) {
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            if (rows.rowState(r) != RowTableModel::RowState::Stored &&
+                rows.value(r, code).toString().trimmed().isEmpty()) {
+                // The store would refuse it too, but with a message about duplicates.
+                dialogs.warn(QStringLiteral("第%1行的编码为空，请输入编码后再保存！").arg(r + 1),
+                             QStringLiteral("提示"));
+                return false;
+            }
         }
     }
-    if (!rows.hasPendingChanges())
-        return true;
     if (!rows.save()) {
-        dialogs.warn(QStringLiteral("编码存在重复无法保存，请删除重复后重试"),
-                     QStringLiteral("提示"));
+        dialogs.warn(QStringLiteral("编码存在重复无法保存，请删除重复后重试"), QStringLiteral("提示"));
         return false;
     }
     dialogs.inform(QStringLiteral("保存成功！"), QStringLiteral("提示"));
@@ -46,4 +44,4 @@ bool settle(RowTableModel& rows, UserDialogs& dialogs, bool rereadOnNo)
     }
 }
 
-} // namespace memberlists
+} // namespace listsaving
