@@ -81,7 +81,7 @@ protected:
     /// After a successful save, before its message.
     virtual void afterSave() {}
 
-
+private:
     TDM_CS& m_dm;
     UserDialogs& m_dialogs;
     Definition m_def;
