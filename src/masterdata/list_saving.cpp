@@ -20,7 +20,8 @@ bool save(RowTableModel& rows, UserDialogs& dialogs)
         }
     }
     if (!rows.save()) {
-        dialogs.warn(QStringLiteral("编码存在重复无法保存，请删除重复后重试"), QStringLiteral("提示"));
+        dialogs.warn(QStringLiteral("编码存在重复无法保存，请删除重复后重试"),
+                     QStringLiteral("提示"));
         return false;
     }
     dialogs.inform(QStringLiteral("保存成功！"), QStringLiteral("提示"));

@@ -98,14 +98,14 @@ private slots:
             QStringLiteral("画框"));
         QVERIFY(!rows().hasPendingChanges());
 
-        QVERIFY(list->deleteCurrent()); // at once, no question
+        QVERIFY(list->deleteCurrentRow()); // at once, no question
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SPLB")).toInt(), 2);
         QVERIFY(f->dialogs.entries.isEmpty());
     }
 
     void aDuplicateCodeIsNotWritten()
     {
-        const int row = list->insertCategory();
+        const int row = list->insertRow();
         QVERIFY(row >= 0);
         QVERIFY(rows().setData(rows().index(row, rows().fieldIndex(QStringLiteral("BM"))),
                                QStringLiteral("02")));

@@ -48,7 +48,7 @@ private slots:
             main->dispatcher().openWindow(QStringLiteral("incomeExpenseItems")));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("收支项目资料"));
-        QTRY_COMPARE(w->size(), QSize(758, 465));
+        QTRY_COMPARE(w->parentWidget()->size(), QSize(758, 465));
         QVERIFY(w->findChild<QToolButton*>(QStringLiteral("ToolButton_dc")));
         QVERIFY(w->filterBox());
         QTest::mouseClick(w->navigator()->button(RowNavigator::Insert), Qt::LeftButton);

@@ -80,14 +80,14 @@ private slots:
         QCOMPARE(list.rows().rowCount(), 2);
         QCOMPARE(list.rows().value(0, QStringLiteral("BM")).toString(), QStringLiteral("T2"));
 
-        const int row = list.insertPackage();
+        const int row = list.insertRow();
         QVERIFY(list.rows().setData(list.rows().index(row, 0), QStringLiteral("T3")));
         QVERIFY(list.rows().setData(list.rows().index(row, 1), QStringLiteral("儿童套系")));
         QVERIFY(list.rows().setCurrentRow(0)); // leaving the row writes it
         QCOMPARE(
             f->store().scalar(QStringLiteral("SELECT MC FROM BM_TXLB WHERE BM = 'T3'")).toString(),
             QStringLiteral("儿童套系"));
-        QVERIFY(list.deleteCurrent());
+        QVERIFY(list.deleteCurrentRow());
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_TXLB")).toInt(), 2);
         QVERIFY(list.confirmClose());
         QVERIFY(f->dialogs.entries.isEmpty());

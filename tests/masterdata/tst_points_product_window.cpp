@@ -48,7 +48,7 @@ private slots:
             qobject_cast<TJFSP*>(main->dispatcher().openWindow(QStringLiteral("pointsProducts")));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("积分兑换商品"));
-        QTRY_COMPARE(w->size(), QSize(800, 465));
+        QTRY_COMPARE(w->parentWidget()->size(), QSize(800, 465));
         QStringList titles;
         for (int c = 0; c < w->grid()->model()->columnCount(); ++c)
             titles << w->grid()->model()->headerData(c, Qt::Horizontal).toString();

@@ -132,7 +132,8 @@ void MasterListWindow::showEvent(QShowEvent* event)
     if (m_sized)
         return;
     m_grid->setFocus();
-    // Once, as the window opens: its own size, or the whole work area.
+    // Once, as the window opens: its own size (the frame's, as the Parts
+    // give window sizes), or the whole work area.
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!frame || !frame->mdiArea())
         return;
@@ -140,7 +141,7 @@ void MasterListWindow::showEvent(QShowEvent* event)
     if (m_layout.size.isEmpty())
         frame->resize(frame->mdiArea()->viewport()->size());
     else
-        frame->resize(frame->size() - size() + m_layout.size);
+        frame->resize(m_layout.size);
 }
 
 void MasterListWindow::closeEvent(QCloseEvent* event)

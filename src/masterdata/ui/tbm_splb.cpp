@@ -1,86 +1,21 @@
 #include "masterdata/ui/tbm_splb.h"
 
-#include "foundation/row_filter_model.h"
-#include "foundation/ui/data_grid.h"
-#include "foundation/ui/row_navigator.h"
-
-#include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 TBM_SPLB::TBM_SPLB(TDM_CS& dataModule, QWidget* parent)
-    : QWidget(parent), m_dialogs(this), m_list(dataModule, m_dialogs)
+    : MasterListWindow(parent), m_list(new CategoryList(dataModule, dialogs(), this))
 {
-    setObjectName(QStringLiteral("TBM_SPLB"));
-    setWindowTitle(QStringLiteral("商品类别"));
+    Layout layout;
+    layout.objectName = QStringLiteral("TBM_SPLB");
+    layout.title = QStringLiteral("商品类别");
+    layout.navigator = RowNavigator::Insert | RowNavigator::Delete;
+    layout.size = QSize(540, 345);
+    build(m_list, layout);
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->bind(&m_list.shown());
-    m_grid->routeMessagesTo(m_dialogs);
-
-    auto* toolbar = new QHBoxLayout;
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumSize(80, 28);
-        return b;
-    };
-    QToolButton* save = button("ToolButton_bc", QStringLiteral("保存[&S]"));
-    QToolButton* exit = button("ToolButton_tc", QStringLiteral("退出[&E]"));
-    auto* navigator =
-        new RowNavigator(m_grid, RowNavigator::Insert | RowNavigator::Delete, this);
     auto* rules = new QPushButton(QStringLiteral("统一修改积分规则"), this);
     rules->setObjectName(QStringLiteral("BitBtn_tyxg"));
-    toolbar->addWidget(save);
-    toolbar->addWidget(exit);
-    toolbar->addWidget(navigator);
-    toolbar->addWidget(rules);
-    toolbar->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolbar);
-    layout->addWidget(m_grid, 1);
-    resize(540, 345);
-
-    connect(save, &QToolButton::clicked, this, [this] { m_list.save(); });
-    connect(exit, &QToolButton::clicked, this, &QWidget::close);
-    connect(navigator, &RowNavigator::insertRequested, this, [this] {
-        if (m_list.insertCategory() >= 0)
-            m_grid->setFocus();
-    });
-    connect(navigator, &RowNavigator::deleteRequested, this,
-            [this] { m_list.deleteCurrent(); });
-    connect(rules, &QPushButton::clicked, this, [this] { m_list.applyPointsRules(); });
-
-    try {
-        m_list.open();
-    } catch (const StoreError& e) {
-        m_dialogs.error(e.message());
-    }
-}
-
-void TBM_SPLB::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    // 540 by 345 pixels, frame included.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->resize(540, 345);
-}
-
-void TBM_SPLB::closeEvent(QCloseEvent* event)
-{
-    if (!m_list.confirmClose()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    rules->setAutoDefault(false);
+    filterRow()->addWidget(rules);
+    connect(rules, &QPushButton::clicked, m_list, &CategoryList::applyPointsRules);
 }

@@ -1,30 +1,19 @@
 #pragma once
 
-#include "foundation/ui/widget_user_dialogs.h"
 #include "masterdata/category_list.h"
+#include "masterdata/ui/master_list_window.h"
 
-#include <QWidget>
-
-class DataGrid;
 class TDM_CS;
 
 /// "商品类别": the product categories with their points rules.
-class TBM_SPLB : public QWidget
+class TBM_SPLB : public MasterListWindow
 {
     Q_OBJECT
 public:
     explicit TBM_SPLB(TDM_CS& dataModule, QWidget* parent = nullptr);
 
-    CategoryList& list() { return m_list; }
-    DataGrid* grid() const { return m_grid; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    CategoryList& list() { return *m_list; }
 
 private:
-    WidgetUserDialogs m_dialogs;
-    CategoryList m_list;
-    DataGrid* m_grid;
-    bool m_shown = false;
+    CategoryList* m_list;
 };

@@ -1,30 +1,19 @@
 #pragma once
 
-#include "foundation/ui/widget_user_dialogs.h"
 #include "masterdata/package_list.h"
+#include "masterdata/ui/master_list_window.h"
 
-#include <QWidget>
-
-class DataGrid;
 class TDM_CS;
 
 /// "套系名称": the names of the photo packages.
-class TBM_TXLB : public QWidget
+class TBM_TXLB : public MasterListWindow
 {
     Q_OBJECT
 public:
     explicit TBM_TXLB(TDM_CS& dataModule, QWidget* parent = nullptr);
 
-    PackageList& list() { return m_list; }
-    DataGrid* grid() const { return m_grid; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    PackageList& list() { return *m_list; }
 
 private:
-    WidgetUserDialogs m_dialogs;
-    PackageList m_list;
-    DataGrid* m_grid;
-    bool m_shown = false;
+    PackageList* m_list;
 };
