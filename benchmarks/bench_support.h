@@ -9,9 +9,11 @@
 #include "foundation/user_dialogs.h"
 #include "setup/store_preparation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <functional>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 /// Nobody at the screen: questions get `answer`, messages are kept in `last`.
@@ -69,3 +71,16 @@ public:
     std::unique_ptr<TDM_CS> dm;
     BenchDialogs dialogs;
 };
+
+/// The benchmarks' main: the Qt classes under test need an application object.
+#define QINGHE_BENCHMARK_MAIN()                                                                    \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        QCoreApplication app(argc, argv);                                                          \
+        benchmark::Initialize(&argc, argv);                                                        \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))                                    \
+            return 1;                                                                              \
+        benchmark::RunSpecifiedBenchmarks();                                                       \
+        benchmark::Shutdown();                                                                     \
+        return 0;                                                                                  \
+    }
