@@ -23,10 +23,17 @@ bool isDecimal(const QVariant& v)
     return v.metaType() == QMetaType::fromType<Decimal>();
 }
 
+// An empty text and no value are alike: committing an untouched empty
+// cell is no edit.
+bool isEmptyValue(const QVariant& v)
+{
+    return v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
+}
+
 bool sameValue(const QVariant& a, const QVariant& b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
+    if (isEmptyValue(a) || isEmptyValue(b))
+        return isEmptyValue(a) == isEmptyValue(b);
     if (isDecimal(a) && isDecimal(b))
         return a.value<Decimal>() == b.value<Decimal>();
     return a.metaType() == b.metaType() && a == b;

@@ -83,16 +83,16 @@ QList<GridColumn> PurchaseRules::lineColumns() const
     return {
         c("LINE_NO").asHidden(),
         c("ID").asHidden(),
-        c("SPBM").withFooter(GridFooter::fixed(u("合 计："))),
-        c("SPMC").asReadOnly(),
+        c("SPBM").withFooter(GridFooter::fixed(u("合 计："))).withEllipsis().withWidth(110),
+        c("SPMC").asReadOnly().withWidth(200),
         c("TXM").asHidden(),
-        c("XH").asReadOnly(),
-        c("DW").asReadOnly(),
-        c("SCCJ").asReadOnly(),
-        c("SL").withFooter(GridFooter::sum(true)),
-        c("DJ").withFormat(QStringLiteral("#0.00")),
-        c("JE").withFormat(QStringLiteral("#0.00")).withFooter(GridFooter::sum(true)),
-        c("BZ"),
+        c("XH").asReadOnly().withWidth(90),
+        c("DW").asReadOnly().withWidth(60),
+        c("SCCJ").asReadOnly().withWidth(120),
+        c("SL").withFooter(GridFooter::sum(true)).withWidth(80),
+        c("DJ").withFormat(QStringLiteral("#0.00")).withWidth(90),
+        c("JE").withFormat(QStringLiteral("#0.00")).withFooter(GridFooter::sum(true)).withWidth(100),
+        c("BZ").withWidth(160),
     };
 }
 

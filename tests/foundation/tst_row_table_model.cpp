@@ -219,6 +219,19 @@ private slots:
         QVERIFY(!model->hasPendingChanges());
     }
 
+    void anEmptyCellCommittedUntouchedIsNoEdit()
+    {
+        addThree();
+        auto model = members(RowTableModel::EditMode::Cached);
+        const int added = model->appendRow({{QStringLiteral("BM"), QStringLiteral("0009")}});
+        QSignalSpy edited(model.get(), &RowTableModel::cellEdited);
+        QVERIFY(model->setData(model->index(added, 1), QString()));
+        QVERIFY(model->setData(model->index(added, 1), QStringLiteral("")));
+        QCOMPARE(edited.count(), 0);
+        QVERIFY(model->setData(model->index(added, 1), QStringLiteral("名字")));
+        QCOMPARE(edited.count(), 1);
+    }
+
     // The view moves its cursor while the rows go: it must not post the
     // edited row that was just deleted, nor another one in its place.
     void deletingTheEditedCurrentRowPostsNothing()

@@ -9,6 +9,7 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMdiArea>
@@ -122,6 +123,27 @@ private slots:
         QCOMPARE(window->form().lines().rowCount(), 1);
         QCOMPARE(window->form().lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("0102"));
         QCOMPARE(quick->text(), QString());
+    }
+
+    void theProductCodeCellOpensTheProductPicker()
+    {
+        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        window->form().insertLine();
+        DataGrid* grid = child<DataGrid>(window, "DBGridEh1");
+        const QModelIndex code = grid->model()->index(0, window->form().lines().fieldIndex(QStringLiteral("SPBM")));
+        grid->setCurrentIndex(code);
+        grid->edit(code);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QAction* ellipsis = editor->findChild<QAction*>(QStringLiteral("EllipsisButton"));
+        QVERIFY(ellipsis);
+        ModalAnswerer answerer({});
+        ellipsis->trigger();
+        // The picker opens; the empty line it is for stays.
+        QCOMPARE(answerer.unexpected, QStringList{QStringLiteral("TXZSP")});
+        QCOMPARE(window->form().lines().rowCount(), 1);
     }
 
     void pickerChoicesReachTheirWindow()
