@@ -18,8 +18,8 @@ QList<GridColumn> stockColumns()
 {
     auto c = [](const char* field) { return GridColumn::of(QStringLiteral("BM_SP"), QString::fromLatin1(field)); };
     QList<GridColumn> columns{
-        c("BM").withFooter(GridFooter::count(u("合计:("), u("条)"), true)),
-        c("MC"),
+        c("BM").withFooter(GridFooter::count(u("合计:("), u("条)"), true)).withWidth(120),
+        c("MC").withWidth(180),
         c("TXM").asHidden(),
         c("XH"),
         c("DW").asHidden(),
