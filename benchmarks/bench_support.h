@@ -12,8 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <functional>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 /// Nobody at the screen: questions get `answer`, messages are kept in `last`.

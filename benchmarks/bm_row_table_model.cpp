@@ -6,12 +6,12 @@
 #include "foundation/store.h"
 #include "setup/store_preparation.h"
 
+#include "bench_support.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include "bench_support.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -18,9 +18,10 @@ int main(int argc, char** argv)
 #if defined(Q_OS_LINUX)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("qinghe: 没有图形显示 (no display: neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                   "Start it from a desktop session, or under a virtual display: xvfb-run ./qinghe\n",
-                   stderr);
+        std::fputs(
+            "qinghe: 没有图形显示 (no display: neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+            "Start it from a desktop session, or under a virtual display: xvfb-run ./qinghe\n",
+            stderr);
         return 1;
     }
 #endif

@@ -8,8 +8,8 @@
 /// position and token are defined once.
 struct MenuCommand
 {
-    QString id;      ///< our own name for the command; empty for separators
-    int menu = 0;    ///< 1 to 5
+    QString id;       ///< our own name for the command; empty for separators
+    int menu = 0;     ///< 1 to 5
     int position = 0; ///< within its menu, counting separators and hidden items
     QString caption;  ///< "-" for a separator
     bool separator = false;

@@ -59,13 +59,16 @@ QString TDM_CS::NextDocumentNumber(const QString& type)
 
     QString number;
     if (last != 0) {
-        number = day + employee + QString(QStringLiteral("00000") + QString::number(last + 1)).right(5);
+        number =
+            day + employee + QString(QStringLiteral("00000") + QString::number(last + 1)).right(5);
     } else {
         // A new day (or a counter never used): start afresh for this type.
         Transaction tx(m_store);
-        m_store.execute(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM = ? AND DJLX = ?"), {employee, type});
-        m_store.execute(QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, ?)"),
-                        {employee, type, day, 0});
+        m_store.execute(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM = ? AND DJLX = ?"),
+                        {employee, type});
+        m_store.execute(
+            QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, ?)"),
+            {employee, type, day, 0});
         tx.commit();
         number = day + employee + QStringLiteral("00001");
     }
@@ -81,8 +84,9 @@ void TDM_CS::CommitDocumentNumber(const QString& type, const QString& number)
     const int sequence = number.right(m_login.shortNumbers ? 4 : 5).toInt(&ok);
     if (!ok) // a hand-made number without a sequence leaves the counter alone
         return;
-    m_store.execute(QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
-                    {sequence, m_login.employeeCode, type, day});
+    m_store.execute(
+        QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
+        {sequence, m_login.employeeCode, type, day});
 }
 
 // --- Codes ------------------------------------------------------------------
@@ -107,7 +111,8 @@ std::optional<QChar> TDM_CS::PinyinInitial(QChar character)
 {
     return ::PinyinInitial(character, [this](QChar c) -> std::optional<QChar> {
         const QString jp =
-            m_store.scalar(QStringLiteral("SELECT JP FROM BM_JP WHERE MC = ?"), {QString(c)}).toString();
+            m_store.scalar(QStringLiteral("SELECT JP FROM BM_JP WHERE MC = ?"), {QString(c)})
+                .toString();
         if (jp.isEmpty())
             return std::nullopt;
         return jp.at(0);
@@ -212,8 +217,8 @@ void TDM_CS::RecalcMember(const QString& memberCode, bool add, const Decimal& sp
         tx.commit();
         return;
     }
-    const auto member = m_store.firstRow(
-        QStringLiteral("SELECT ZJF, TSJ FROM BM_KH WHERE BM = ?"), {memberCode});
+    const auto member =
+        m_store.firstRow(QStringLiteral("SELECT ZJF, TSJ FROM BM_KH WHERE BM = ?"), {memberCode});
     if (member && member->value(QStringLiteral("TSJ")).toBool()) {
         const Decimal total = Decimal::fromVariant(member->value(QStringLiteral("ZJF")));
         const auto level = m_store.firstRow(

@@ -89,7 +89,8 @@ public:
         if (other.m_units == 0)
             throw std::domain_error("Decimal division by zero");
         const qint64 step = stepFor(places);
-        return fromWide(divideRounded(Wide(m_units) * UnitsPerWhole, Wide(other.m_units) * step) * step);
+        return fromWide(divideRounded(Wide(m_units) * UnitsPerWhole, Wide(other.m_units) * step) *
+                        step);
     }
     constexpr Decimal& operator+=(Decimal other) { return *this = *this + other; }
     constexpr Decimal& operator-=(Decimal other) { return *this = *this - other; }

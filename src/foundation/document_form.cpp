@@ -103,7 +103,9 @@ DocumentForm::DocumentForm(TDM_CS& dataModule, UserDialogs& dialogs, DocumentTyp
     // Line edits stay in the window; bc writes them with the header.
     m_lines->setTable(m_type.lineTable, schema::lineKey, RowTableModel::EditMode::Cached);
     connect(m_lines.get(), &RowTableModel::cellEdited, this,
-            [this](int row, int column, const QVariant&) { lineEdited(row, m_lines->column(column).field); });
+            [this](int row, int column, const QVariant&) {
+                lineEdited(row, m_lines->column(column).field);
+            });
 }
 
 DocumentForm::~DocumentForm() = default;
@@ -179,8 +181,8 @@ void DocumentForm::loadHeader()
     m_header.clear();
     m_headerStored = false;
     const TableDef* table = schema::table(m_type.headerTable);
-    const auto row =
-        m_dm.store().firstRow(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table->name), {m_number});
+    const auto row = m_dm.store().firstRow(
+        QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(table->name), {m_number});
     if (row) {
         m_headerStored = true;
         for (const ColumnDef& c : table->columns)
@@ -198,15 +200,16 @@ void DocumentForm::load()
         QStringList fields;
         for (const GridColumn& c : columns)
             fields << c.field;
-        m_lines->load(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
-                          .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
-                      {m_number});
+        m_lines->load(
+            QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
+                .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
+            {m_number});
         m_lines->fetchAll();
         loadHeader();
         // A loaded document counts as changed until it is saved.
         m_unsaved = true;
-        const bool noLines =
-            m_lines->rowCount() == 0 || m_lines->value(0, m_type.firstLineColumn).toString().isEmpty();
+        const bool noLines = m_lines->rowCount() == 0 ||
+                             m_lines->value(0, m_type.firstLineColumn).toString().isEmpty();
         if (noLines) {
             m_header.insert(QStringLiteral("RQ"), m_dm.context().clock.today());
             m_header.insert(QStringLiteral("SH"), QStringLiteral("F"));
@@ -385,7 +388,8 @@ bool DocumentForm::counterpartEntered(const QString& code)
     std::optional<QSqlRecord> row;
     try {
         row = m_dm.store().firstRow(
-            QStringLiteral("SELECT BM, MC FROM %1 WHERE BM = ?").arg(m_type.counterpart->table), {code});
+            QStringLiteral("SELECT BM, MC FROM %1 WHERE BM = ?").arg(m_type.counterpart->table),
+            {code});
     } catch (const StoreError&) {
         row.reset();
     }
@@ -451,11 +455,13 @@ void DocumentForm::writeHeader()
         for (const QString& n : names)
             sets << n + QStringLiteral(" = ?");
         values << m_number;
-        store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(table->name, sets.join(QStringLiteral(", "))),
+        store.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?")
+                          .arg(table->name, sets.join(QStringLiteral(", "))),
                       values);
     } else {
         store.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(table->name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                          .arg(table->name, names.join(QStringLiteral(", ")),
+                               marks.join(QStringLiteral(", "))),
                       values);
     }
 }
@@ -478,7 +484,8 @@ bool DocumentForm::bc()
         writeHeader();
         // The lines are written afresh in the order the window holds them,
         // which is the order they come back in.
-        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable->name), {m_number});
+        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable->name),
+                             {m_number});
         const QList<GridColumn>& columns = m_lines->columns();
         QStringList names, marks;
         QList<const ColumnDef*> defs;
@@ -496,8 +503,9 @@ bool DocumentForm::bc()
         for (int row = 0; row < m_lines->rowCount(); ++row) {
             QVariantList values;
             for (const ColumnDef* def : defs)
-                values << bindable(*def, def->name == QLatin1String("ID") ? QVariant(m_number)
-                                                                          : m_lines->value(row, def->name));
+                values << bindable(*def, def->name == QLatin1String("ID")
+                                             ? QVariant(m_number)
+                                             : m_lines->value(row, def->name));
             m_dm.store().execute(insert, values);
         }
         if (m_newDocument)
@@ -516,9 +524,10 @@ bool DocumentForm::bc()
         QStringList fields;
         for (const GridColumn& c : m_lines->columns())
             fields << c.field;
-        m_lines->load(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
-                          .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
-                      {m_number});
+        m_lines->load(
+            QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
+                .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
+            {m_number});
         m_lines->fetchAll();
     } catch (const StoreError&) {
     }
@@ -533,8 +542,8 @@ void DocumentForm::Shzt()
 {
     QVariant stored;
     try {
-        stored = m_dm.store().scalar(QStringLiteral("SELECT SH FROM %1 WHERE ID = ?").arg(m_type.headerTable),
-                                     {m_number});
+        stored = m_dm.store().scalar(
+            QStringLiteral("SELECT SH FROM %1 WHERE ID = ?").arg(m_type.headerTable), {m_number});
     } catch (const StoreError&) {
     }
     const bool approved = !isEmptyFlag(stored);
@@ -547,8 +556,9 @@ bool DocumentForm::approvalTransaction(bool approve)
     try {
         Transaction tx(m_dm.store());
         m_rules->applyApproval(*this, approve, m_dialogs);
-        m_dm.store().execute(QStringLiteral("UPDATE %1 SET SH = ? WHERE ID = ?").arg(m_type.headerTable),
-                             {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
+        m_dm.store().execute(
+            QStringLiteral("UPDATE %1 SET SH = ? WHERE ID = ?").arg(m_type.headerTable),
+            {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
         tx.commit();
         return true;
     } catch (const ApprovalStepFailed& e) {
@@ -591,7 +601,8 @@ bool DocumentForm::Shtg(bool approve)
         inform(approve ? u("审核通过失败！") : u("取消审核失败！"));
         return false;
     }
-    m_dialogs.message(approve ? u("审核通过成功！") : u("取消审核成功！"), kTitle, UserDialogs::Icon::None);
+    m_dialogs.message(approve ? u("审核通过成功！") : u("取消审核成功！"), kTitle,
+                      UserDialogs::Icon::None);
     return true;
 }
 
@@ -607,8 +618,10 @@ bool DocumentForm::deleteDocument()
     }
     try {
         Transaction tx(m_dm.store());
-        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.headerTable), {m_number});
-        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.lineTable), {m_number});
+        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.headerTable),
+                             {m_number});
+        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.lineTable),
+                             {m_number});
         tx.commit();
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
@@ -648,7 +661,8 @@ bool DocumentForm::canClose()
                              : (m_unsaved && m_lines->hasPendingChanges());
     if (!pending)
         return true;
-    return m_dialogs.ask(u("当前还没有保存，是否关闭当前窗口？"), kTitle, UserDialogs::Buttons::YesNo,
+    return m_dialogs.ask(u("当前还没有保存，是否关闭当前窗口？"), kTitle,
+                         UserDialogs::Buttons::YesNo,
                          UserDialogs::Icon::Question) == UserDialogs::Answer::Yes;
 }
 

@@ -6,20 +6,13 @@ void InstallationSettings::fillDefaults() const
 {
     // One key a line: every installation key that has a default.
     static constexpr std::array defaults{
-        install::Developer,
-        install::Contact,
-        install::ChatLink,
-        install::SecondDeveloper,
-        install::SecondContact,
-        install::SecondChatLink,
-        install::Updater,
-        install::Manual,
-        install::SmsGatewayAddress,
-        install::SmsEnterpriseId,
-        install::SmsDefaultUser,
-        install::SmsTestNumber,
-        install::SmsSupplier,
-        install::SmsSupplierContact,
+        install::Developer,         install::Contact,
+        install::ChatLink,          install::SecondDeveloper,
+        install::SecondContact,     install::SecondChatLink,
+        install::Updater,           install::Manual,
+        install::SmsGatewayAddress, install::SmsEnterpriseId,
+        install::SmsDefaultUser,    install::SmsTestNumber,
+        install::SmsSupplier,       install::SmsSupplierContact,
     };
     for (const SettingKey& key : defaults)
         if (!contains(key))

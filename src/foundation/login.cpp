@@ -55,7 +55,8 @@ Login::Outcome Login::attempt()
         if (!m_dm.isConnected())
             m_dm.openConnection();
         employee = m_dm.store().firstRow(
-            QStringLiteral("SELECT BM, MC, MM, QXQT FROM BM_YG WHERE DLMC = ? ORDER BY BM"), {loginName});
+            QStringLiteral("SELECT BM, MC, MM, QXQT FROM BM_YG WHERE DLMC = ? ORDER BY BM"),
+            {loginName});
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
         return Outcome::Stay;

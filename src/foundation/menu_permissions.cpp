@@ -7,7 +7,8 @@ namespace menu_permissions {
 
 bool itemEnabled(const QString& menuString, const QString& token, const QString& employeeCode)
 {
-    return employeeCode == QLatin1String("000") || menuString.isEmpty() || menuString.contains(token);
+    return employeeCode == QLatin1String("000") || menuString.isEmpty() ||
+           menuString.contains(token);
 }
 
 QHash<QString, bool> SetupQX(TDM_CS& dm)

@@ -1,7 +1,7 @@
 #include "foundation/password_hash.h"
 
-#include <optional>
 #include "foundation/sodium_support.h"
+#include <optional>
 
 #include <sodium.h>
 #include <stdexcept>

@@ -29,7 +29,10 @@ public:
     void disconnect(const QString& picker, const QString& tag);
     /// Hands the chosen row to the caller with that tag; false when no
     /// caller with the tag is open (the choice then goes nowhere).
-    bool deliver(const QString& tag, const QVariantMap& row) const { return deliver(QString(), tag, row); }
+    bool deliver(const QString& tag, const QVariantMap& row) const
+    {
+        return deliver(QString(), tag, row);
+    }
     bool deliver(const QString& picker, const QString& tag, const QVariantMap& row) const;
 
 private:

@@ -56,8 +56,9 @@ TableDef table(const char* name, const char* description, QList<ColumnDef> colum
 // Product columns shared by the purchase, return and stock-take lines.
 QList<ColumnDef> productColumns()
 {
-    return {text("SPBM", 50, "商品编码"), text("SPMC", 50, "商品名称"), text("TXM", 50, "条形码"),
-            text("XH", 50, "型号"),       text("DW", 50, "单位"),       text("SCCJ", 50, "附加信息")};
+    return {text("SPBM", 50, "商品编码"), text("SPMC", 50, "商品名称"),
+            text("TXM", 50, "条形码"),    text("XH", 50, "型号"),
+            text("DW", 50, "单位"),       text("SCCJ", 50, "附加信息")};
 }
 
 QList<ColumnDef> salesLineColumns(bool withStockColumns, const char* marginLabel)
@@ -78,18 +79,26 @@ QList<ColumnDef> salesLineColumns(bool withStockColumns, const char* marginLabel
 
 QList<ColumnDef> settlementLineColumns(const char* amountLabel)
 {
-    return {text("ID", 16, "单号"),       text("DJLX", 50, "单据类型"), text("DJ_ID", 50, "单据单号"),
-            date("RQ", "日期"),           text("JBR", 50, "经办人"),    text("ZDR", 50, "制单人"),
-            dec("ZSL", "总数量"),         dec("ZJE", "总金额"),         dec("SS", "实收"),
-            dec("QK", "欠款"),            dec("BCSK", amountLabel),     text("BZ", 50, "备注")};
+    return {text("ID", 16, "单号"), text("DJLX", 50, "单据类型"), text("DJ_ID", 50, "单据单号"),
+            date("RQ", "日期"),     text("JBR", 50, "经办人"),    text("ZDR", 50, "制单人"),
+            dec("ZSL", "总数量"),   dec("ZJE", "总金额"),         dec("SS", "实收"),
+            dec("QK", "欠款"),      dec("BCSK", amountLabel),     text("BZ", 50, "备注")};
 }
 
 QList<ColumnDef> purchaseHeaderColumns(ColumnDef paid, ColumnDef settled)
 {
-    return {text("ID", 16, "单号"),       date("RQ", "日期"),      text("GHSBM", 50, "供货商编码"),
-            text("GHSMC", 50, "供货商名称"), text("JBR", 50, "经办人"), text("ZDR", 50, "制单人"),
-            dec("ZSL", "总数量"),         dec("ZJE", "总金额"),    paid,
-            dec("QK", "欠款"),            settled,                 text("BZ", 50, "备注"),
+    return {text("ID", 16, "单号"),
+            date("RQ", "日期"),
+            text("GHSBM", 50, "供货商编码"),
+            text("GHSMC", 50, "供货商名称"),
+            text("JBR", 50, "经办人"),
+            text("ZDR", 50, "制单人"),
+            dec("ZSL", "总数量"),
+            dec("ZJE", "总金额"),
+            paid,
+            dec("QK", "欠款"),
+            settled,
+            text("BZ", 50, "备注"),
             text("SH", 50, "审核")};
 }
 
@@ -117,22 +126,38 @@ QList<TableDef> buildTables()
 
     // Master data.
     t << table("BM_KH", "会员资料",
-               {text("BM", 50, "编码"),        text("MC", 50, "名称"),
-                text("KH", 50, "卡号"),        text("LJ", 50, "年龄"),
-                text("XB", 50, "性别"),        text("DH", 50, "手机"),
-                text("QTDH", 100, "其他电话"), text("QQ", 50),
-                date("SR", "公历生日"),        date("SRBAK", "农历生日"),
-                date("HQ", "结婚日期"),        text("DW", 100, "单位"),
-                text("DZ", 100, "地址"),       text("ZJLX", 50, "证件类型"),
-                text("ZJ", 50, "证件号码"),    text("JSR", 50, "介绍人"),
-                text("JSRBM", 50),             num("JSRJF", "介绍客户积分"),
-                text("JB", 50, "会员级别"),    text("JG", 50, "适用价格"),
-                dec("ZK", "折扣率（%）"),      dec("ZJF", "总积分"),
-                dec("DXJF", "兑现积分"),       dec("SYJF", "剩余积分"),
-                dec("LJXF", "累计消费"),       dec("ZHYE", "账户余额"),
-                dec("ZHQK", "账户欠款"),       text("BZ", 50, "备注"),
-                text("JP", 50, "简拼"),        date("RQ", "办卡日期"),
-                date("ZJRQ", "最后消费"),      yesno("TSJ", "自动升级"),
+               {text("BM", 50, "编码"),
+                text("MC", 50, "名称"),
+                text("KH", 50, "卡号"),
+                text("LJ", 50, "年龄"),
+                text("XB", 50, "性别"),
+                text("DH", 50, "手机"),
+                text("QTDH", 100, "其他电话"),
+                text("QQ", 50),
+                date("SR", "公历生日"),
+                date("SRBAK", "农历生日"),
+                date("HQ", "结婚日期"),
+                text("DW", 100, "单位"),
+                text("DZ", 100, "地址"),
+                text("ZJLX", 50, "证件类型"),
+                text("ZJ", 50, "证件号码"),
+                text("JSR", 50, "介绍人"),
+                text("JSRBM", 50),
+                num("JSRJF", "介绍客户积分"),
+                text("JB", 50, "会员级别"),
+                text("JG", 50, "适用价格"),
+                dec("ZK", "折扣率（%）"),
+                dec("ZJF", "总积分"),
+                dec("DXJF", "兑现积分"),
+                dec("SYJF", "剩余积分"),
+                dec("LJXF", "累计消费"),
+                dec("ZHYE", "账户余额"),
+                dec("ZHQK", "账户欠款"),
+                text("BZ", 50, "备注"),
+                text("JP", 50, "简拼"),
+                date("RQ", "办卡日期"),
+                date("ZJRQ", "最后消费"),
+                yesno("TSJ", "自动升级"),
                 yesno("QF", "选中")},
                "BM", {cols({"KH"}), cols({"DH"}), cols({"MC"})});
     t << table("BM_KHJB", "会员级别",
@@ -140,23 +165,40 @@ QList<TableDef> buildTables()
                 dec("QJF", "最低积分"), dec("ZJF", "最高积分")},
                "BM");
     t << table("BM_SP", "商品资料",
-               {text("BM", 50, "商品编码"), text("MC", 100, "商品名称"), dec("MJ", "面积"),
-                yesno("SLHS", "数量核算"),  text("TXM", 50, "条形码"),   text("XH", 50, "型号"),
-                text("DW", 100, "单位"),    text("SCCJ", 100, "附加信息"), text("BZ", 200, "备注"),
-                yesno("TDZ", "打折"),       yesno("TJF", "积分"),        dec("KCSL", "库存数量"),
-                dec("CBJJ", "成本均价"),    dec("KCJE", "库存金额"),     dec("JJ", "进价"),
-                dec("LSJ", "零售价"),       dec("SJ1", "售价一"),        dec("SJ2", "售价二"),
-                dec("SJ3", "售价三"),       dec("SJ4", "售价四"),        dec("SJ5", "售价五"),
-                text("JP", 50, "简拼"),     text("LB", 50, "类别"),      text("JFGZ", 50, "积分规则"),
+               {text("BM", 50, "商品编码"),
+                text("MC", 100, "商品名称"),
+                dec("MJ", "面积"),
+                yesno("SLHS", "数量核算"),
+                text("TXM", 50, "条形码"),
+                text("XH", 50, "型号"),
+                text("DW", 100, "单位"),
+                text("SCCJ", 100, "附加信息"),
+                text("BZ", 200, "备注"),
+                yesno("TDZ", "打折"),
+                yesno("TJF", "积分"),
+                dec("KCSL", "库存数量"),
+                dec("CBJJ", "成本均价"),
+                dec("KCJE", "库存金额"),
+                dec("JJ", "进价"),
+                dec("LSJ", "零售价"),
+                dec("SJ1", "售价一"),
+                dec("SJ2", "售价二"),
+                dec("SJ3", "售价三"),
+                dec("SJ4", "售价四"),
+                dec("SJ5", "售价五"),
+                text("JP", 50, "简拼"),
+                text("LB", 50, "类别"),
+                text("JFGZ", 50, "积分规则"),
                 text("TP", 255)},
                "BM", {cols({"LB"}), cols({"TXM"})});
-    t << table("BM_SPLB", "商品类别",
-               {text("BM", 50, "编码"), text("MC", 50, "名称"), text("JFGZ", 50, "消费多少元积1分")},
-               "BM");
+    t << table(
+        "BM_SPLB", "商品类别",
+        {text("BM", 50, "编码"), text("MC", 50, "名称"), text("JFGZ", 50, "消费多少元积1分")},
+        "BM");
     t << table("BM_TXLB", "套系名称", {text("BM", 50, "编码"), text("MC", 50, "名称")}, "BM");
     t << table("BM_TX", "套系明细",
-               {text("BM", 50, "编码"), text("MC", 50, "名称"), dec("SL", "数量"), dec("DJ", "单价"),
-                text("LB", 50, "类别")},
+               {text("BM", 50, "编码"), text("MC", 50, "名称"), dec("SL", "数量"),
+                dec("DJ", "单价"), text("LB", 50, "类别")},
                "", {cols({"LB"}), cols({"BM"})}, true);
     t << table("BM_JFSP", "积分兑换商品",
                {text("BM", 50, "商品编码"), text("MC", 100, "商品名称"), text("XH", 50, "型号"),
@@ -164,11 +206,11 @@ QList<TableDef> buildTables()
                 dec("JF", "所需积分")},
                "BM");
     t << table("BM_YG", "员工资料",
-               {text("BM", 50, "编码"),    text("MC", 50, "姓名"),    text("DLMC", 50, "登录名称"),
-                text("MM", 50, "密码"),    text("ZW", 50, "部门"),    text("DH", 50, "电话"),
-                text("DZ", 50, "地址"),    date("SR", "生日"),        date("SRBZ", "生日备注"),
-                text("BZ", 50, "备注"),    text("QX1", 255),          text("QX2", 255),
-                text("QX3", 255),          text("QX4", 255),          text("QXQT", 255)},
+               {text("BM", 50, "编码"), text("MC", 50, "姓名"), text("DLMC", 50, "登录名称"),
+                text("MM", 50, "密码"), text("ZW", 50, "部门"), text("DH", 50, "电话"),
+                text("DZ", 50, "地址"), date("SR", "生日"), date("SRBZ", "生日备注"),
+                text("BZ", 50, "备注"), text("QX1", 255), text("QX2", 255), text("QX3", 255),
+                text("QX4", 255), text("QXQT", 255)},
                "BM", {cols({"DLMC"})});
     t << table("BM_GHS", "供货商信息",
                {text("BM", 50, "编码"), text("MC", 50, "名称"), text("LXR", 50, "联系人"),
@@ -180,11 +222,10 @@ QList<TableDef> buildTables()
     t << table("BM_GSXX", "公司信息",
                {text("GSMC", 255, "公司名称："), text("DH", 255, "电话："),
                 text("DZ", 255, "公司地址："), text("MR_GHS", 255, "默认供货商："),
-                text("MR_GHSMC", 255),         text("MR_KH", 255, "默认客户："),
-                text("MR_KHMC", 255),          lng("QXTS", "取相天数："),
-                text("QXSJ", 255, "取相时间："), text("LOG", 255, "背景图文件："),
-                text("BF", 255, "备份位置："),  dec("XJF", "消费："),
-                dec("TZK", "全场打折：")},
+                text("MR_GHSMC", 255), text("MR_KH", 255, "默认客户："), text("MR_KHMC", 255),
+                lng("QXTS", "取相天数："), text("QXSJ", 255, "取相时间："),
+                text("LOG", 255, "背景图文件："), text("BF", 255, "备份位置："),
+                dec("XJF", "消费："), dec("TZK", "全场打折：")},
                "");
 
     // System tables.
@@ -204,25 +245,44 @@ QList<TableDef> buildTables()
 
     // Documents.
     t << table("XSD_ZB", "照相取件单",
-               {text("ID", 16, "单号"),         date("RQ", "日期"),
-                text("SJ", 50),                 text("KHBM", 50, "客户编码"),
-                text("KHMC", 50, "客户名称"),   date("QXRQ", "取相日期"),
-                text("QXSJ", 50, "取相时间"),   date("YYRQ", "拍摄日期"),
-                text("JBR", 50, "接单人"),      text("ZDR", 50, "制单人"),
-                text("SYR", 50, "摄影师"),      text("SYZL", 50, "摄影助理"),
-                text("HQR", 50, "设计师"),      text("HZR", 50, "化妆师"),
-                text("TXMC", 50, "套系名称"),   dec("ZSL", "总数量"),
-                dec("ZMJ"),                     dec("ZJE", "总金额"),
-                dec("YYSK", "预约收款"),        date("YYSK_RQ", "预约收款日期"),
-                text("YYSK_FS", 50, "收款方式"), dec("SS", "照相收款"),
-                date("SS_RQ", "实收收款日期"),  text("SS_FS", 50, "收款方式"),
-                dec("QXSK", "取件收款"),        date("QXSK_RQ", "取件收款日期"),
-                text("QXSK_FS", 50, "收款方式"), dec("SK"),
-                dec("ZL"),                      dec("QK", "欠款"),
-                dec("HK", "还款"),              dec("ZML", "总毛利"),
-                dec("JF", "本单积分"),          text("BZ", 50, "备注"),
-                text("YYSH", 50, "预约审核"),   text("SH", 50, "照相审核"),
-                text("QX", 50, "取件审核"),     text("WC", 50, "是否完成")},
+               {text("ID", 16, "单号"),
+                date("RQ", "日期"),
+                text("SJ", 50),
+                text("KHBM", 50, "客户编码"),
+                text("KHMC", 50, "客户名称"),
+                date("QXRQ", "取相日期"),
+                text("QXSJ", 50, "取相时间"),
+                date("YYRQ", "拍摄日期"),
+                text("JBR", 50, "接单人"),
+                text("ZDR", 50, "制单人"),
+                text("SYR", 50, "摄影师"),
+                text("SYZL", 50, "摄影助理"),
+                text("HQR", 50, "设计师"),
+                text("HZR", 50, "化妆师"),
+                text("TXMC", 50, "套系名称"),
+                dec("ZSL", "总数量"),
+                dec("ZMJ"),
+                dec("ZJE", "总金额"),
+                dec("YYSK", "预约收款"),
+                date("YYSK_RQ", "预约收款日期"),
+                text("YYSK_FS", 50, "收款方式"),
+                dec("SS", "照相收款"),
+                date("SS_RQ", "实收收款日期"),
+                text("SS_FS", 50, "收款方式"),
+                dec("QXSK", "取件收款"),
+                date("QXSK_RQ", "取件收款日期"),
+                text("QXSK_FS", 50, "收款方式"),
+                dec("SK"),
+                dec("ZL"),
+                dec("QK", "欠款"),
+                dec("HK", "还款"),
+                dec("ZML", "总毛利"),
+                dec("JF", "本单积分"),
+                text("BZ", 50, "备注"),
+                text("YYSH", 50, "预约审核"),
+                text("SH", 50, "照相审核"),
+                text("QX", 50, "取件审核"),
+                text("WC", 50, "是否完成")},
                "ID", {cols({"KHBM"}), cols({"RQ"}), cols({"YYRQ"}), cols({"QXRQ"})});
     t << table("XSD_MX", "照相取件单明细", salesLineColumns(true, "毛利"), "", lineIndexes, true);
     t << table("XTD_ZB", "销售退货单",
@@ -234,13 +294,11 @@ QList<TableDef> buildTables()
                "ID", customerDocIndexes);
     t << table("XTD_MX", "销售退货单明细", salesLineColumns(false, "扣出毛利"), "", lineIndexes,
                true);
-    t << table("RKD_ZB", "采购入库单",
-               purchaseHeaderColumns(dec("SF", "实付"), dec("HK", "还款")), "ID",
-               supplierDocIndexes);
+    t << table("RKD_ZB", "采购入库单", purchaseHeaderColumns(dec("SF", "实付"), dec("HK", "还款")),
+               "ID", supplierDocIndexes);
     t << table("RKD_MX", "采购入库单明细", purchaseLineColumns(), "", lineIndexes, true);
-    t << table("THD_ZB", "采购退货单",
-               purchaseHeaderColumns(dec("SS", "实收"), lng("HK", "还款")), "ID",
-               supplierDocIndexes);
+    t << table("THD_ZB", "采购退货单", purchaseHeaderColumns(dec("SS", "实收"), lng("HK", "还款")),
+               "ID", supplierDocIndexes);
     t << table("THD_MX", "采购退货单明细", purchaseLineColumns(), "", lineIndexes, true);
     t << table("PDD_ZB", "盘点单",
                {text("ID", 16, "单号"), date("RQ", "日期"), text("JBR", 50, "经办人"),
@@ -340,7 +398,8 @@ QString columnSql(const ColumnDef& c, StoreEngine engine, bool primaryKey)
     case ColumnType::Text:
         // Letter case never matters to the studio's staff ("zs" finds "ZS"),
         // and a code that differs only in case is the same code.
-        sql += pg ? QStringLiteral("CITEXT") : QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.length);
+        sql += pg ? QStringLiteral("CITEXT")
+                  : QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.length);
         break;
     case ColumnType::Decimal:
         sql += QStringLiteral("NUMERIC(18,2)");
@@ -374,11 +433,13 @@ QStringList createStatements(const TableDef& t, StoreEngine engine)
     QStringList parts;
     if (t.keepsOrder)
         parts << (engine == StoreEngine::Postgresql
-                      ? lineKey + QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                      ? lineKey +
+                            QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
                       : lineKey + QStringLiteral(" INTEGER PRIMARY KEY"));
     for (const ColumnDef& c : t.columns)
         parts << columnSql(c, engine, c.name == t.primaryKey);
-    QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, parts.join(QStringLiteral(", ")))};
+    QStringList statements{
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, parts.join(QStringLiteral(", ")))};
     for (const QStringList& index : t.indexes)
         statements << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
                           .arg(t.name, index.join(u'_'), index.join(QStringLiteral(", ")));

@@ -1,12 +1,12 @@
 #include "foundation/secrets.h"
 
+#include "foundation/sodium_support.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cstring>
-#include "foundation/sodium_support.h"
 
 #include <sodium.h>
 #include <stdexcept>

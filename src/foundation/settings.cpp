@@ -9,7 +9,8 @@ QString Settings::value(const SettingKey& key) const
 
 QString Settings::value(const SettingKey& key, const QString& fallback) const
 {
-    return m_file.read(QString::fromUtf8(key.section), QString::fromUtf8(key.key)).value_or(fallback);
+    return m_file.read(QString::fromUtf8(key.section), QString::fromUtf8(key.key))
+        .value_or(fallback);
 }
 
 bool Settings::contains(const SettingKey& key) const

@@ -9,7 +9,8 @@
 namespace sodium_support {
 
 /// The base64 form both use: URL-safe, without padding.
-inline constexpr auto base64Options = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+inline constexpr auto base64Options =
+    QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 /// sodium_init() once; throws std::runtime_error when libsodium cannot start.
 void require();

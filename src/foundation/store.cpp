@@ -73,10 +73,12 @@ std::optional<ConnectionSpec> ConnectionSpec::fromPostgresUrl(const QString& tex
         return std::nullopt;
     };
     if (!url.isValid() || !isPostgresUrl(text))
-        return fail(QStringLiteral("数据库地址格式不正确：应为 postgresql://用户@主机:端口/数据库"));
+        return fail(
+            QStringLiteral("数据库地址格式不正确：应为 postgresql://用户@主机:端口/数据库"));
     if (!url.password().isEmpty())
-        return fail(QStringLiteral("数据库地址中不能包含密码，请用 qinghe-setup --database-password "
-                                   "把密码保存为受保护的安装设置"));
+        return fail(
+            QStringLiteral("数据库地址中不能包含密码，请用 qinghe-setup --database-password "
+                           "把密码保存为受保护的安装设置"));
     ConnectionSpec spec;
     spec.engine = StoreEngine::Postgresql;
     spec.host = url.host().isEmpty() ? QStringLiteral("localhost") : url.host();
@@ -95,7 +97,8 @@ QString ConnectionSpec::describe() const
 {
     if (engine == StoreEngine::Sqlite)
         return sqliteFile;
-    QString text = QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+    QString text =
+        QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
     if (!schema.isEmpty())
         text += QStringLiteral("?schema=") + schema;
     return text;
@@ -145,7 +148,8 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
     if (spec.engine == StoreEngine::Sqlite) {
         const QFileInfo file(spec.sqliteFile);
         if (mode == OpenMode::Prepared && (!file.exists() || !file.isFile()))
-            throw StoreError(QStringLiteral("找不到数据文件：%1").arg(QDir::toNativeSeparators(spec.sqliteFile)));
+            throw StoreError(QStringLiteral("找不到数据文件：%1")
+                                 .arg(QDir::toNativeSeparators(spec.sqliteFile)));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(spec.sqliteFile);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

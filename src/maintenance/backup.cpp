@@ -129,8 +129,8 @@ void Backup::restore(UserDialogs& dialogs)
 void Backup::compact(UserDialogs& dialogs)
 {
     // No is the default, so that Enter never starts a compaction.
-    if (dialogs.ask(QStringLiteral("您确信要压缩、修复帐套吗？"), kTitle, UserDialogs::Buttons::YesNo,
-                    UserDialogs::Icon::Question,
+    if (dialogs.ask(QStringLiteral("您确信要压缩、修复帐套吗？"), kTitle,
+                    UserDialogs::Buttons::YesNo, UserDialogs::Icon::Question,
                     UserDialogs::Answer::No) != UserDialogs::Answer::Yes)
         return;
     Store& store = m_dm.store();

@@ -31,10 +31,14 @@ QStringList PermissionEditor::menuLines(int menu)
 
 QStringList PermissionEditor::rightCaptions()
 {
-    return {QStringLiteral("成本查看、管理权"), QStringLiteral("查看库存明细中库存金额"),
-            QStringLiteral("单据反审核权"),     QStringLiteral("清空商品资料权"),
-            QStringLiteral("修改商品价格权"),   QStringLiteral("修改积分权"),
-            QStringLiteral("销售单重复打印权"), QStringLiteral("修改单号权"),
+    return {QStringLiteral("成本查看、管理权"),
+            QStringLiteral("查看库存明细中库存金额"),
+            QStringLiteral("单据反审核权"),
+            QStringLiteral("清空商品资料权"),
+            QStringLiteral("修改商品价格权"),
+            QStringLiteral("修改积分权"),
+            QStringLiteral("销售单重复打印权"),
+            QStringLiteral("修改单号权"),
             QStringLiteral("导出权")};
 }
 
@@ -58,7 +62,8 @@ bool PermissionEditor::loadEmployees()
         m_employees.clear();
     }
     if (m_employees.isEmpty()) {
-        m_dialogs.inform(QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"), kTitle);
+        m_dialogs.inform(QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"),
+                         kTitle);
         return false;
     }
     return true;
@@ -71,7 +76,8 @@ void PermissionEditor::select(const QString& name)
     for (auto& ticks : m_menuTicks)
         ticks.fill(false);
     const auto row = m_dm.store().firstRow(
-        QStringLiteral("SELECT QX1, QX2, QX3, QX4, QXQT FROM BM_YG WHERE MC = ? ORDER BY BM"), {name});
+        QStringLiteral("SELECT QX1, QX2, QX3, QX4, QXQT FROM BM_YG WHERE MC = ? ORDER BY BM"),
+        {name});
     if (!row)
         return;
     m_selected = name;
@@ -83,7 +89,8 @@ void PermissionEditor::select(const QString& name)
         const QString menuString = row->value(menu - 1).toString();
         const QList<MenuCommand> items = commands::menu(menu);
         for (int p = 0; p < items.size(); ++p)
-            m_menuTicks[menu - 1][p] = menuString.isEmpty() || menuString.contains(items[p].token());
+            m_menuTicks[menu - 1][p] =
+                menuString.isEmpty() || menuString.contains(items[p].token());
     }
 }
 
@@ -116,7 +123,8 @@ bool PermissionEditor::save()
     try {
         // One statement, so a failure never leaves half of the strings written.
         m_dm.store().execute(
-            QStringLiteral("UPDATE BM_YG SET QX1 = ?, QX2 = ?, QX3 = ?, QX4 = ?, QXQT = ? WHERE MC = ?"),
+            QStringLiteral(
+                "UPDATE BM_YG SET QX1 = ?, QX2 = ?, QX3 = ?, QX4 = ?, QXQT = ? WHERE MC = ?"),
             {menuString(1), menuString(2), menuString(3), menuString(4), otherPermissionsString(),
              m_selected});
     } catch (const StoreError& e) {

@@ -4,8 +4,8 @@
 #include "foundation/data_module.h"
 #include "foundation/progress.h"
 #include "foundation/user_dialogs.h"
-#include "masterdata/member_codes.h"
 #include "masterdata/list_saving.h"
+#include "masterdata/member_codes.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

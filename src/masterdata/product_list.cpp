@@ -6,8 +6,8 @@
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/user_dialogs.h"
-#include "masterdata/product_code.h"
 #include "masterdata/list_saving.h"
+#include "masterdata/product_code.h"
 #include "reports/engine/report_data.h"
 
 #include <QTimer>

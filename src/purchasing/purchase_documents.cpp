@@ -20,7 +20,8 @@ DocumentType purchaseType(const char* windowClass, const char* caption, const ch
     t.templateCode = QString::fromLatin1(templateCode);
     t.headerTable = QString::fromLatin1(header);
     t.lineTable = QString::fromLatin1(lines);
-    t.counterpart = CounterpartSpec{QStringLiteral("GHSBM"), QStringLiteral("GHSMC"), QStringLiteral("BM_GHS")};
+    t.counterpart =
+        CounterpartSpec{QStringLiteral("GHSBM"), QStringLiteral("GHSMC"), QStringLiteral("BM_GHS")};
     t.onNew = DocumentType::OnNew::DefaultSupplier;
     t.closeTest = DocumentType::CloseTest::UnsavedFlag;
     t.noLinesMessage = u("请先选择商品！");
@@ -47,8 +48,7 @@ QStringList productsOf(const RowTableModel& lines)
 }
 
 // One step of an approval: its effects, or its numbered failure.
-template <class Step>
-void step(const QString& failure, int number, Step&& effects)
+template <class Step> void step(const QString& failure, int number, Step&& effects)
 {
     try {
         effects();
@@ -78,8 +78,11 @@ QString PurchaseRules::paidColumn() const
 
 QList<GridColumn> PurchaseRules::lineColumns() const
 {
-    const QString table = m_kind == Kind::Receipt ? QStringLiteral("RKD_MX") : QStringLiteral("THD_MX");
-    auto c = [&table](const char* field) { return GridColumn::of(table, QString::fromLatin1(field)); };
+    const QString table =
+        m_kind == Kind::Receipt ? QStringLiteral("RKD_MX") : QStringLiteral("THD_MX");
+    auto c = [&table](const char* field) {
+        return GridColumn::of(table, QString::fromLatin1(field));
+    };
     return {
         c("LINE_NO").asHidden(),
         c("ID").asHidden(),
@@ -91,7 +94,10 @@ QList<GridColumn> PurchaseRules::lineColumns() const
         c("SCCJ").asReadOnly().withWidth(120),
         c("SL").withFooter(GridFooter::sum(true)).withWidth(80),
         c("DJ").withFormat(QStringLiteral("#0.00")).withWidth(90),
-        c("JE").withFormat(QStringLiteral("#0.00")).withFooter(GridFooter::sum(true)).withWidth(100),
+        c("JE")
+            .withFormat(QStringLiteral("#0.00"))
+            .withFooter(GridFooter::sum(true))
+            .withWidth(100),
         c("BZ").withWidth(160),
     };
 }
@@ -116,13 +122,15 @@ void PurchaseRules::lineEdited(DocumentForm& form, int row, const QString& field
     if (field != QLatin1String("SL") && field != QLatin1String("DJ"))
         return; // an amount typed over is kept until the quantity or price changes
     RowTableModel& lines = form.lines();
-    lines.setValue(row, QStringLiteral("JE"),
-                   QVariant::fromValue(lineAmount(decimalOf(lines, row, "SL"), decimalOf(lines, row, "DJ"))));
+    lines.setValue(
+        row, QStringLiteral("JE"),
+        QVariant::fromValue(lineAmount(decimalOf(lines, row, "SL"), decimalOf(lines, row, "DJ"))));
 }
 
 void PurchaseRules::updateOutstanding(DocumentForm& form)
 {
-    const Decimal owed = form.headerDecimal(QStringLiteral("ZJE")) - form.headerDecimal(paidColumn()) -
+    const Decimal owed = form.headerDecimal(QStringLiteral("ZJE")) -
+                         form.headerDecimal(paidColumn()) -
                          form.headerDecimal(QStringLiteral("HK"));
     form.setHeader(QStringLiteral("QK"), QVariant::fromValue(owed.isNegative() ? Decimal() : owed));
 }
@@ -183,9 +191,8 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
             const Decimal quantity = decimalOf(lines, row, "SL");
             // A return moves the stock value by the price times the quantity,
             // not by the (rounded, perhaps typed) line amount.
-            const Decimal value = m_kind == Kind::Receipt
-                                      ? decimalOf(lines, row, "JE")
-                                      : decimalOf(lines, row, "DJ") * quantity;
+            const Decimal value = m_kind == Kind::Receipt ? decimalOf(lines, row, "JE")
+                                                          : decimalOf(lines, row, "DJ") * quantity;
             stock_moves::moveStock(store, lines.value(row, QStringLiteral("SPBM")).toString(),
                                    sign * quantity, sign * value);
         }
@@ -193,9 +200,10 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
     // The stored header: unapproving uses the amount still owed now, which
     // payment vouchers may have lowered since.
     auto moveSupplier = [&] {
-        const auto stored = store.firstRow(
-            QStringLiteral("SELECT GHSBM, ZJE, QK FROM %1 WHERE ID = ?").arg(form.type().headerTable),
-            {form.number()});
+        const auto stored =
+            store.firstRow(QStringLiteral("SELECT GHSBM, ZJE, QK FROM %1 WHERE ID = ?")
+                               .arg(form.type().headerTable),
+                           {form.number()});
         if (!stored)
             throw StoreError(QStringLiteral("no stored header"));
         stock_moves::moveSupplier(store, stored->value(0).toString(),

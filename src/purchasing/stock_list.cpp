@@ -16,7 +16,9 @@ QString u(const char* text)
 
 QList<GridColumn> stockColumns()
 {
-    auto c = [](const char* field) { return GridColumn::of(QStringLiteral("BM_SP"), QString::fromLatin1(field)); };
+    auto c = [](const char* field) {
+        return GridColumn::of(QStringLiteral("BM_SP"), QString::fromLatin1(field));
+    };
     QList<GridColumn> columns{
         c("BM").withFooter(GridFooter::count(u("合计:("), u("条)"), true)).withWidth(120),
         c("MC").withWidth(180),
@@ -58,10 +60,12 @@ QString prefixPattern(const QString& code)
 
 } // namespace
 
-StockList::StockList(TDM_CS& dataModule, UserDialogs& dialogs) : m_dm(dataModule), m_dialogs(dialogs)
+StockList::StockList(TDM_CS& dataModule, UserDialogs& dialogs)
+    : m_dm(dataModule), m_dialogs(dialogs)
 {
     m_rows = std::make_unique<RowTableModel>(m_dm.store(), stockColumns());
-    m_rows->setTable(QStringLiteral("BM_SP"), QStringLiteral("BM"), RowTableModel::EditMode::Cached);
+    m_rows->setTable(QStringLiteral("BM_SP"), QStringLiteral("BM"),
+                     RowTableModel::EditMode::Cached);
     m_shown = std::make_unique<RowFilterModel>(m_rows.get());
     m_shown->setFilterFields({QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("JP")});
 }
@@ -80,8 +84,10 @@ QList<QPair<QString, QString>> StockList::categories()
 
 void StockList::applyRights()
 {
-    m_rows->setColumnHidden(m_rows->fieldIndex(QStringLiteral("CBJJ")), !m_dm.HasPermission(QStringLiteral("10")));
-    m_rows->setColumnHidden(m_rows->fieldIndex(QStringLiteral("KCJE")), !m_dm.HasPermission(QStringLiteral("11")));
+    m_rows->setColumnHidden(m_rows->fieldIndex(QStringLiteral("CBJJ")),
+                            !m_dm.HasPermission(QStringLiteral("10")));
+    m_rows->setColumnHidden(m_rows->fieldIndex(QStringLiteral("KCJE")),
+                            !m_dm.HasPermission(QStringLiteral("11")));
 }
 
 void StockList::list(const QString& categoryCode, bool includeZeroStock)
@@ -91,7 +97,8 @@ void StockList::list(const QString& categoryCode, bool includeZeroStock)
     QStringList fields;
     for (const GridColumn& c : m_rows->columns())
         fields << c.field;
-    QString sql = QStringLiteral("SELECT %1 FROM BM_SP WHERE LB LIKE ? ESCAPE '\\'").arg(fields.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("SELECT %1 FROM BM_SP WHERE LB LIKE ? ESCAPE '\\'")
+                      .arg(fields.join(QStringLiteral(", ")));
     if (!includeZeroStock)
         sql += QStringLiteral(" AND COALESCE(KCSL, 0) <> 0");
     sql += QStringLiteral(" ORDER BY BM");
@@ -142,6 +149,7 @@ bool StockList::save()
         m_dialogs.message(u("保存成功！"), u("提示"), UserDialogs::Icon::None);
         return true;
     }
-    m_dialogs.message(u("编码存在重复无法保存，请删除重复后重试"), u("提示"), UserDialogs::Icon::Warning);
+    m_dialogs.message(u("编码存在重复无法保存，请删除重复后重试"), u("提示"),
+                      UserDialogs::Icon::Warning);
     return false;
 }

@@ -15,7 +15,8 @@ bool moveStock(Store& store, const QString& product, const Decimal& quantity, co
 
 std::optional<std::pair<Decimal, Decimal>> stock(Store& store, const QString& product)
 {
-    const auto row = store.firstRow(QStringLiteral("SELECT KCSL, KCJE FROM BM_SP WHERE BM = ?"), {product});
+    const auto row =
+        store.firstRow(QStringLiteral("SELECT KCSL, KCJE FROM BM_SP WHERE BM = ?"), {product});
     if (!row)
         return std::nullopt;
     return std::make_pair(Decimal::fromVariant(row->value(0)), Decimal::fromVariant(row->value(1)));
@@ -38,7 +39,8 @@ void averageCostWhereStockIsZero(Store& store, const QStringList& products)
         const auto s = stock(store, product);
         if (!s || !s->first.isZero())
             continue;
-        store.execute(QStringLiteral("UPDATE BM_SP SET CBJJ = ? WHERE BM = ?"), {dbValue(s->second), product});
+        store.execute(QStringLiteral("UPDATE BM_SP SET CBJJ = ? WHERE BM = ?"),
+                      {dbValue(s->second), product});
     }
 }
 

@@ -16,7 +16,8 @@ namespace stock_moves {
 
 /// KCSL += quantity, KCJE += amount (both may be negative). False when the
 /// product does not exist.
-bool moveStock(Store& store, const QString& product, const Decimal& quantity, const Decimal& amount);
+bool moveStock(Store& store, const QString& product, const Decimal& quantity,
+               const Decimal& amount);
 /// The stored stock quantity and amount of a product, or nothing.
 std::optional<std::pair<Decimal, Decimal>> stock(Store& store, const QString& product);
 /// CBJJ := KCJE / KCSL for the products whose stock is not 0 (step "not

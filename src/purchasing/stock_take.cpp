@@ -38,11 +38,17 @@ DocumentType StockTakeRules::type()
 
 QList<GridColumn> StockTakeRules::lineColumns() const
 {
-    auto c = [](const char* field) { return GridColumn::of(QStringLiteral("PDD_MX"), QString::fromLatin1(field)); };
+    auto c = [](const char* field) {
+        return GridColumn::of(QStringLiteral("PDD_MX"), QString::fromLatin1(field));
+    };
     return {
         c("LINE_NO").asHidden(),
         c("ID").asHidden(),
-        c("SPBM").withTitle(u("商品编码")).withFooter(GridFooter::fixed(u("合 计："))).withEllipsis().withWidth(110),
+        c("SPBM")
+            .withTitle(u("商品编码"))
+            .withFooter(GridFooter::fixed(u("合 计：")))
+            .withEllipsis()
+            .withWidth(110),
         c("SPMC").asReadOnly().withWidth(200),
         c("TXM").asHidden(),
         c("XH").asReadOnly().withWidth(90),
@@ -61,14 +67,17 @@ QList<GridColumn> StockTakeRules::lineColumns() const
 void StockTakeRules::fillLine(DocumentForm& form, int row, const QSqlRecord& product)
 {
     RowTableModel& lines = form.lines();
-    const QVariant quantity = QVariant::fromValue(Decimal::fromVariant(product.value(QStringLiteral("KCSL"))));
+    const QVariant quantity =
+        QVariant::fromValue(Decimal::fromVariant(product.value(QStringLiteral("KCSL"))));
     lines.setValue(row, QStringLiteral("SL"), quantity);
     lines.setValue(row, QStringLiteral("XSL"), quantity);
     lines.setValue(row, QStringLiteral("YKSL"), QVariant::fromValue(Decimal()));
-    lines.setValue(row, QStringLiteral("JE"),
-                   QVariant::fromValue(Decimal::fromVariant(product.value(QStringLiteral("KCJE")))));
-    lines.setValue(row, QStringLiteral("XJE"),
-                   QVariant::fromValue(Decimal::fromVariant(product.value(QStringLiteral("CBJJ")))));
+    lines.setValue(
+        row, QStringLiteral("JE"),
+        QVariant::fromValue(Decimal::fromVariant(product.value(QStringLiteral("KCJE")))));
+    lines.setValue(
+        row, QStringLiteral("XJE"),
+        QVariant::fromValue(Decimal::fromVariant(product.value(QStringLiteral("CBJJ")))));
     lines.setValue(row, QStringLiteral("YKJE"), QVariant::fromValue(Decimal()));
 }
 
@@ -81,8 +90,9 @@ void StockTakeRules::lineEdited(DocumentForm& form, int row, const QString& fiel
         lines.setValue(row, QStringLiteral("YKJE"),
                        QVariant::fromValue(difference * decimalOf(lines, row, "XJE")));
     } else if (field == QLatin1String("XJE")) {
-        lines.setValue(row, QStringLiteral("YKJE"),
-                       QVariant::fromValue(decimalOf(lines, row, "XJE") * decimalOf(lines, row, "YKSL")));
+        lines.setValue(
+            row, QStringLiteral("YKJE"),
+            QVariant::fromValue(decimalOf(lines, row, "XJE") * decimalOf(lines, row, "YKSL")));
     }
 }
 
@@ -122,7 +132,8 @@ int StockTakeRules::generate(DocumentForm& form, bool includeZeroStock)
             ++added;
         }
     } catch (const StoreError& e) {
-        form.dialogs().message(u("生成盘点商品失败：") + e.message(), u("提示"), UserDialogs::Icon::Warning);
+        form.dialogs().message(u("生成盘点商品失败：") + e.message(), u("提示"),
+                               UserDialogs::Icon::Warning);
     }
     recomputeTotals(form);
     form.markChanged();
@@ -151,18 +162,20 @@ void StockTakeRules::applyApproval(DocumentForm& form, bool approve, UserDialogs
         const QString product = lines.value(row, QStringLiteral("SPBM")).toString();
         if (!stock_moves::moveStock(store, product, sign * decimalOf(lines, row, "YKSL"),
                                     sign * decimalOf(lines, row, "YKJE"))) {
-            missing << (product.isEmpty() ? lines.value(row, QStringLiteral("SPMC")).toString() : product);
+            missing << (product.isEmpty() ? lines.value(row, QStringLiteral("SPMC")).toString()
+                                          : product);
             continue; // a product no longer on file: its line is skipped
         }
         const auto s = stock_moves::stock(store, product);
         if (s->first.isNegative()) {
-            dialogs.message(u("操作后当前行库存数量可能会为负数！"), u("提示"), UserDialogs::Icon::Information);
+            dialogs.message(u("操作后当前行库存数量可能会为负数！"), u("提示"),
+                            UserDialogs::Icon::Information);
         } else if (!s->first.isZero()) {
             store.execute(QStringLiteral("UPDATE BM_SP SET CBJJ = ? WHERE BM = ?"),
                           {dbValue(centRoundedCost(s->second, s->first)), product});
         }
     }
     if (!missing.isEmpty())
-        dialogs.message(u("以下商品已不在商品资料中，未调整库存：") + missing.join(u("、")), u("提示"),
-                        UserDialogs::Icon::Information);
+        dialogs.message(u("以下商品已不在商品资料中，未调整库存：") + missing.join(u("、")),
+                        u("提示"), UserDialogs::Icon::Information);
 }

@@ -155,7 +155,8 @@ void addDemoStudio(Store& store, QDate today, const QString& picturesFolder,
     const auto initials = [&store](const QString& text) {
         return PinyinInitials(text, [&store](QChar c) -> std::optional<QChar> {
             const QString jp =
-                store.scalar(QStringLiteral("SELECT JP FROM BM_JP WHERE MC = ?"), {QString(c)}).toString();
+                store.scalar(QStringLiteral("SELECT JP FROM BM_JP WHERE MC = ?"), {QString(c)})
+                    .toString();
             return jp.isEmpty() ? std::nullopt : std::optional<QChar>(jp.at(0));
         });
     };
@@ -164,9 +165,9 @@ void addDemoStudio(Store& store, QDate today, const QString& picturesFolder,
                   {demoStudioName(), u8("0571-88886666"), u8("杭州市西湖区文三路88号")});
 
     for (const Level& level : kLevels)
-        store.execute(QStringLiteral("INSERT INTO BM_KHJB (BM, MC, ZK, QJF, ZJF) VALUES (?, ?, ?, ?, ?)"),
-                      {u8(level.code), u8(level.name), dbValue(money(level.discount)), level.from,
-                       level.to});
+        store.execute(
+            QStringLiteral("INSERT INTO BM_KHJB (BM, MC, ZK, QJF, ZJF) VALUES (?, ?, ?, ?, ?)"),
+            {u8(level.code), u8(level.name), dbValue(money(level.discount)), level.from, level.to});
 
     for (const Category& category : kCategories)
         store.execute(QStringLiteral("INSERT INTO BM_SPLB (BM, MC, JFGZ) VALUES (?, ?, ?)"),
@@ -189,26 +190,43 @@ void addDemoStudio(Store& store, QDate today, const QString& picturesFolder,
         const Decimal retail = money(product.retail);
         const Decimal price1 = money(product.price1);
         store.execute(
-            QStringLiteral("INSERT INTO BM_SP (BM, MC, MJ, SLHS, TXM, XH, DW, SCCJ, BZ, TDZ, TJF, KCSL, "
-                           "CBJJ, KCJE, JJ, LSJ, SJ1, SJ2, SJ3, SJ4, SJ5, JP, LB, JFGZ, TP) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?)"),
-            {u8(product.code), u8(product.name), dbValue(money(product.area)), product.stock,
-             QStringLiteral("69%1").arg(u8(product.code).rightJustified(11, u'0')), u8(product.model),
-             u8(product.unit), true, true, dbValue(money(product.cost)), dbValue(retail),
-             dbValue(price1), dbValue(price1), dbValue(price1), dbValue(price1), dbValue(price1),
-             initials(u8(product.name)), u8(product.category), pointsRule, picture});
+            QStringLiteral(
+                "INSERT INTO BM_SP (BM, MC, MJ, SLHS, TXM, XH, DW, SCCJ, BZ, TDZ, TJF, KCSL, "
+                "CBJJ, KCJE, JJ, LSJ, SJ1, SJ2, SJ3, SJ4, SJ5, JP, LB, JFGZ, TP) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?)"),
+            {u8(product.code),
+             u8(product.name),
+             dbValue(money(product.area)),
+             product.stock,
+             QStringLiteral("69%1").arg(u8(product.code).rightJustified(11, u'0')),
+             u8(product.model),
+             u8(product.unit),
+             true,
+             true,
+             dbValue(money(product.cost)),
+             dbValue(retail),
+             dbValue(price1),
+             dbValue(price1),
+             dbValue(price1),
+             dbValue(price1),
+             dbValue(price1),
+             initials(u8(product.name)),
+             u8(product.category),
+             pointsRule,
+             picture});
     }
 
     for (const Package& package : packages()) {
         store.execute(QStringLiteral("INSERT INTO BM_TXLB (BM, MC) VALUES (?, ?)"),
                       {u8(package.code), u8(package.name)});
         for (const auto& [code, quantity] : package.lines) {
-            const auto product = store.firstRow(QStringLiteral("SELECT MC, LSJ FROM BM_SP WHERE BM = ?"),
-                                                {u8(code)});
-            store.execute(QStringLiteral("INSERT INTO BM_TX (BM, MC, SL, DJ, LB) VALUES (?, ?, ?, ?, ?)"),
-                          {u8(code), product->value(0), dbValue(money(quantity)),
-                           dbValue(Decimal::fromVariant(product->value(1))), u8(package.code)});
+            const auto product = store.firstRow(
+                QStringLiteral("SELECT MC, LSJ FROM BM_SP WHERE BM = ?"), {u8(code)});
+            store.execute(
+                QStringLiteral("INSERT INTO BM_TX (BM, MC, SL, DJ, LB) VALUES (?, ?, ?, ?, ?)"),
+                {u8(code), product->value(0), dbValue(money(quantity)),
+                 dbValue(Decimal::fromVariant(product->value(1))), u8(package.code)});
         }
     }
 
@@ -221,36 +239,45 @@ void addDemoStudio(Store& store, QDate today, const QString& picturesFolder,
     const Employee employees[] = {
         {"001", "张经理", "zhang", "管理部", "", "", "", "", "QX-10,11,12,13,14,15,16,17,18,"},
         {"002", "李摄影", "li", "摄影部", "null", "215,216,229,230,", "310,", "417,418,", "QX-"},
-        {"003", "王前台", "wang", "前台", "114,",
-         "214,215,216,217,226,227,229,230,231,", "310,318,324,", "410,417,418,422,", "QX-16,18,"},
+        {"003", "王前台", "wang", "前台", "114,", "214,215,216,217,226,227,229,230,231,",
+         "310,318,324,", "410,417,418,422,", "QX-16,18,"},
     };
     for (const Employee& e : employees)
-        store.execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, ZW, DH, QX1, QX2, QX3, QX4, QXQT) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {u8(e.code), u8(e.name), u8(e.login), PasswordHash::hash(employeePassword),
-                       u8(e.department),
-                       QStringLiteral("1380571%1").arg(u8(e.code).rightJustified(4, u'0')), u8(e.qx1),
-                       u8(e.qx2), u8(e.qx3), u8(e.qx4), u8(e.other)});
+        store.execute(
+            QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, ZW, DH, QX1, QX2, QX3, QX4, QXQT) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {u8(e.code), u8(e.name), u8(e.login), PasswordHash::hash(employeePassword),
+             u8(e.department), QStringLiteral("1380571%1").arg(u8(e.code).rightJustified(4, u'0')),
+             u8(e.qx1), u8(e.qx2), u8(e.qx3), u8(e.qx4), u8(e.other)});
 
     store.execute(QStringLiteral("INSERT INTO BM_GHS (BM, MC, LXR, DH, DZ, LJJE, ZHQK) VALUES "
                                  "(?, ?, ?, ?, ?, 0, 0)"),
-                  {u8("002"), u8("广州影像器材有限公司"), u8("陈先生"), u8("020-83336666"), u8("广州市越秀区")});
-    store.execute(QStringLiteral("INSERT INTO BM_GHS (BM, MC, LXR, DH, DZ, LJJE, ZHQK) VALUES "
-                                 "(?, ?, ?, ?, ?, 0, 0)"),
-                  {u8("003"), u8("杭州相册制品厂"), u8("周女士"), u8("0571-86661234"), u8("杭州市余杭区")});
+                  {u8("002"), u8("广州影像器材有限公司"), u8("陈先生"), u8("020-83336666"),
+                   u8("广州市越秀区")});
+    store.execute(
+        QStringLiteral("INSERT INTO BM_GHS (BM, MC, LXR, DH, DZ, LJJE, ZHQK) VALUES "
+                       "(?, ?, ?, ?, ?, 0, 0)"),
+        {u8("003"), u8("杭州相册制品厂"), u8("周女士"), u8("0571-86661234"), u8("杭州市余杭区")});
 
-    const std::pair<const char*, bool> items[] = {
-        {"房租", true}, {"水电费", true}, {"员工工资", true}, {"废品收入", false}, {"场地出租", false}};
+    const std::pair<const char*, bool> items[] = {{"房租", true},
+                                                  {"水电费", true},
+                                                  {"员工工资", true},
+                                                  {"废品收入", false},
+                                                  {"场地出租", false}};
     int itemNo = 1;
     for (const auto& [name, expense] : items)
-        store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC, SZ) VALUES (?, ?, ?)"),
-                      {QStringLiteral("%1").arg(itemNo++, 2, 10, QLatin1Char('0')), u8(name), expense});
+        store.execute(
+            QStringLiteral("INSERT INTO BM_XM (BM, MC, SZ) VALUES (?, ?, ?)"),
+            {QStringLiteral("%1").arg(itemNo++, 2, 10, QLatin1Char('0')), u8(name), expense});
 
     const std::tuple<const char*, const char*, const char*, int, int> gifts[] = {
-        {"01", "水晶相框", "个", 500, 20}, {"02", "精美台历", "本", 300, 50}, {"03", "U盘", "个", 800, 10}};
+        {"01", "水晶相框", "个", 500, 20},
+        {"02", "精美台历", "本", 300, 50},
+        {"03", "U盘", "个", 800, 10}};
     for (const auto& [code, name, unit, points, stock] : gifts)
-        store.execute(QStringLiteral("INSERT INTO BM_JFSP (BM, MC, DW, KCSL, JF) VALUES (?, ?, ?, ?, ?)"),
-                      {u8(code), u8(name), u8(unit), stock, points});
+        store.execute(
+            QStringLiteral("INSERT INTO BM_JFSP (BM, MC, DW, KCSL, JF) VALUES (?, ?, ?, ?, ?)"),
+            {u8(code), u8(name), u8(unit), stock, points});
 
     // Members.
     const int memberCount = 300;
@@ -276,33 +303,48 @@ void addDemoStudio(Store& store, QDate today, const QString& picturesFolder,
             wedding = today.addDays(-random.bounded(3650));
 
         const int points = random.bounded(100) < 30 ? 0 : random.bounded(9500);
-        const int redeemed = points > 600 && random.bounded(100) < 30 ? random.bounded(points / 2) : 0;
+        const int redeemed =
+            points > 600 && random.bounded(100) < 30 ? random.bounded(points / 2) : 0;
         const Level* level = &kLevels[0];
         for (const Level& l : kLevels)
             if (points >= l.from && (l.to == 0 || points < l.to))
                 level = &l;
         const Decimal spend = Decimal::fromInt(points * 10 + random.bounded(10));
-        const Decimal balance = random.bounded(100) < 20 ? Decimal::fromInt(100 * (1 + random.bounded(30)))
-                                                          : Decimal();
+        const Decimal balance =
+            random.bounded(100) < 20 ? Decimal::fromInt(100 * (1 + random.bounded(30))) : Decimal();
         const QDate joined = today.addDays(-random.bounded(1100) - 1);
         const QVariant lastVisit = points > 0 ? QVariant(today.addDays(-random.bounded(420)))
                                               : QVariant(QMetaType::fromType<QDate>());
 
         store.execute(
-            QStringLiteral("INSERT INTO BM_KH (BM, MC, KH, LJ, XB, DH, SR, SRBAK, HQ, DZ, JB, JG, ZK, ZJF, "
-                           "DXJF, SYJF, LJXF, ZHYE, ZHQK, JSRJF, JP, RQ, ZJRQ, TSJ, QF) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), name,
-             QStringLiteral("8800%1").arg(i, 4, 10, QLatin1Char('0')), QString::number(age),
+            QStringLiteral(
+                "INSERT INTO BM_KH (BM, MC, KH, LJ, XB, DH, SR, SRBAK, HQ, DZ, JB, JG, ZK, ZJF, "
+                "DXJF, SYJF, LJXF, ZHYE, ZHQK, JSRJF, JP, RQ, ZJRQ, TSJ, QF) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, "
+                "?)"),
+            {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+             name,
+             QStringLiteral("8800%1").arg(i, 4, 10, QLatin1Char('0')),
+             QString::number(age),
              female ? u8("女") : u8("男"),
              QStringLiteral("13%1").arg(random.bounded(100000000, 999999999)),
              solar.isValid() ? solar : QVariant(QMetaType::fromType<QDate>()),
              lunar.isValid() ? lunar : QVariant(QMetaType::fromType<QDate>()),
              wedding.isValid() ? wedding : QVariant(QMetaType::fromType<QDate>()),
              QString(u8("杭州市") + u8(i % 3 == 0 ? "西湖区" : (i % 3 == 1 ? "拱墅区" : "上城区"))),
-             u8(level->name), i % 9 == 0 ? u8("售价一") : u8("原价"), dbValue(money(level->discount)),
-             points, redeemed, points - redeemed, dbValue(spend), dbValue(balance), initials(name),
-             joined, lastVisit, random.bounded(100) < 85, false});
+             u8(level->name),
+             i % 9 == 0 ? u8("售价一") : u8("原价"),
+             dbValue(money(level->discount)),
+             points,
+             redeemed,
+             points - redeemed,
+             dbValue(spend),
+             dbValue(balance),
+             initials(name),
+             joined,
+             lastVisit,
+             random.bounded(100) < 85,
+             false});
     }
     tx.commit();
 }

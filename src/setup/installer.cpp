@@ -86,7 +86,8 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
             throw InstallError(why);
         spec->password = options.databasePassword.value_or(QString());
     } else if (QFileInfo::exists(folder.defaultDataFile())) {
-        throw InstallError(QStringLiteral("数据文件已存在，没有做任何改动：%1").arg(folder.defaultDataFile()));
+        throw InstallError(
+            QStringLiteral("数据文件已存在，没有做任何改动：%1").arg(folder.defaultDataFile()));
     }
 
     for (const QString& path : {folder.path(), folder.dataFolder(), folder.printFormatFolder(),
@@ -94,7 +95,8 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
         makeFolder(path);
 
     InstallResult result;
-    result.adminPassword = options.adminPassword.isEmpty() ? randomPassword() : options.adminPassword;
+    result.adminPassword =
+        options.adminPassword.isEmpty() ? randomPassword() : options.adminPassword;
 
     if (options.joinExisting) {
         if (!postgres)
@@ -103,7 +105,8 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
             Store store;
             store.open(*spec); // must be prepared already
         } catch (const StoreError& e) {
-            throw InstallError(QStringLiteral("无法使用数据库 %1：%2").arg(spec->describe(), e.message()));
+            throw InstallError(
+                QStringLiteral("无法使用数据库 %1：%2").arg(spec->describe(), e.message()));
         }
         result.adminPassword.clear();
         result.dataLocation = spec->describe();
@@ -112,12 +115,16 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
         try {
             store.open(*spec, Store::OpenMode::Create);
         } catch (const StoreError& e) {
-            throw InstallError(QStringLiteral("无法连接数据库 %1：%2").arg(spec->describe(), e.message()));
+            throw InstallError(
+                QStringLiteral("无法连接数据库 %1：%2").arg(spec->describe(), e.message()));
         }
-        if (store.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
-                                        "WHERE table_schema = current_schema() AND table_name = 'bm_yg'"))
+        if (store
+                .scalar(QStringLiteral(
+                    "SELECT COUNT(*) FROM information_schema.tables "
+                    "WHERE table_schema = current_schema() AND table_name = 'bm_yg'"))
                 .toInt() > 0)
-            throw InstallError(QStringLiteral("数据库中已有本系统的数据，没有做任何改动：%1").arg(spec->describe()));
+            throw InstallError(QStringLiteral("数据库中已有本系统的数据，没有做任何改动：%1")
+                                   .arg(spec->describe()));
         try {
             fill(store, options, result.adminPassword, folder);
         } catch (const StoreError& e) {
@@ -153,7 +160,8 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
     if (!options.joinExisting)
         installation.setValue(install::InitialPassword, secrets.protect(result.adminPassword));
     if (postgres && options.databasePassword)
-        installation.setValue(install::DatabasePassword, secrets.protect(*options.databasePassword));
+        installation.setValue(install::DatabasePassword,
+                              secrets.protect(*options.databasePassword));
 
     if (postgres) {
         const Settings settings(folder.defaultIni());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 

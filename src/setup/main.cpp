@@ -32,8 +32,9 @@ int main(int argc, char** argv)
         QStringLiteral("URL"));
     const QCommandLineOption passwordStdinOption(
         QStringLiteral("database-password-stdin"),
-        QStringLiteral("Read the PostgreSQL password from the first line of standard input and keep "
-                       "it, protected, in Installation.ini."));
+        QStringLiteral(
+            "Read the PostgreSQL password from the first line of standard input and keep "
+            "it, protected, in Installation.ini."));
     const QCommandLineOption joinOption(
         QStringLiteral("join"),
         QStringLiteral("With --database: set up another workstation on an already prepared "
@@ -49,13 +50,14 @@ int main(int argc, char** argv)
         QStringLiteral("Render the print template FILE with made-up data for its datasets and "
                        "variables (needs --out)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The PDF that --render writes."),
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("The PDF that --render writes."),
                                        QStringLiteral("FILE.pdf"));
-    const QCommandLineOption rowsOption(QStringLiteral("rows"),
-                                        QStringLiteral("Rows of made-up data for --render (default 12)."),
-                                        QStringLiteral("N"), QStringLiteral("12"));
-    parser.addOptions({installOption, databaseOption, passwordStdinOption, joinOption, demoOption, adminOption,
-                       renderOption, outOption, rowsOption});
+    const QCommandLineOption rowsOption(
+        QStringLiteral("rows"), QStringLiteral("Rows of made-up data for --render (default 12)."),
+        QStringLiteral("N"), QStringLiteral("12"));
+    parser.addOptions({installOption, databaseOption, passwordStdinOption, joinOption, demoOption,
+                       adminOption, renderOption, outOption, rowsOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -73,7 +75,8 @@ int main(int argc, char** argv)
         }
         try {
             QString why;
-            if (!renderTemplateSample(parser.value(renderOption), parser.value(outOption), &why, rows)) {
+            if (!renderTemplateSample(parser.value(renderOption), parser.value(outOption), &why,
+                                      rows)) {
                 err << "qinghe-setup: " << why << "\n";
                 return 1;
             }
@@ -85,7 +88,8 @@ int main(int argc, char** argv)
         }
     }
     if (!parser.isSet(installOption)) {
-        err << "qinghe-setup: --install DIR (or --render FILE --out FILE.pdf) is required\n" << parser.helpText();
+        err << "qinghe-setup: --install DIR (or --render FILE --out FILE.pdf) is required\n"
+            << parser.helpText();
         return 2;
     }
 

@@ -30,8 +30,8 @@ void drawCamera(QPainter& p, const QRectF& body, const QColor& colour)
     p.drawEllipse(body.center(), r, r);
     p.drawEllipse(body.center(), r * 0.6, r * 0.6);
     p.setBrush(colour);
-    p.drawEllipse(QPointF(body.right() - body.width() * 0.12, body.top() + body.height() * 0.18),
-                  4, 4);
+    p.drawEllipse(QPointF(body.right() - body.width() * 0.12, body.top() + body.height() * 0.18), 4,
+                  4);
 }
 
 } // namespace

@@ -81,15 +81,17 @@ void prepareStore(Store& store, const PreparationOptions& options)
         store.execute(QStringLiteral("INSERT INTO GG_XTB (MC, SM, XZ) VALUES (?, ?, '')"),
                       {name, description});
 
-    store.execute(QStringLiteral("INSERT INTO BM_GSXX (GSMC, DH, DZ, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC, "
-                                 "QXTS, QXSJ, LOG, BF, XJF, TZK) "
-                                 "VALUES (?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {options.companyName, u8("001"), u8("通用供货商"), u8("999"), u8("普通客户"), 7,
-                   u8("下午"), u8("image.jpg"), options.backupFolder, u8("1"), u8("1")});
+    store.execute(
+        QStringLiteral("INSERT INTO BM_GSXX (GSMC, DH, DZ, MR_GHS, MR_GHSMC, MR_KH, MR_KHMC, "
+                       "QXTS, QXSJ, LOG, BF, XJF, TZK) "
+                       "VALUES (?, '', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {options.companyName, u8("001"), u8("通用供货商"), u8("999"), u8("普通客户"), 7, u8("下午"),
+         u8("image.jpg"), options.backupFolder, u8("1"), u8("1")});
 
-    store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, JG, ZK, ZJF, DXJF, SYJF, LJXF, ZHYE, ZHQK, "
-                                 "JSRJF, TSJ, QF) VALUES (?, ?, ?, 1, 0, 0, 0, 0, 0, 0, 0, ?, ?)"),
-                  {u8("999"), u8("普通客户"), u8("原价"), false, false});
+    store.execute(
+        QStringLiteral("INSERT INTO BM_KH (BM, MC, JG, ZK, ZJF, DXJF, SYJF, LJXF, ZHYE, ZHQK, "
+                       "JSRJF, TSJ, QF) VALUES (?, ?, ?, 1, 0, 0, 0, 0, 0, 0, 0, ?, ?)"),
+        {u8("999"), u8("普通客户"), u8("原价"), false, false});
     store.execute(QStringLiteral("INSERT INTO BM_GHS (BM, MC, LJJE, ZHQK) VALUES (?, ?, 0, 0)"),
                   {u8("001"), u8("通用供货商")});
 
@@ -100,7 +102,8 @@ void prepareStore(Store& store, const PreparationOptions& options)
     for (int second = 0xA1; second <= 0xB8; ++second) {
         const char bytes[] = {static_cast<char>(0xD1), static_cast<char>(second)};
         const QString character = gb2312(QByteArrayView(bytes, 2));
-        store.execute(QStringLiteral("INSERT INTO BM_JP (MC, JP) VALUES (?, ?)"), {character, u8("X")});
+        store.execute(QStringLiteral("INSERT INTO BM_JP (MC, JP) VALUES (?, ?)"),
+                      {character, u8("X")});
     }
     tx.commit();
 }

@@ -10,7 +10,7 @@ struct PreparationOptions
     QString adminPassword; ///< stored hashed in the administrator's row
     /// A hash made earlier, used instead of hashing adminPassword again.
     QString adminPasswordHash;
-    QString backupFolder;  ///< BM_GSXX.BF; ends with a separator
+    QString backupFolder; ///< BM_GSXX.BF; ends with a separator
     QString companyName = QStringLiteral("我的影楼");
 };
 

@@ -52,11 +52,16 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("missing file") << "/nonexistent/folder/data.db" << "/nonexistent/folder/data.db";
-        QTest::newRow("empty path") << "" << "Tdbdz";
-        QTest::newRow("password in the address") << "postgresql://u:secret@127.0.0.1:5432/db" << "密码";
-        QTest::newRow("bad schema name") << "postgresql://u@127.0.0.1:5432/db?schema=a;drop" << "schema";
-        QTest::newRow("server not running") << "postgresql://u@127.0.0.1:1/db" << "127.0.0.1";
+        QTest::newRow("missing file") << "/nonexistent/folder/data.db"
+                                      << "/nonexistent/folder/data.db";
+        QTest::newRow("empty path") << ""
+                                    << "Tdbdz";
+        QTest::newRow("password in the address") << "postgresql://u:secret@127.0.0.1:5432/db"
+                                                 << "密码";
+        QTest::newRow("bad schema name") << "postgresql://u@127.0.0.1:5432/db?schema=a;drop"
+                                         << "schema";
+        QTest::newRow("server not running") << "postgresql://u@127.0.0.1:1/db"
+                                            << "127.0.0.1";
     }
     void refusals()
     {

@@ -580,14 +580,21 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("quotient");
-        QTest::newRow("stock cost") << "50" << "8" << 2 << "6.25";
-        QTest::newRow("thirds") << "50" << "3" << 2 << "16.67";
-        QTest::newRow("negative") << "-50" << "3" << 2 << "-16.67";
-        QTest::newRow("negative divisor") << "10" << "-4" << 2 << "-2.5";
+        QTest::newRow("stock cost") << "50"
+                                    << "8" << 2 << "6.25";
+        QTest::newRow("thirds") << "50"
+                                << "3" << 2 << "16.67";
+        QTest::newRow("negative") << "-50"
+                                  << "3" << 2 << "-16.67";
+        QTest::newRow("negative divisor") << "10"
+                                          << "-4" << 2 << "-2.5";
         // 0.00495 to four places first would give 0.0050 and then 0.01.
-        QTest::newRow("no double rounding") << "0.0099" << "2" << 2 << "0";
-        QTest::newRow("half up") << "1" << "8" << 2 << "0.13";
-        QTest::newRow("whole") << "7" << "2" << 0 << "4";
+        QTest::newRow("no double rounding") << "0.0099"
+                                            << "2" << 2 << "0";
+        QTest::newRow("half up") << "1"
+                                 << "8" << 2 << "0.13";
+        QTest::newRow("whole") << "7"
+                               << "2" << 0 << "4";
     }
     void dividedToPlaces()
     {

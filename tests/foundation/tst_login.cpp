@@ -20,9 +20,10 @@ private:
     {
         if (!f->dm().isConnected())
             f->dm().openConnection();
-        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, QXQT) VALUES (?, ?, ?, ?, ?)"),
-                           {code, QString(QStringLiteral("员工") + code), login, storedPassword,
-                            QStringLiteral("QX-12,")});
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, QXQT) VALUES (?, ?, ?, ?, ?)"),
+            {code, QString(QStringLiteral("员工") + code), login, storedPassword,
+             QStringLiteral("QX-12,")});
     }
     Login::Outcome attempt(Login& login, const QString& name, const QString& password)
     {
@@ -74,7 +75,8 @@ private slots:
         // The remembered password is never in the clear.
         const QString stored = settings().value(keys::DlPassword);
         QVERIFY(!stored.contains(QString::fromLatin1(StudioFixture::adminPassword)));
-        QCOMPARE(f->context().secrets.unprotect(stored), std::optional<QString>(QString::fromLatin1(StudioFixture::adminPassword)));
+        QCOMPARE(f->context().secrets.unprotect(stored),
+                 std::optional<QString>(QString::fromLatin1(StudioFixture::adminPassword)));
 
         Login next(f->dm(), f->dialogs);
         next.prepare();
@@ -85,11 +87,13 @@ private slots:
 
     void notRememberedMeansAnEmptyBoxNextTime()
     {
-        addEmployee(QStringLiteral("001"), QStringLiteral("zhang"), PasswordHash::hash(QStringLiteral("pw1")));
+        addEmployee(QStringLiteral("001"), QStringLiteral("zhang"),
+                    PasswordHash::hash(QStringLiteral("pw1")));
         Login login(f->dm(), f->dialogs);
         login.prepare();
         login.rememberPassword = false;
-        QCOMPARE(attempt(login, QStringLiteral("zhang"), QStringLiteral("pw1")), Login::Outcome::Accepted);
+        QCOMPARE(attempt(login, QStringLiteral("zhang"), QStringLiteral("pw1")),
+                 Login::Outcome::Accepted);
         QVERIFY(!settings().contains(keys::DlPassword));
         QCOMPARE(settings().value(keys::DlRememberPassword), QStringLiteral("F"));
 
@@ -113,9 +117,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty name") << "" << "请先填写“登录名称”!";
-        QTest::newRow("unknown name") << "nobody" << "\"nobody\"不存在,请重新填写!";
-        QTest::newRow("injection is just a name") << "' OR 1=1 --" << "\"' OR 1=1 --\"不存在,请重新填写!";
+        QTest::newRow("empty name") << ""
+                                    << "请先填写“登录名称”!";
+        QTest::newRow("unknown name") << "nobody"
+                                      << "\"nobody\"不存在,请重新填写!";
+        QTest::newRow("injection is just a name") << "' OR 1=1 --"
+                                                  << "\"' OR 1=1 --\"不存在,请重新填写!";
     }
     void refusals()
     {
@@ -136,20 +143,25 @@ private slots:
 
     void threeWrongPasswordsEndTheRunWhateverTheNames()
     {
-        addEmployee(QStringLiteral("001"), QStringLiteral("zhang"), PasswordHash::hash(QStringLiteral("pw1")));
+        addEmployee(QStringLiteral("001"), QStringLiteral("zhang"),
+                    PasswordHash::hash(QStringLiteral("pw1")));
         {
             Login login(f->dm(), f->dialogs);
             login.prepare();
-            QCOMPARE(attempt(login, QStringLiteral("sa"), QStringLiteral("bad")), Login::Outcome::Stay);
+            QCOMPARE(attempt(login, QStringLiteral("sa"), QStringLiteral("bad")),
+                     Login::Outcome::Stay);
             QCOMPARE(f->dialogs.last().text, QStringLiteral("“登录密码”有误,请重新填写!"));
             QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
-            QCOMPARE(attempt(login, QStringLiteral("nobody"), QStringLiteral("bad")), Login::Outcome::Stay);
-            QCOMPARE(attempt(login, QStringLiteral("zhang"), QStringLiteral("bad")), Login::Outcome::Stay);
+            QCOMPARE(attempt(login, QStringLiteral("nobody"), QStringLiteral("bad")),
+                     Login::Outcome::Stay);
+            QCOMPARE(attempt(login, QStringLiteral("zhang"), QStringLiteral("bad")),
+                     Login::Outcome::Stay);
         }
         // The count belongs to the run, not to one login window.
         Login again(f->dm(), f->dialogs);
         again.prepare();
-        QCOMPARE(attempt(again, QStringLiteral("zhang"), QStringLiteral("also bad")), Login::Outcome::Rejected);
+        QCOMPARE(attempt(again, QStringLiteral("zhang"), QStringLiteral("also bad")),
+                 Login::Outcome::Rejected);
         QCOMPARE(f->dialogs.last().text, QStringLiteral("错误次数过多，系统将自动退出！"));
         QVERIFY(!f->dm().login().loggedIn);
     }
@@ -159,10 +171,14 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("empty matches empty") << "" << "" << true;
-        QTest::newRow("empty refuses text") << "" << "x" << false;
-        QTest::newRow("legacy clear value") << "abc123" << "abc123" << true;
-        QTest::newRow("legacy clear value, wrong") << "abc123" << "ABC123" << false;
+        QTest::newRow("empty matches empty") << ""
+                                             << "" << true;
+        QTest::newRow("empty refuses text") << ""
+                                            << "x" << false;
+        QTest::newRow("legacy clear value") << "abc123"
+                                            << "abc123" << true;
+        QTest::newRow("legacy clear value, wrong") << "abc123"
+                                                   << "ABC123" << false;
         QTest::newRow("hashed") << PasswordHash::hash(QStringLiteral("秘密")) << "秘密" << true;
     }
     void storedPasswordForms()
@@ -174,7 +190,8 @@ private slots:
         Login login(f->dm(), f->dialogs);
         login.prepare();
         QCOMPARE(attempt(login, QStringLiteral("li"), typed) == Login::Outcome::Accepted, accepted);
-        const QString now = f->store().scalar(QStringLiteral("SELECT MM FROM BM_YG WHERE BM = '002'")).toString();
+        const QString now =
+            f->store().scalar(QStringLiteral("SELECT MM FROM BM_YG WHERE BM = '002'")).toString();
         if (accepted) {
             // Whatever form it had, it is hashed from now on and still matches.
             QVERIFY(PasswordHash::isHashed(now));
@@ -194,8 +211,9 @@ private slots:
         QCOMPARE(f->dialogs.entries.size(), 1);
         QCOMPARE(f->dialogs.last().kind, ScriptedUserDialogs::Kind::Error);
         QVERIFY(f->dialogs.last().text.contains(QStringLiteral("data.db")));
-        QCOMPARE(attempt(login, QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword)),
-                 Login::Outcome::Stay);
+        QCOMPARE(
+            attempt(login, QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword)),
+            Login::Outcome::Stay);
         QCOMPARE(f->dialogs.entries.size(), 2);
         QCOMPARE(f->dialogs.last().kind, ScriptedUserDialogs::Kind::Error);
         // Nothing made a data file behind the user's back.

@@ -57,14 +57,17 @@ private slots:
         const auto reminder = window.findChild<QCheckBox*>(QStringLiteral("CheckBox_srtx"));
         QCOMPARE(reminder->text(), QStringLiteral("自动打开生日提醒"));
         QVERIFY(reminder->isChecked());
-        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->text(), QStringLiteral("登 录"));
-        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn_tc"))->text(), QStringLiteral("退 出"));
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->text(),
+                 QStringLiteral("登 录"));
+        QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("BitBtn_tc"))->text(),
+                 QStringLiteral("退 出"));
         // No log.jpg in this folder: the picture area is empty and disabled.
         QVERIFY(!window.findChild<QLabel*>(QStringLiteral("Image1"))->isEnabled());
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(QFile::exists(desktop.filePath(QStringLiteral("青禾影楼收费管理系统(专业版).desktop"))));
+        QVERIFY(QFile::exists(
+            desktop.filePath(QStringLiteral("青禾影楼收费管理系统(专业版).desktop"))));
     }
 
     void enterMovesTheFocusAndEscapeCancels()
@@ -94,7 +97,8 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* login = qobject_cast<Tdl*>(QApplication::activeModalWidget());
             QVERIFY(login);
-            QVERIFY(login->windowTitle().startsWith(QStringLiteral("映川影楼收费管理系统（专业版） ")));
+            QVERIFY(
+                login->windowTitle().startsWith(QStringLiteral("映川影楼收费管理系统（专业版） ")));
             login->findChild<QPushButton*>(QStringLiteral("BitBtn_dl"))->click();
         });
         QVERIFY(main.runLogin());
@@ -106,7 +110,9 @@ private slots:
     {
         Tform1 main(f->dm());
         QTimer::singleShot(0, [] {
-            QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("BitBtn_tc"))->click();
+            QApplication::activeModalWidget()
+                ->findChild<QPushButton*>(QStringLiteral("BitBtn_tc"))
+                ->click();
         });
         QVERIFY(!main.runLogin());
     }

@@ -30,8 +30,11 @@ private:
 
     void addEmployee(const QString& code, const QString& login, const QString& qx1)
     {
-        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, QX1, QXQT) VALUES (?, ?, ?, ?, ?, 'QX-')"),
-                           {code, QString(QStringLiteral("员工") + code), login, PasswordHash::hash(QStringLiteral("pw")), qx1});
+        f->store().execute(
+            QStringLiteral(
+                "INSERT INTO BM_YG (BM, MC, DLMC, MM, QX1, QXQT) VALUES (?, ?, ?, ?, ?, 'QX-')"),
+            {code, QString(QStringLiteral("员工") + code), login,
+             PasswordHash::hash(QStringLiteral("pw")), qx1});
     }
 
     std::unique_ptr<Tform1> logIn(const QString& name, const QString& password)
@@ -44,7 +47,8 @@ private slots:
     {
         f = std::make_unique<StudioFixture>(testsupport::Engine::Sqlite);
         QINGHE_REQUIRE_FIXTURE(f);
-        f->store().execute(QStringLiteral("UPDATE BM_GSXX SET GSMC = '青禾婚纱摄影', LOG = 'missing.jpg'"));
+        f->store().execute(
+            QStringLiteral("UPDATE BM_GSXX SET GSMC = '青禾婚纱摄影', LOG = 'missing.jpg'"));
     }
     void cleanup() { f.reset(); }
 
@@ -69,12 +73,18 @@ private slots:
         }
         QVERIFY(!main->action(QStringLiteral("importExport"))->isVisible());
         QVERIFY(main->action(QStringLiteral("about"))->isVisible());
-        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("Label_gsmc"))->text(), QStringLiteral("青禾婚纱摄影"));
+        QCOMPARE(main->findChild<QLabel*>(QStringLiteral("Label_gsmc"))->text(),
+                 QStringLiteral("青禾婚纱摄影"));
         QCOMPARE(main->findChild<QLabel*>(QStringLiteral("StatusBar_operator"))->text(),
                  QStringLiteral("操作员：系统管理员"));
-        QVERIFY(main->findChild<QLabel*>(QStringLiteral("StatusBar_developer"))->text().startsWith(QStringLiteral("研发单位：")));
+        QVERIFY(main->findChild<QLabel*>(QStringLiteral("StatusBar_developer"))
+                    ->text()
+                    .startsWith(QStringLiteral("研发单位：")));
         QVERIFY(main->findChild<QPushButton*>(QStringLiteral("SpeedButton_contact"))->isVisible());
-        QCOMPARE(main->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^SpeedButton_"))).size(), 9);
+        QCOMPARE(
+            main->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^SpeedButton_")))
+                .size(),
+            9);
     }
 
     void permissionsDecideWhatIsEnabled_data()
@@ -97,7 +107,8 @@ private slots:
         QVERIFY(main);
         QCOMPARE(main->action(QStringLiteral("permissions"))->isEnabled(), permissions);
         QCOMPARE(main->action(QStringLiteral("changePassword"))->isEnabled(), password);
-        QVERIFY(main->action(QStringLiteral("about"))->isEnabled()); // the help menu is never guarded
+        QVERIFY(
+            main->action(QStringLiteral("about"))->isEnabled()); // the help menu is never guarded
         // A disabled item's shortcut or command does nothing.
         main->runCommand(QStringLiteral("permissions"));
         QCOMPARE(main->workArea()->subWindowList().size(), permissions ? 1 : 0);
@@ -120,7 +131,8 @@ private slots:
         {
             ModalAnswerer answerer({QMessageBox::Cancel});
             QVERIFY(!main->close());
-            QCOMPARE(answerer.seen, QStringList{QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral(
+                                        "退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")});
         }
         QVERIFY(main->isVisible());
         QVERIFY(QFile::exists(weekday)); // made even after Cancel
@@ -218,7 +230,9 @@ private slots:
         QVERIFY(!main->action(QStringLiteral("about"))->isVisible());
         QVERIFY(!main->findChild<QWidget*>(QStringLiteral("Image_logo"))->isVisible());
         QVERIFY(!main->findChild<QPushButton*>(QStringLiteral("SpeedButton_contact"))->isVisible());
-        QVERIFY(main->findChild<QLabel*>(QStringLiteral("StatusBar_developer"))->text().contains(QStringLiteral("映川软件")));
+        QVERIFY(main->findChild<QLabel*>(QStringLiteral("StatusBar_developer"))
+                    ->text()
+                    .contains(QStringLiteral("映川软件")));
     }
 
     void backgroundPicture()
@@ -237,9 +251,12 @@ private slots:
     {
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QString>("text");
-        QTest::newRow("monday") << QDateTime(QDate(2024, 11, 18), QTime(9, 5, 3)) << "2024-11-18 09:05:03 星期一";
-        QTest::newRow("sunday") << QDateTime(QDate(2024, 11, 24), QTime(23, 59, 59)) << "2024-11-24 23:59:59 星期日";
-        QTest::newRow("saturday") << QDateTime(QDate(2026, 12, 26), QTime(0, 0)) << "2026-12-26 00:00:00 星期六";
+        QTest::newRow("monday") << QDateTime(QDate(2024, 11, 18), QTime(9, 5, 3))
+                                << "2024-11-18 09:05:03 星期一";
+        QTest::newRow("sunday") << QDateTime(QDate(2024, 11, 24), QTime(23, 59, 59))
+                                << "2024-11-24 23:59:59 星期日";
+        QTest::newRow("saturday") << QDateTime(QDate(2026, 12, 26), QTime(0, 0))
+                                  << "2026-12-26 00:00:00 星期六";
     }
     void clockText()
     {

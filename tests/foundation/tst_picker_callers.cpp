@@ -14,16 +14,20 @@ private slots:
         QString photoOrder, company;
         auto orderWindow = std::make_unique<QObject>();
         QObject companyWindow;
-        callers.connect(QStringLiteral("TXSD"), orderWindow.get(),
-                        [&](const QVariantMap& row) { photoOrder = row.value(QStringLiteral("BM")).toString(); });
-        callers.connect(QStringLiteral("TGSXX"), &companyWindow,
-                        [&](const QVariantMap& row) { company = row.value(QStringLiteral("BM")).toString(); });
-        QVERIFY(callers.deliver(QStringLiteral("TGSXX"), {{QStringLiteral("BM"), QStringLiteral("0007")}}));
+        callers.connect(QStringLiteral("TXSD"), orderWindow.get(), [&](const QVariantMap& row) {
+            photoOrder = row.value(QStringLiteral("BM")).toString();
+        });
+        callers.connect(QStringLiteral("TGSXX"), &companyWindow, [&](const QVariantMap& row) {
+            company = row.value(QStringLiteral("BM")).toString();
+        });
+        QVERIFY(callers.deliver(QStringLiteral("TGSXX"),
+                                {{QStringLiteral("BM"), QStringLiteral("0007")}}));
         QCOMPARE(company, QStringLiteral("0007"));
         QCOMPARE(photoOrder, QString());
         // A caller that has closed receives nothing.
         orderWindow.reset();
-        QVERIFY(!callers.deliver(QStringLiteral("TXSD"), {{QStringLiteral("BM"), QStringLiteral("1")}}));
+        QVERIFY(!callers.deliver(QStringLiteral("TXSD"),
+                                 {{QStringLiteral("BM"), QStringLiteral("1")}}));
         QVERIFY(!callers.deliver(QStringLiteral("nobody"), {}));
     }
 
@@ -32,11 +36,14 @@ private slots:
         PickerCallers callers;
         QObject photoOrder, purchaseReceipt;
         QString member, supplier;
-        callers.connect(QStringLiteral("Txzkh"), QStringLiteral("TXSD"), &photoOrder,
-                        [&](const QVariantMap& row) { member = row.value(QStringLiteral("MC")).toString(); });
-        callers.connect(QStringLiteral("Txzghs"), QStringLiteral("TXSD"), &purchaseReceipt,
-                        [&](const QVariantMap& row) { supplier = row.value(QStringLiteral("MC")).toString(); });
-        QVERIFY(callers.deliver(QStringLiteral("Txzghs"), QStringLiteral("TXSD"), {{QStringLiteral("MC"), QStringLiteral("通用供货商")}}));
+        callers.connect(
+            QStringLiteral("Txzkh"), QStringLiteral("TXSD"), &photoOrder,
+            [&](const QVariantMap& row) { member = row.value(QStringLiteral("MC")).toString(); });
+        callers.connect(
+            QStringLiteral("Txzghs"), QStringLiteral("TXSD"), &purchaseReceipt,
+            [&](const QVariantMap& row) { supplier = row.value(QStringLiteral("MC")).toString(); });
+        QVERIFY(callers.deliver(QStringLiteral("Txzghs"), QStringLiteral("TXSD"),
+                                {{QStringLiteral("MC"), QStringLiteral("通用供货商")}}));
         QCOMPARE(supplier, QStringLiteral("通用供货商"));
         QCOMPARE(member, QString());
     }

@@ -16,7 +16,8 @@ class PlatformTest : public QObject
 private slots:
     void oneInstancePerLockName()
     {
-        const QString name = QStringLiteral("青禾测试锁(%1)").arg(QCoreApplication::applicationPid());
+        const QString name =
+            QStringLiteral("青禾测试锁(%1)").arg(QCoreApplication::applicationPid());
         auto first = std::make_unique<platform::SingleInstanceLock>(name);
         QVERIFY(first->acquire());
         platform::SingleInstanceLock second(name);
@@ -31,9 +32,11 @@ private slots:
     {
         QTemporaryDir desktop;
         const QString program = QStringLiteral("/opt/青禾 影楼/qinghe");
-        QVERIFY(platform::createDesktopLauncher(desktop.path(), QStringLiteral("青禾影楼收费管理系统(专业版)"),
+        QVERIFY(platform::createDesktopLauncher(desktop.path(),
+                                                QStringLiteral("青禾影楼收费管理系统(专业版)"),
                                                 program, QStringLiteral("/opt/青禾 影楼")));
-        const QString path = desktop.filePath(QStringLiteral("青禾影楼收费管理系统(专业版).desktop"));
+        const QString path =
+            desktop.filePath(QStringLiteral("青禾影楼收费管理系统(专业版).desktop"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString entry = QString::fromUtf8(file.readAll());
@@ -42,7 +45,8 @@ private slots:
         QVERIFY(entry.contains(QStringLiteral("Path=/opt/青禾 影楼\n")));
         QVERIFY(QFile::permissions(path) & QFileDevice::ExeOwner);
 
-        QVERIFY(!platform::createDesktopLauncher(QString(), QStringLiteral("x"), program, QString()));
+        QVERIFY(
+            !platform::createDesktopLauncher(QString(), QStringLiteral("x"), program, QString()));
         QVERIFY(!platform::createDesktopLauncher(desktop.filePath(QStringLiteral("missing")),
                                                  QStringLiteral("x"), program, QString()));
     }

@@ -32,8 +32,9 @@ private slots:
     void everyTableHasItsColumns()
     {
         for (const TableDef& table : schema::tables()) {
-            const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
-                                    .arg(table.columnNames().join(QStringLiteral(", ")), table.name);
+            const QString sql =
+                QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
+                    .arg(table.columnNames().join(QStringLiteral(", ")), table.name);
             try {
                 f->store().exec(sql);
             } catch (const StoreError& e) {
@@ -44,27 +45,33 @@ private slots:
 
     void preparedRows()
     {
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT DLMC FROM BM_YG WHERE BM = '000'")).toString(),
-                 QStringLiteral("sa"));
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT MC FROM BM_KH WHERE BM = '999'")).toString(),
-                 QStringLiteral("普通客户"));
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT MC FROM BM_GHS WHERE BM = '001'")).toString(),
-                 QStringLiteral("通用供货商"));
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT DLMC FROM BM_YG WHERE BM = '000'")).toString(),
+            QStringLiteral("sa"));
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT MC FROM BM_KH WHERE BM = '999'")).toString(),
+            QStringLiteral("普通客户"));
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT MC FROM BM_GHS WHERE BM = '001'")).toString(),
+            QStringLiteral("通用供货商"));
         const auto company = f->store().firstRow(QStringLiteral("SELECT * FROM BM_GSXX"));
         QVERIFY(company);
         QCOMPARE(company->value(QStringLiteral("QXTS")).toInt(), 7);
         QCOMPARE(Decimal::fromVariant(company->value(QStringLiteral("XJF"))), Decimal::fromInt(1));
         QCOMPARE(Decimal::fromVariant(company->value(QStringLiteral("TZK"))), Decimal::fromInt(1));
         QCOMPARE(company->value(QStringLiteral("MR_KH")).toString(), QStringLiteral("999"));
-        QCOMPARE(company->value(QStringLiteral("MR_GHSMC")).toString(), QStringLiteral("通用供货商"));
+        QCOMPARE(company->value(QStringLiteral("MR_GHSMC")).toString(),
+                 QStringLiteral("通用供货商"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_GSXX")), 1);
-        const QStringList codes{"xsd", "XSD_L", "XSD_Y", "XSD_Q", "xtd", "rkd", "thd", "pdd", "skd",
-                                "fkd", "srd", "zcd", "czd", "djf", "TXM", "kc_kcdtb", "bb_xsd",
-                                "bb_xsd_HZ", "bb_xsdmx", "bb_yyd", "bb_xtd", "bb_xtdmx", "bb_rkd",
-                                "bb_rkdmx", "bb_thd", "bb_thdmx", "bb_pdd", "bb_skd", "bb_skdmx",
-                                "bb_fkd", "bb_fkdmx", "bb_srd", "bb_zcd", "bb_czd"};
+        const QStringList codes{
+            "xsd",      "XSD_L",    "XSD_Y",    "XSD_Q",     "xtd",      "rkd",    "thd",
+            "pdd",      "skd",      "fkd",      "srd",       "zcd",      "czd",    "djf",
+            "TXM",      "kc_kcdtb", "bb_xsd",   "bb_xsd_HZ", "bb_xsdmx", "bb_yyd", "bb_xtd",
+            "bb_xtdmx", "bb_rkd",   "bb_rkdmx", "bb_thd",    "bb_thdmx", "bb_pdd", "bb_skd",
+            "bb_skdmx", "bb_fkd",   "bb_fkdmx", "bb_srd",    "bb_zcd",   "bb_czd"};
         for (const QString& code : codes)
-            QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM GG_DJ WHERE DM = ? AND MC <> '' AND DZ <> ''"),
+            QVERIFY2(count(QStringLiteral(
+                               "SELECT COUNT(*) FROM GG_DJ WHERE DM = ? AND MC <> '' AND DZ <> ''"),
                            {code}) == 1,
                      qPrintable(code));
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM GG_XTB WHERE MC = 'XSD_ZB'")) == 1);
@@ -74,20 +81,24 @@ private slots:
     {
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("duplicate");
-        QTest::newRow("same code") << "001" << "001";
-        QTest::newRow("letter case") << "ab01" << "AB01";
+        QTest::newRow("same code") << "001"
+                                   << "001";
+        QTest::newRow("letter case") << "ab01"
+                                     << "AB01";
     }
     void duplicateCodeFailsTheWholeSave()
     {
         QFETCH(QString, existing);
         QFETCH(QString, duplicate);
         Store& store = f->store();
-        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC) VALUES (?, ?)"), {existing, QStringLiteral("甲")});
+        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC) VALUES (?, ?)"),
+                      {existing, QStringLiteral("甲")});
         bool failed = false;
         try {
             Transaction tx(store);
             store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC) VALUES ('0500', '乙')"));
-            store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC) VALUES (?, '丙')"), {duplicate});
+            store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC) VALUES (?, '丙')"),
+                          {duplicate});
             tx.commit();
         } catch (const StoreError&) {
             failed = true;
@@ -104,17 +115,27 @@ private slots:
         store.execute(QStringLiteral("INSERT INTO BM_SPLB (BM, MC) VALUES ('01', '一')"));
         store.execute(QStringLiteral("INSERT INTO BM_SPLB (BM, MC) VALUES ('1', '二')"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_SPLB")), 2);
-        QCOMPARE(store.scalar(QStringLiteral("SELECT MC FROM BM_SPLB WHERE BM = ?"), {QStringLiteral("1")}).toString(),
+        QCOMPARE(store
+                     .scalar(QStringLiteral("SELECT MC FROM BM_SPLB WHERE BM = ?"),
+                             {QStringLiteral("1")})
+                     .toString(),
                  QStringLiteral("二"));
     }
 
     void filtersIgnoreLetterCase()
     {
         Store& store = f->store();
-        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, JP) VALUES ('0001', '张三', 'ZS')"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE JP LIKE ?"), {QStringLiteral("%zs%")}), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE JP = ?"), {QStringLiteral("zs")}), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GG_DJ WHERE DM = ?"), {QStringLiteral("XSD")}), 1);
+        store.execute(
+            QStringLiteral("INSERT INTO BM_KH (BM, MC, JP) VALUES ('0001', '张三', 'ZS')"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE JP LIKE ?"),
+                       {QStringLiteral("%zs%")}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE JP = ?"),
+                       {QStringLiteral("zs")}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GG_DJ WHERE DM = ?"),
+                       {QStringLiteral("XSD")}),
+                 1);
     }
 
     void textsAreHeldToTheirLength()
@@ -122,9 +143,9 @@ private slots:
         Store& store = f->store();
         store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)"),
                       {QStringLiteral("01"), QString(50, u'字')});
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)"),
-                                               {QStringLiteral("02"), QString(51, u'字')}));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)"),
+                                      {QStringLiteral("02"), QString(51, u'字')}));
     }
 
     void linesComeBackInStoredOrder()
@@ -132,11 +153,12 @@ private slots:
         Store& store = f->store();
         const QStringList codes{"9", "3", "7", "1", "5"};
         for (const QString& code : codes)
-            store.execute(QStringLiteral("INSERT INTO RKD_MX (ID, SPBM, SL) VALUES ('D1', ?, 1)"), {code});
+            store.execute(QStringLiteral("INSERT INTO RKD_MX (ID, SPBM, SL) VALUES ('D1', ?, 1)"),
+                          {code});
         store.execute(QStringLiteral("INSERT INTO RKD_MX (ID, SPBM, SL) VALUES ('D0', 'x', 1)"));
-        QSqlQuery q = store.exec(QStringLiteral("SELECT SPBM FROM RKD_MX WHERE ID = ? ORDER BY %1")
-                                     .arg(schema::lineKey),
-                                 {QStringLiteral("D1")});
+        QSqlQuery q = store.exec(
+            QStringLiteral("SELECT SPBM FROM RKD_MX WHERE ID = ? ORDER BY %1").arg(schema::lineKey),
+            {QStringLiteral("D1")});
         QStringList read;
         while (q.next())
             read << q.value(0).toString();
@@ -156,18 +178,23 @@ private slots:
         QFETCH(QString, value);
         const Decimal d = *Decimal::parse(value);
         Store& store = f->store();
-        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, ZHYE) VALUES ('0001', 'x', ?)"), {dbValue(d)});
-        store.execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ROUND(ZHYE + ?, 2) WHERE BM = '0001'"),
-                      {dbValue(*Decimal::parse(QStringLiteral("0.1")))});
-        store.execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ROUND(ZHYE + ?, 2) WHERE BM = '0001'"),
-                      {dbValue(*Decimal::parse(QStringLiteral("0.2")))});
+        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, ZHYE) VALUES ('0001', 'x', ?)"),
+                      {dbValue(d)});
+        store.execute(
+            QStringLiteral("UPDATE BM_KH SET ZHYE = ROUND(ZHYE + ?, 2) WHERE BM = '0001'"),
+            {dbValue(*Decimal::parse(QStringLiteral("0.1")))});
+        store.execute(
+            QStringLiteral("UPDATE BM_KH SET ZHYE = ROUND(ZHYE + ?, 2) WHERE BM = '0001'"),
+            {dbValue(*Decimal::parse(QStringLiteral("0.2")))});
         const Decimal back = Decimal::fromVariant(
             store.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = '0001'")));
         QCOMPARE(back, d + *Decimal::parse(QStringLiteral("0.3")));
         // A decimal parameter compares with computed numbers as a number.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM = '0001' AND COALESCE(ZHYE, 0) >= ?"),
-                       {dbValue(d)}),
-                 1);
+        QCOMPARE(
+            count(QStringLiteral(
+                      "SELECT COUNT(*) FROM BM_KH WHERE BM = '0001' AND COALESCE(ZHYE, 0) >= ?"),
+                  {dbValue(d)}),
+            1);
     }
 
     void nestedTransactionRollbackDoomsTheOuterOne()

@@ -162,10 +162,9 @@ private slots:
                 QTest::keyClick(box, Qt::Key_Return);
         });
         BackupDialogs dialogs;
-        const auto got =
-            dialogs.ask(QStringLiteral("您确信要压缩、修复帐套吗？"), QStringLiteral("提示"),
-                        UserDialogs::Buttons::YesNo, UserDialogs::Icon::Question,
-                        UserDialogs::Answer::No);
+        const auto got = dialogs.ask(QStringLiteral("您确信要压缩、修复帐套吗？"),
+                                     QStringLiteral("提示"), UserDialogs::Buttons::YesNo,
+                                     UserDialogs::Icon::Question, UserDialogs::Answer::No);
         QCOMPARE(int(got), answer);
         QVERIFY(noIsDefault);
         QCOMPARE(text, QStringLiteral("您确信要压缩、修复帐套吗？"));

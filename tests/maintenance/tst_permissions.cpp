@@ -19,17 +19,20 @@ private:
     testsupport::Engine m_engine;
     std::unique_ptr<StudioFixture> f;
 
-    void addEmployee(const QString& code, const QString& name, const QStringList& menus, const QString& other)
+    void addEmployee(const QString& code, const QString& name, const QStringList& menus,
+                     const QString& other)
     {
-        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, QX1, QX2, QX3, QX4, QXQT) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {code, name, code, PasswordHash::hash(QStringLiteral("old")), menus.value(0),
-                            menus.value(1), menus.value(2), menus.value(3), other});
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, QX1, QX2, QX3, QX4, QXQT) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {code, name, code, PasswordHash::hash(QStringLiteral("old")), menus.value(0),
+             menus.value(1), menus.value(2), menus.value(3), other});
     }
     QString column(const QString& code, const char* name)
     {
         return f->store()
-            .scalar(QStringLiteral("SELECT %1 FROM BM_YG WHERE BM = ?").arg(QLatin1String(name)), {code})
+            .scalar(QStringLiteral("SELECT %1 FROM BM_YG WHERE BM = ?").arg(QLatin1String(name)),
+                    {code})
             .toString();
     }
 
@@ -57,7 +60,8 @@ private slots:
         addEmployee(QStringLiteral("001"), QStringLiteral("张经理"), {}, QString());
         PermissionEditor editor(f->dm(), f->dialogs);
         QVERIFY(editor.loadEmployees());
-        QCOMPARE(editor.employees(), (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张经理")}));
+        QCOMPARE(editor.employees(),
+                 (QStringList{QStringLiteral("系统管理员"), QStringLiteral("张经理")}));
         editor.select(QStringLiteral("张经理"));
         for (int menu = 1; menu <= 4; ++menu)
             QVERIFY(!editor.menuTicks(menu).contains(false));
@@ -74,8 +78,8 @@ private slots:
 
     void nothingTickedIsNullAndRightsKeepTheirOrder()
     {
-        addEmployee(QStringLiteral("002"), QStringLiteral("李摄影"), {"110,", "215,210,", "", "417,"},
-                    QStringLiteral("QX-12,"));
+        addEmployee(QStringLiteral("002"), QStringLiteral("李摄影"),
+                    {"110,", "215,210,", "", "417,"}, QStringLiteral("QX-12,"));
         PermissionEditor editor(f->dm(), f->dialogs);
         editor.loadEmployees();
         editor.select(QStringLiteral("李摄影"));
@@ -149,10 +153,22 @@ private slots:
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong old") << "bad" << "new1" << "new1" << "原密码错！";
-        QTest::newRow("empty new") << "old" << "" << "" << "新密码不能为空！";
-        QTest::newRow("repeat differs") << "old" << "new1" << "new2" << "新密码与验证密码不一致！";
-        QTest::newRow("changed") << "old" << "new1" << "new1" << "密码修改成功！";
+        QTest::newRow("wrong old") << "bad"
+                                   << "new1"
+                                   << "new1"
+                                   << "原密码错！";
+        QTest::newRow("empty new") << "old"
+                                   << ""
+                                   << ""
+                                   << "新密码不能为空！";
+        QTest::newRow("repeat differs") << "old"
+                                        << "new1"
+                                        << "new2"
+                                        << "新密码与验证密码不一致！";
+        QTest::newRow("changed") << "old"
+                                 << "new1"
+                                 << "new1"
+                                 << "密码修改成功！";
     }
     void changePassword()
     {

@@ -1,8 +1,8 @@
 // The system settings: what a workstation shows before it has a Default.ini,
 // what a save writes and what follows from it at once.
 #include "foundation/cash_drawer.h"
-#include "support/pseudo_terminal.h"
 #include "maintenance/system_settings.h"
+#include "support/pseudo_terminal.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 

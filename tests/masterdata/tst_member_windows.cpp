@@ -2,15 +2,15 @@
 // opened as the program opens them: through a real main window after login.
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
-#include "foundation/ui/tdl.h"
 #include "foundation/ui/progress_window.h"
+#include "foundation/ui/tdl.h"
 #include "foundation/ui/tform1.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "masterdata/ui/tbm_khjb.h"
 #include "masterdata/ui/ttjkh.h"
 #include "masterdata/ui/txzkh.h"
-#include "support/modal_answerer.h"
 #include "support/logged_in_main_window.h"
+#include "support/modal_answerer.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 

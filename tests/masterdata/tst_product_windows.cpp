@@ -4,11 +4,11 @@
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
+#include "foundation/ui/row_navigator.h"
 #include "foundation/ui/tdl.h"
 #include "foundation/ui/tform1.h"
 #include "masterdata/product_choice.h"
 #include "masterdata/ui/category_tree_view.h"
-#include "foundation/ui/row_navigator.h"
 #include "masterdata/ui/tbm_splb.h"
 #include "masterdata/ui/tbm_tp.h"
 #include "masterdata/ui/tbm_tx.h"
@@ -16,9 +16,9 @@
 #include "masterdata/ui/tformsp.h"
 #include "masterdata/ui/txspx.h"
 #include "masterdata/ui/txzsp.h"
+#include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/product_catalogue.h"
-#include "support/logged_in_main_window.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -225,8 +225,7 @@ private slots:
         QTRY_COMPARE(window->parentWidget()->size(), QSize(540, 345));
         QCOMPARE(visibleTitles(window->grid()), (QStringList{"编码", "名称", "消费多少元积1分"}));
         auto* navigator = child<RowNavigator>(window, "DBNavigator1");
-        QVERIFY(navigator->button(RowNavigator::Insert) &&
-                navigator->button(RowNavigator::Delete));
+        QVERIFY(navigator->button(RowNavigator::Insert) && navigator->button(RowNavigator::Delete));
         QVERIFY(!navigator->button(RowNavigator::First));
         QCOMPARE(window->list().rows().rowCount(), 2);
         ModalAnswerer answerer({QMessageBox::Ok});

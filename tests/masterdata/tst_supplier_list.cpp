@@ -156,8 +156,8 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("yes saves") << "007" << Answer::Yes << true << true
-                                   << QStringList{QStringLiteral("保存成功！")};
+        QTest::newRow("yes saves")
+            << "007" << Answer::Yes << true << true << QStringList{QStringLiteral("保存成功！")};
         QTest::newRow("no discards") << "007" << Answer::No << true << false << QStringList{};
         QTest::newRow("cancel stays") << "007" << Answer::Cancel << false << false << QStringList{};
         // A save that fails keeps the window open and says why.
@@ -212,10 +212,12 @@ private slots:
         SupplierPicker picker(f->dm(), f->dialogs);
         QObject caller;
         QVariantMap received;
-        f->dm().pickerCallers().connect(SupplierPicker::pickerName(), QStringLiteral("TXSD"), &caller,
+        f->dm().pickerCallers().connect(SupplierPicker::pickerName(), QStringLiteral("TXSD"),
+                                        &caller,
                                         [&received](const QVariantMap& row) { received = row; });
         QVariantMap elsewhere;
-        f->dm().pickerCallers().connect(SupplierPicker::pickerName(), QStringLiteral("Tthd"), &caller,
+        f->dm().pickerCallers().connect(SupplierPicker::pickerName(), QStringLiteral("Tthd"),
+                                        &caller,
                                         [&elsewhere](const QVariantMap& row) { elsewhere = row; });
         // The photo order's "TXSD" belongs to the member picker.
         QVariantMap member;

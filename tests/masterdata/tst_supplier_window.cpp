@@ -3,11 +3,11 @@
 // made once at start-up, choosing by Enter, "+", double-click or
 // "保存[&S]" for the caller with the tag, and closing on Escape.
 #include "foundation/ui/data_grid.h"
+#include "masterdata/supplier_picker.h"
 #include "masterdata/ui/tbm_ghs.h"
 #include "masterdata/ui/txzghs.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
-#include "masterdata/supplier_picker.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
@@ -130,7 +130,8 @@ private slots:
 
         QObject receipt;
         QVariantMap received;
-        f->dm().pickerCallers().connect(SupplierPicker::pickerName(), QStringLiteral("TXSD"), &receipt,
+        f->dm().pickerCallers().connect(SupplierPicker::pickerName(), QStringLiteral("TXSD"),
+                                        &receipt,
                                         [&received](const QVariantMap& row) { received = row; });
         picker->filterBox()->setText(QStringLiteral("left over"));
         bool shown = false;

@@ -7,8 +7,8 @@
 #include "foundation/ui/tform1.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "memberaccounts/ui/tjfxg.h"
-#include "support/modal_answerer.h"
 #include "support/logged_in_main_window.h"
+#include "support/modal_answerer.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -26,7 +26,10 @@ class PointsAdjustmentWindowTest : public QObject
 private:
     std::unique_ptr<StudioFixture> f;
 
-    std::unique_ptr<Tform1> logIn() { return testsupport::loggedInMainWindow(*f, QStringLiteral("zhang"), QStringLiteral("pw")); }
+    std::unique_ptr<Tform1> logIn()
+    {
+        return testsupport::loggedInMainWindow(*f, QStringLiteral("zhang"), QStringLiteral("pw"));
+    }
     QLineEdit* box(QWidget* w, const char* name)
     {
         return w->findChild<QLineEdit*>(QLatin1String(name));

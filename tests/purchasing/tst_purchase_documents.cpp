@@ -36,33 +36,39 @@ private:
     {
         auto rules = std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt);
         m_rules = rules.get();
-        return std::make_unique<DocumentForm>(f->dm(), f->dialogs, PurchaseRules::receiptType(), std::move(rules));
+        return std::make_unique<DocumentForm>(f->dm(), f->dialogs, PurchaseRules::receiptType(),
+                                              std::move(rules));
     }
     std::unique_ptr<DocumentForm> purchaseReturn()
     {
         auto rules = std::make_unique<PurchaseRules>(PurchaseRules::Kind::Return);
         m_rules = rules.get();
-        return std::make_unique<DocumentForm>(f->dm(), f->dialogs, PurchaseRules::returnType(), std::move(rules));
+        return std::make_unique<DocumentForm>(f->dm(), f->dialogs, PurchaseRules::returnType(),
+                                              std::move(rules));
     }
     void addProduct(const char* code, const char* stock, const char* value, const char* cost,
                     const char* price = "0")
     {
-        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, TXM, KCSL, KCJE, CBJJ, JJ, SLHS) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {QString::fromLatin1(code), QString(QStringLiteral("相框") + QString::fromLatin1(code)),
-                            QStringLiteral("XK"), QString(QStringLiteral("69") + QString::fromLatin1(code)),
-                            dbValue(dec(stock)), dbValue(dec(value)), dbValue(dec(cost)), dbValue(dec(price)), true});
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, TXM, KCSL, KCJE, CBJJ, JJ, SLHS) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(code), QString(QStringLiteral("相框") + QString::fromLatin1(code)),
+             QStringLiteral("XK"), QString(QStringLiteral("69") + QString::fromLatin1(code)),
+             dbValue(dec(stock)), dbValue(dec(value)), dbValue(dec(cost)), dbValue(dec(price)),
+             true});
     }
     std::tuple<Decimal, Decimal, Decimal> stockOf(const char* code)
     {
-        const auto row = f->store().firstRow(QStringLiteral("SELECT KCSL, KCJE, CBJJ FROM BM_SP WHERE BM = ?"),
-                                             {QString::fromLatin1(code)});
+        const auto row =
+            f->store().firstRow(QStringLiteral("SELECT KCSL, KCJE, CBJJ FROM BM_SP WHERE BM = ?"),
+                                {QString::fromLatin1(code)});
         return {Decimal::fromVariant(row->value(0)), Decimal::fromVariant(row->value(1)),
                 Decimal::fromVariant(row->value(2))};
     }
     std::pair<Decimal, Decimal> supplier()
     {
-        const auto row = f->store().firstRow(QStringLiteral("SELECT LJJE, ZHQK FROM BM_GHS WHERE BM = '001'"));
+        const auto row =
+            f->store().firstRow(QStringLiteral("SELECT LJJE, ZHQK FROM BM_GHS WHERE BM = '001'"));
         return {Decimal::fromVariant(row->value(0)), Decimal::fromVariant(row->value(1))};
     }
     // A line of `quantity` at `price`, as the user types them.
@@ -82,7 +88,8 @@ private slots:
     {
         f = std::make_unique<StudioFixture>(m_engine);
         QINGHE_REQUIRE_FIXTURE(f);
-        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', '张经理', 'zhang', 'QX-12,')"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', '张经理', 'zhang', 'QX-12,')"));
         f->loginAs(QStringLiteral("001"), QStringLiteral("张经理"), QStringLiteral("QX-12,"));
     }
     void cleanup() { f.reset(); }
@@ -96,7 +103,8 @@ private slots:
         QVERIFY(!form->print());
         QCOMPARE(lastText(), QStringLiteral("请输入客户编码和姓名!"));
         QVERIFY(form->canClose());
-        QCOMPARE(form->quickSelect(QStringLiteral("xk")).result, DocumentForm::QuickSelect::Result::None);
+        QCOMPARE(form->quickSelect(QStringLiteral("xk")).result,
+                 DocumentForm::QuickSelect::Result::None);
     }
 
     void newSaveAndTheNextNumber()
@@ -116,8 +124,10 @@ private slots:
         QCOMPARE(lastText(), QStringLiteral("请先选择商品！"));
 
         // One match of the quick select adds a filled line.
-        QCOMPARE(form->quickSelect(QStringLiteral("xk")).result, DocumentForm::QuickSelect::Result::Added);
-        QCOMPARE(form->lines().value(0, QStringLiteral("SPMC")).toString(), QStringLiteral("相框0101"));
+        QCOMPARE(form->quickSelect(QStringLiteral("xk")).result,
+                 DocumentForm::QuickSelect::Result::Added);
+        QCOMPARE(form->lines().value(0, QStringLiteral("SPMC")).toString(),
+                 QStringLiteral("相框0101"));
         QCOMPARE(form->lines().value(0, QStringLiteral("DJ")).value<Decimal>(), dec("12.5"));
         QCOMPARE(form->lines().value(0, QStringLiteral("SL")).value<Decimal>(), dec("1"));
         QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec("12.5"));
@@ -128,8 +138,13 @@ private slots:
         QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::None);
         QCOMPARE(form->lines().rowCount(), 1);
         QVERIFY(!form->isUnsaved());
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {form->number()}).toInt(), 1);
-        QCOMPARE(f->dm().NextDocumentNumber(QStringLiteral("RKD")), QStringLiteral("2024111800100002"));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"),
+                             {form->number()})
+                     .toInt(),
+                 1);
+        QCOMPARE(f->dm().NextDocumentNumber(QStringLiteral("RKD")),
+                 QStringLiteral("2024111800100002"));
 
         // Typed again, the number loads the stored document.
         auto again = receipt();
@@ -153,8 +168,11 @@ private slots:
         form->setCounterpart(QStringLiteral("001"), QStringLiteral("通用供货商"));
         QVERIFY(form->addProductLine(QStringLiteral("0101")));
         QVERIFY(form->save());
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT GHSMC FROM RKD_ZB WHERE ID = '2024010100199999'")).toString(),
-                 QStringLiteral("通用供货商"));
+        QCOMPARE(
+            f->store()
+                .scalar(QStringLiteral("SELECT GHSMC FROM RKD_ZB WHERE ID = '2024010100199999'"))
+                .toString(),
+            QStringLiteral("通用供货商"));
     }
 
     void steppingNumbers_data()
@@ -197,9 +215,12 @@ private slots:
         const auto several = form->quickSelect(QStringLiteral("xk"));
         QCOMPARE(several.result, DocumentForm::QuickSelect::Result::Several);
         QCOMPARE(several.codes, (QStringList{QStringLiteral("0101"), QStringLiteral("0102")}));
-        QCOMPARE(form->quickSelect(QStringLiteral("69")).result, DocumentForm::QuickSelect::Result::Several);
-        QCOMPARE(form->quickSelect(QStringLiteral("0102")).result, DocumentForm::QuickSelect::Result::Added);
-        QCOMPARE(form->quickSelect(QStringLiteral("%")).result, DocumentForm::QuickSelect::Result::None);
+        QCOMPARE(form->quickSelect(QStringLiteral("69")).result,
+                 DocumentForm::QuickSelect::Result::Several);
+        QCOMPARE(form->quickSelect(QStringLiteral("0102")).result,
+                 DocumentForm::QuickSelect::Result::Added);
+        QCOMPARE(form->quickSelect(QStringLiteral("%")).result,
+                 DocumentForm::QuickSelect::Result::None);
     }
 
     void lineAmounts_data()
@@ -207,10 +228,18 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("half a hundredth rounds up") << "3" << "1.125" << "3.38";
-        QTest::newRow("negative exact") << "-1" << "2.50" << "-2.50";
-        QTest::newRow("negative cut") << "-1" << "1.234" << "-1.23";
-        QTest::newRow("plain") << "10" << "5" << "50";
+        QTest::newRow("half a hundredth rounds up") << "3"
+                                                    << "1.125"
+                                                    << "3.38";
+        QTest::newRow("negative exact") << "-1"
+                                        << "2.50"
+                                        << "-2.50";
+        QTest::newRow("negative cut") << "-1"
+                                      << "1.234"
+                                      << "-1.23";
+        QTest::newRow("plain") << "10"
+                               << "5"
+                               << "50";
     }
     void lineAmounts()
     {
@@ -221,7 +250,8 @@ private slots:
         auto form = receipt();
         form->newDocument();
         addLine(*form, "0101", quantity.toLatin1(), price.toLatin1());
-        QCOMPARE(form->lines().value(0, QStringLiteral("JE")).value<Decimal>(), *Decimal::parse(amount));
+        QCOMPARE(form->lines().value(0, QStringLiteral("JE")).value<Decimal>(),
+                 *Decimal::parse(amount));
         QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), *Decimal::parse(amount));
     }
 
@@ -256,7 +286,9 @@ private slots:
         QVERIFY(form->isApproved());
         QCOMPARE(stockOf("0101"), std::make_tuple(dec("10"), dec("50"), dec("5")));
         QCOMPARE(supplier(), std::make_pair(dec("50"), dec("30")));
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT SH FROM RKD_ZB WHERE ID = ?"), {form->number()}).toString(),
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT SH FROM RKD_ZB WHERE ID = ?"), {form->number()})
+                     .toString(),
                  QStringLiteral("T"));
         // An approved document cannot be deleted.
         QVERIFY(!form->deleteDocument());
@@ -305,7 +337,9 @@ private slots:
         QCOMPARE(lastText(), QStringLiteral("审核通过失败！4"));
         QVERIFY(!form->isApproved());
         QCOMPARE(stockOf("0101"), std::make_tuple(dec("0"), dec("0"), dec("0")));
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT SH FROM RKD_ZB WHERE ID = ?"), {form->number()}).toString(),
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT SH FROM RKD_ZB WHERE ID = ?"), {form->number()})
+                     .toString(),
                  QStringLiteral("F"));
     }
 
@@ -332,7 +366,8 @@ private slots:
         addProduct("0102", "3", "30", "10");
         auto form = purchaseReturn();
         form->newDocument();
-        QCOMPARE(form->quickSelect(QStringLiteral("xk")).result, DocumentForm::QuickSelect::Result::Added);
+        QCOMPARE(form->quickSelect(QStringLiteral("xk")).result,
+                 DocumentForm::QuickSelect::Result::Added);
         QCOMPARE(form->lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("0102"));
         // Typed into the grid, a product without stock is still taken.
         QVERIFY(form->addProductLine(QStringLiteral("0101")));
@@ -345,10 +380,26 @@ private slots:
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("average");
-        QTest::newRow("counted 8") << "8" << "" << "8" << "40" << "5";
-        QTest::newRow("cost changed to 4") << "8" << "4" << "8" << "42" << "5.25";
-        QTest::newRow("counted to zero keeps the cost") << "0" << "" << "0" << "0" << "5";
-        QTest::newRow("unchanged") << "10" << "" << "10" << "50" << "5";
+        QTest::newRow("counted 8") << "8"
+                                   << ""
+                                   << "8"
+                                   << "40"
+                                   << "5";
+        QTest::newRow("cost changed to 4") << "8"
+                                           << "4"
+                                           << "8"
+                                           << "42"
+                                           << "5.25";
+        QTest::newRow("counted to zero keeps the cost") << "0"
+                                                        << ""
+                                                        << "0"
+                                                        << "0"
+                                                        << "5";
+        QTest::newRow("unchanged") << "10"
+                                   << ""
+                                   << "10"
+                                   << "50"
+                                   << "5";
     }
     void stockTake()
     {
@@ -364,10 +415,12 @@ private slots:
         DocumentForm form(f->dm(), f->dialogs, StockTakeRules::type(), std::move(rules));
         form.newDocument();
         QCOMPARE(stockTake->generate(form, false), 1);
-        form.lines().setValue(0, QStringLiteral("XSL"), QVariant::fromValue(*Decimal::parse(counted)));
+        form.lines().setValue(0, QStringLiteral("XSL"),
+                              QVariant::fromValue(*Decimal::parse(counted)));
         form.lineEdited(0, QStringLiteral("XSL"));
         if (!cost.isEmpty()) {
-            form.lines().setValue(0, QStringLiteral("XJE"), QVariant::fromValue(*Decimal::parse(cost)));
+            form.lines().setValue(0, QStringLiteral("XJE"),
+                                  QVariant::fromValue(*Decimal::parse(cost)));
             form.lineEdited(0, QStringLiteral("XJE"));
         }
         QVERIFY(form.Shtg(true));
@@ -416,7 +469,8 @@ private slots:
         QVERIFY(form.bc());
         f->store().execute(QStringLiteral("DELETE FROM BM_SP WHERE BM = '0101'"));
         QVERIFY(form.Shtg(true));
-        QVERIFY(f->dialogs.texts().contains(QStringLiteral("以下商品已不在商品资料中，未调整库存：0101")));
+        QVERIFY(f->dialogs.texts().contains(
+            QStringLiteral("以下商品已不在商品资料中，未调整库存：0101")));
         QCOMPARE(stockOf("0102"), std::make_tuple(dec("5"), dec("10"), dec("2")));
     }
 
@@ -431,14 +485,22 @@ private slots:
         QVERIFY(form->deleteDocument());
         QCOMPARE(lastText(), QStringLiteral("删除成功!"));
         QVERIFY(!form->hasDocument());
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_ZB WHERE ID = ?"), {number}).toInt(), 0);
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {number}).toInt(), 0);
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_ZB WHERE ID = ?"), {number})
+                     .toInt(),
+                 0);
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {number})
+                     .toInt(),
+                 0);
     }
 
     void anEmptyApprovalFlagIsNotApproved()
     {
-        f->store().execute(QStringLiteral("INSERT INTO RKD_ZB (ID, GHSBM, GHSMC) VALUES ('X1', '001', '通用供货商')"));
-        f->store().execute(QStringLiteral("INSERT INTO RKD_MX (ID, SPBM, SL, DJ, JE) VALUES ('X1', '0101', 1, 1, 1)"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO RKD_ZB (ID, GHSBM, GHSMC) VALUES ('X1', '001', '通用供货商')"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO RKD_MX (ID, SPBM, SL, DJ, JE) VALUES ('X1', '0101', 1, 1, 1)"));
         auto form = receipt();
         form->setNumber(QStringLiteral("X1"));
         QVERIFY(!form->isNewDocument());

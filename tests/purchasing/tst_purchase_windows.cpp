@@ -1,8 +1,8 @@
 // The purchasing windows on the offscreen screen, opened from their commands.
 #include "foundation/ui/data_grid.h"
+#include "masterdata/ui/txspx.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
-#include "masterdata/ui/txspx.h"
 #include "purchasing/ui/tpdd.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
@@ -24,8 +24,7 @@ private:
     std::unique_ptr<StudioFixture> f;
     std::unique_ptr<Tform1> main;
 
-    template <class T>
-    T* child(QWidget* window, const char* name)
+    template <class T> T* child(QWidget* window, const char* name)
     {
         T* w = window->findChild<T*>(QString::fromLatin1(name));
         if (!w)
@@ -38,9 +37,11 @@ private slots:
     {
         f = std::make_unique<StudioFixture>(testsupport::Engine::Sqlite);
         QINGHE_REQUIRE_FIXTURE(f);
-        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ, KCSL, KCJE, CBJJ) "
-                                          "VALUES ('0101', '欧式相框', 'OSXK', '01', 35, 4, 140, 35)"));
-        f->store().execute(QStringLiteral("INSERT INTO BM_SPLB (BM, MC) VALUES ('01', '相册相框')"));
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ, KCSL, KCJE, CBJJ) "
+                           "VALUES ('0101', '欧式相框', 'OSXK', '01', 35, 4, 140, 35)"));
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_SPLB (BM, MC) VALUES ('01', '相册相框')"));
         main = testsupport::loggedInMainWindow(*f);
         QVERIFY(main);
         main->activateWindow();
@@ -55,7 +56,8 @@ private slots:
 
     void purchaseReceiptFromNewToApproval()
     {
-        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("采购入库单"));
         for (const char* name : {"Edit_id", "KHBM", "KHMC", "zdr", "TXMXZ", "YS", "SF", "WF", "HK"})
@@ -96,7 +98,9 @@ private slots:
         QVERIFY(child<QPushButton>(window, "BitBtn_fsh")->isEnabled());
         QVERIFY(!child<QLineEdit>(window, "KHBM")->isEnabled());
         QVERIFY(!quick->isEnabled());
-        QCOMPARE(f->store().scalar(QStringLiteral("SELECT KCSL FROM BM_SP WHERE BM = '0101'")).toInt(), 5);
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT KCSL FROM BM_SP WHERE BM = '0101'")).toInt(),
+            5);
 
         // Closing a document that was not saved since asks first.
         ModalAnswerer close({QMessageBox::No});
@@ -107,8 +111,10 @@ private slots:
 
     void severalMatchesOpenTheMatchListWhoseChoiceIsANewLine()
     {
-        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ) VALUES ('0102', '实木相框', 'SMXK', '01', 28)"));
-        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ) VALUES ('0102', "
+                                          "'实木相框', 'SMXK', '01', 28)"));
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
         QVERIFY(window);
         child<QToolButton>(window, "ToolButton_xz")->click();
         QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
@@ -121,18 +127,21 @@ private slots:
         QCOMPARE(matches->picker().rows().rowCount(), 2);
         QVERIFY(matches->picker().choose(1));
         QCOMPARE(window->form().lines().rowCount(), 1);
-        QCOMPARE(window->form().lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("0102"));
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("SPBM")).toString(),
+                 QStringLiteral("0102"));
         QCOMPARE(quick->text(), QString());
     }
 
     void theProductCodeCellOpensTheProductPicker()
     {
-        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
         QVERIFY(window);
         child<QToolButton>(window, "ToolButton_xz")->click();
         window->form().insertLine();
         DataGrid* grid = child<DataGrid>(window, "DBGridEh1");
-        const QModelIndex code = grid->model()->index(0, window->form().lines().fieldIndex(QStringLiteral("SPBM")));
+        const QModelIndex code =
+            grid->model()->index(0, window->form().lines().fieldIndex(QStringLiteral("SPBM")));
         grid->setCurrentIndex(code);
         grid->edit(code);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -148,9 +157,12 @@ private slots:
 
     void pickerChoicesReachTheirWindow()
     {
-        f->store().execute(QStringLiteral("INSERT INTO BM_GHS (BM, MC) VALUES ('002', '广州影像器材有限公司')"));
-        auto* receipt = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
-        auto* giveBack = qobject_cast<Tthd*>(main->dispatcher().run(QStringLiteral("purchaseReturn")));
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_GHS (BM, MC) VALUES ('002', '广州影像器材有限公司')"));
+        auto* receipt =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        auto* giveBack =
+            qobject_cast<Tthd*>(main->dispatcher().run(QStringLiteral("purchaseReturn")));
         QVERIFY(receipt && giveBack);
         child<QToolButton>(receipt, "ToolButton_xz")->click();
         child<QToolButton>(giveBack, "ToolButton_xz")->click();
@@ -163,15 +175,17 @@ private slots:
         QCOMPARE(child<QLineEdit>(receipt, "KHMC")->text(), QStringLiteral("广州影像器材有限公司"));
         QCOMPARE(child<QLineEdit>(giveBack, "KHBM")->text(), QStringLiteral("001"));
         // The product picker's code goes into the current line of the caller with the tag.
-        QVERIFY(callers.deliver(QStringLiteral("tthd"), {{QStringLiteral("SPBM"), QStringLiteral("0101")},
-                                                         {QStringLiteral("LINE"), QStringLiteral("current")}}));
+        QVERIFY(callers.deliver(QStringLiteral("tthd"),
+                                {{QStringLiteral("SPBM"), QStringLiteral("0101")},
+                                 {QStringLiteral("LINE"), QStringLiteral("current")}}));
         QCOMPARE(giveBack->form().lines().rowCount(), 1);
         QCOMPARE(receipt->form().lines().rowCount(), 0);
     }
 
     void typingANumberLoadsIt()
     {
-        auto* window = qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
         QVERIFY(window);
         window->openNumber(QStringLiteral("2024010100000009"));
         QVERIFY(window->form().isNewDocument());
@@ -200,7 +214,8 @@ private slots:
 
     void stockListShowsTheTreeAndTheRows()
     {
-        auto* window = qobject_cast<TKC_KCDTB*>(main->dispatcher().run(QStringLiteral("stockList")));
+        auto* window =
+            qobject_cast<TKC_KCDTB*>(main->dispatcher().run(QStringLiteral("stockList")));
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("库存明细表"));
         QTreeWidgetItem* root = window->tree()->topLevelItem(0);
@@ -208,7 +223,8 @@ private slots:
         QCOMPARE(root->child(0)->text(0), QStringLiteral("01.相册相框"));
         window->list().rows().fetchAll();
         QCOMPARE(window->list().shown().rowCount(), 1);
-        QCOMPARE(child<QCheckBox>(window, "CheckBox1")->text(), QStringLiteral("显示库存数量为零的商品"));
+        QCOMPARE(child<QCheckBox>(window, "CheckBox1")->text(),
+                 QStringLiteral("显示库存数量为零的商品"));
         // The shortcut button opens the same window.
         main->findChild<QPushButton*>(QStringLiteral("SpeedButton_stockList"))->click();
         QCOMPARE(main->workArea()->subWindowList().size(), 1);

@@ -1,6 +1,6 @@
 // The stock list's logic on both engines.
-#include "purchasing/stock_list.h"
 #include "foundation/row_footer.h"
+#include "purchasing/stock_list.h"
 #include "reports/report_presenter.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -17,18 +17,23 @@ private:
     testsupport::Engine m_engine;
     std::unique_ptr<StudioFixture> f;
 
-    void addProduct(const char* code, const char* name, const char* jp, const char* category, int stock)
+    void addProduct(const char* code, const char* name, const char* jp, const char* category,
+                    int stock)
     {
-        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, KCSL, KCJE, CBJJ) VALUES (?, ?, ?, ?, ?, ?, 2)"),
-                           {QString::fromLatin1(code), QString::fromUtf8(name), QString::fromLatin1(jp),
-                            QString::fromLatin1(category), stock, stock * 2});
+        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, KCSL, KCJE, CBJJ) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, 2)"),
+                           {QString::fromLatin1(code), QString::fromUtf8(name),
+                            QString::fromLatin1(jp), QString::fromLatin1(category), stock,
+                            stock * 2});
     }
     QStringList listed(StockList& list)
     {
         list.rows().fetchAll();
         QStringList codes;
         for (int row = 0; row < list.shown().rowCount(); ++row)
-            codes << list.rows().value(list.shown().sourceRowOf(row), QStringLiteral("BM")).toString();
+            codes << list.rows()
+                         .value(list.shown().sourceRowOf(row), QStringLiteral("BM"))
+                         .toString();
         return codes;
     }
 
@@ -37,7 +42,8 @@ private slots:
     {
         f = std::make_unique<StudioFixture>(m_engine);
         QINGHE_REQUIRE_FIXTURE(f);
-        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', '张经理', 'zhang', 'QX-10,')"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', '张经理', 'zhang', 'QX-10,')"));
         f->loginAs(QStringLiteral("001"), QStringLiteral("张经理"), QStringLiteral("QX-10,"));
         addProduct("0101", "相框", "XK", "01", 3);
         addProduct("010101", "小相框", "XXK", "0101", 2);
@@ -93,8 +99,10 @@ private slots:
         f->store().execute(QStringLiteral("UPDATE BM_YG SET QXQT = ? WHERE BM = '001'"), {rights});
         StockList list(f->dm(), f->dialogs);
         list.applyRights();
-        QCOMPARE(!list.rows().column(list.rows().fieldIndex(QStringLiteral("CBJJ"))).hidden, costShown);
-        QCOMPARE(!list.rows().column(list.rows().fieldIndex(QStringLiteral("KCJE"))).hidden, valueShown);
+        QCOMPARE(!list.rows().column(list.rows().fieldIndex(QStringLiteral("CBJJ"))).hidden,
+                 costShown);
+        QCOMPARE(!list.rows().column(list.rows().fieldIndex(QStringLiteral("KCJE"))).hidden,
+                 valueShown);
     }
 
     void footersCountAndSumTheListedRows()
@@ -103,11 +111,14 @@ private slots:
         list.list(StockList::allCategories(), false);
         list.rows().fetchAll();
         RowFooter footer(&list.shown());
-        QCOMPARE(footer.text(list.rows().fieldIndex(QStringLiteral("BM"))), QStringLiteral("合计:(3条)"));
-        QCOMPARE(footer.sum(list.rows().fieldIndex(QStringLiteral("KCSL"))), *Decimal::parse(QStringLiteral("10")));
+        QCOMPARE(footer.text(list.rows().fieldIndex(QStringLiteral("BM"))),
+                 QStringLiteral("合计:(3条)"));
+        QCOMPARE(footer.sum(list.rows().fieldIndex(QStringLiteral("KCSL"))),
+                 *Decimal::parse(QStringLiteral("10")));
         // The filter does not recompute them.
         list.setFilterText(QStringLiteral("0301"));
-        QCOMPARE(footer.text(list.rows().fieldIndex(QStringLiteral("BM"))), QStringLiteral("合计:(3条)"));
+        QCOMPARE(footer.text(list.rows().fieldIndex(QStringLiteral("BM"))),
+                 QStringLiteral("合计:(3条)"));
     }
 
     void printFallsBackToATableWithoutTemplate()

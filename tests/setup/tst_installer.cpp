@@ -55,22 +55,22 @@ private:
         QCOMPARE(dm.login().employeeCode, QStringLiteral("000"));
     }
 
-    int count(Store& store, const QString& sql)
-    {
-        return store.scalar(sql).toInt();
-    }
+    int count(Store& store, const QString& sql) { return store.scalar(sql).toInt(); }
 
 private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_secrets = std::make_unique<SecretStore>(m_dir->filePath(QStringLiteral("config/secret.key")));
+        m_secrets =
+            std::make_unique<SecretStore>(m_dir->filePath(QStringLiteral("config/secret.key")));
         m_server.reset();
         if (m_engine == testsupport::Engine::Postgresql) {
             QString why;
-            m_server = ConnectionSpec::fromPostgresUrl(qEnvironmentVariable("QINGHE_TEST_PG"), &why);
+            m_server =
+                ConnectionSpec::fromPostgresUrl(qEnvironmentVariable("QINGHE_TEST_PG"), &why);
             if (!m_server) {
-                const QString reason = QStringLiteral("PostgreSQL suite skipped: QINGHE_TEST_PG is not set");
+                const QString reason =
+                    QStringLiteral("PostgreSQL suite skipped: QINGHE_TEST_PG is not set");
                 if (StudioFixture::postgresRequired())
                     QFAIL(qPrintable(reason));
                 QSKIP(qPrintable(reason));
@@ -99,14 +99,15 @@ private slots:
         const InstallResult result = installStudio(o, *m_secrets);
         QCOMPARE(result.adminPassword, QStringLiteral("first-pass"));
         const ProgramFolder folder(o.folder);
-        for (const QString& path : {folder.dataFolder(), folder.printFormatFolder(), folder.backupFolder(),
-                                    folder.picturesFolder()})
+        for (const QString& path : {folder.dataFolder(), folder.printFormatFolder(),
+                                    folder.backupFolder(), folder.picturesFolder()})
             QVERIFY2(QFileInfo(path).isDir(), qPrintable(path));
         QVERIFY(!QImage(folder.loginPicture()).isNull());
         QVERIFY(!QImage(folder.filePath(QStringLiteral("image.jpg"))).isNull());
         const InstallationSettings installation(folder.installationIni());
         QVERIFY(QFileInfo(folder.filePath(installation.value(install::Manual))).size() > 1000);
-        QVERIFY(!installation.value(install::InitialPassword).contains(QStringLiteral("first-pass")));
+        QVERIFY(
+            !installation.value(install::InitialPassword).contains(QStringLiteral("first-pass")));
         QVERIFY(!installation.value(install::Developer).isEmpty());
         QCOMPARE(QFileInfo::exists(folder.defaultDataFile()), !m_server.has_value());
 
@@ -152,7 +153,8 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(InstallError, installStudio(second, *m_secrets));
             return;
         }
-        QVERIFY_THROWS_EXCEPTION(InstallError, installStudio(second, *m_secrets)); // nothing prepared yet
+        QVERIFY_THROWS_EXCEPTION(InstallError,
+                                 installStudio(second, *m_secrets)); // nothing prepared yet
         installStudio(options(false), *m_secrets);
         const InstallResult joined = installStudio(second, *m_secrets);
         QVERIFY(joined.adminPassword.isEmpty());
@@ -163,7 +165,8 @@ private slots:
         Login login(dm, dialogs);
         login.prepare();
         QCOMPARE(dialogs.texts(), QStringList());
-        QCOMPARE(login.password, QString()); // the initial password belongs to the first workstation
+        QCOMPARE(login.password,
+                 QString()); // the initial password belongs to the first workstation
         login.password = QStringLiteral("first-pass");
         QCOMPARE(login.attempt(), Login::Outcome::Accepted);
     }
@@ -177,16 +180,31 @@ private slots:
         dm.openConnection();
         Store& store = dm.store();
         QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH")) >= 200);
-        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM <> '999' AND (JP IS NULL OR JP = '')")), 0);
-        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE SRBAK IS NOT NULL")) > 20);
-        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE SR IS NOT NULL AND SRBAK IS NOT NULL")), 0);
+        QCOMPARE(
+            count(store,
+                  QStringLiteral(
+                      "SELECT COUNT(*) FROM BM_KH WHERE BM <> '999' AND (JP IS NULL OR JP = '')")),
+            0);
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE SRBAK IS NOT NULL")) >
+                20);
+        QCOMPARE(
+            count(store,
+                  QStringLiteral(
+                      "SELECT COUNT(*) FROM BM_KH WHERE SR IS NOT NULL AND SRBAK IS NOT NULL")),
+            0);
         QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KHJB")) >= 3);
-        QVERIFY(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE SLHS = ?"), {true}).toInt() > 0);
-        QVERIFY(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE SLHS = ?"), {false}).toInt() > 0);
+        QVERIFY(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE SLHS = ?"), {true})
+                    .toInt() > 0);
+        QVERIFY(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE SLHS = ?"), {false})
+                    .toInt() > 0);
         QVERIFY(count(store, QStringLiteral("SELECT COUNT(DISTINCT LB) FROM BM_TX")) >= 2);
-        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_YG WHERE BM <> '000' AND QX2 <> ''")) >= 2);
+        QVERIFY(count(store, QStringLiteral(
+                                 "SELECT COUNT(*) FROM BM_YG WHERE BM <> '000' AND QX2 <> ''")) >=
+                2);
         for (const char* table : {"XSD_ZB", "XTD_ZB", "RKD_ZB", "SKD_ZB", "CZD_ZB", "DJF_ZB"})
-            QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0);
+            QCOMPARE(
+                count(store, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
+                0);
 
         // Birthdays and wedding dates in the coming weeks, for the reminders.
         int birthdays = 0, weddings = 0, picturesMissing = 0, picturesThere = 0;
@@ -198,8 +216,8 @@ private slots:
                 if (!d.isValid())
                     continue;
                 const QDate thisYear(today.year(), d.month(), d.day());
-                const qint64 ahead = today.daysTo(thisYear.isValid() && thisYear >= today ? thisYear
-                                                                                          : thisYear.addYears(1));
+                const qint64 ahead = today.daysTo(
+                    thisYear.isValid() && thisYear >= today ? thisYear : thisYear.addYears(1));
                 if (ahead >= 0 && ahead <= 30)
                     ++(column == 0 ? birthdays : weddings);
             }

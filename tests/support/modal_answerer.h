@@ -13,7 +13,8 @@
 class ModalAnswerer : public QObject
 {
 public:
-    explicit ModalAnswerer(QList<QMessageBox::StandardButton> answers) : m_answers(std::move(answers))
+    explicit ModalAnswerer(QList<QMessageBox::StandardButton> answers)
+        : m_answers(std::move(answers))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start(20);

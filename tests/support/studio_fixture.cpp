@@ -12,7 +12,8 @@ namespace {
 
 QString adminHash()
 {
-    static const QString hash = PasswordHash::hash(QString::fromLatin1(StudioFixture::adminPassword));
+    static const QString hash =
+        PasswordHash::hash(QString::fromLatin1(StudioFixture::adminPassword));
     return hash;
 }
 
@@ -44,7 +45,9 @@ QString sqliteTemplate()
 QString nextSchemaName()
 {
     static QAtomicInt counter;
-    return QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    return QStringLiteral("t_%1_%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(counter.fetchAndAddRelaxed(1));
 }
 
 } // namespace
@@ -59,11 +62,12 @@ StudioFixture::StudioFixture(testsupport::Engine engine, bool connect) : m_engin
     const ProgramFolder folder(m_dir.path());
     QDir().mkpath(folder.dataFolder());
     QDir().mkpath(folder.backupFolder());
-    m_context = std::make_unique<AppContext>(folder, m_dir.filePath(QStringLiteral("config/secret.key")));
+    m_context =
+        std::make_unique<AppContext>(folder, m_dir.filePath(QStringLiteral("config/secret.key")));
     m_context->clock.setFixed(QDate(2024, 11, 18));
     // As the setup tool leaves it.
-    m_context->installation.setValue(install::InitialPassword,
-                                     m_context->secrets.protect(QString::fromLatin1(adminPassword)));
+    m_context->installation.setValue(
+        install::InitialPassword, m_context->secrets.protect(QString::fromLatin1(adminPassword)));
 
     if (engine == testsupport::Engine::Sqlite) {
         QFile::copy(sqliteTemplate(), folder.defaultDataFile());
@@ -119,7 +123,8 @@ StudioFixture::~StudioFixture()
     m_dm.reset();
     if (!m_schema.isEmpty()) {
         QString why;
-        if (auto spec = ConnectionSpec::fromPostgresUrl(qEnvironmentVariable("QINGHE_TEST_PG"), &why)) {
+        if (auto spec =
+                ConnectionSpec::fromPostgresUrl(qEnvironmentVariable("QINGHE_TEST_PG"), &why)) {
             try {
                 Store admin;
                 admin.open(*spec, Store::OpenMode::Create);

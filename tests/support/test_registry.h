@@ -29,8 +29,9 @@ bool registerTest(const QString& name, std::function<QObject*()> create);
 
 /// A test class constructed with a store engine; it runs once per engine.
 #define QINGHE_STORE_TEST(Class)                                                                   \
-    static const bool qinghe_registered_##Class##_sqlite = ::testsupport::registerTest(           \
-        QStringLiteral(#Class ".sqlite"), [] { return new Class(::testsupport::Engine::Sqlite); }); \
-    static const bool qinghe_registered_##Class##_pg = ::testsupport::registerTest(               \
-        QStringLiteral(#Class ".postgresql"),                                                      \
-        [] { return new Class(::testsupport::Engine::Postgresql); });
+    static const bool qinghe_registered_##Class##_sqlite =                                         \
+        ::testsupport::registerTest(QStringLiteral(#Class ".sqlite"),                              \
+                                    [] { return new Class(::testsupport::Engine::Sqlite); });      \
+    static const bool qinghe_registered_##Class##_pg =                                             \
+        ::testsupport::registerTest(QStringLiteral(#Class ".postgresql"),                          \
+                                    [] { return new Class(::testsupport::Engine::Postgresql); });

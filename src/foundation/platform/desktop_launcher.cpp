@@ -63,8 +63,8 @@ bool createDesktopLauncher(const QString& desktop, const QString& name, const QS
     if (!file.commit())
         return false;
     // Desktops only start launchers that are marked executable.
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner |
-                                    QFileDevice::ExeUser);
+    QFile::setPermissions(path,
+                          QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return true;
 }
 

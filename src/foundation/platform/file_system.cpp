@@ -16,7 +16,9 @@ bool isOnNetworkShare(const QString& path)
 #elif defined(Q_OS_LINUX)
     QFileInfo info(path);
     const QString probe = info.exists() ? info.absoluteFilePath() : info.absolutePath();
-    struct statfs fs {};
+    struct statfs fs
+    {
+    };
     if (statfs(QFile::encodeName(probe).constData(), &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {

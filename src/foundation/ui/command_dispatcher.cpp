@@ -1,7 +1,7 @@
 #include "foundation/ui/command_dispatcher.h"
 
-#include <QMdiArea>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 

@@ -49,14 +49,16 @@ bool isEnter(const QKeyEvent* key)
 
 } // namespace
 
-DocumentWindow::DocumentWindow(Tform1& main, std::unique_ptr<DocumentRules> rules, DocumentType type,
-                               Tags tags, DocumentPickers pickers, QWidget* parent)
+DocumentWindow::DocumentWindow(Tform1& main, std::unique_ptr<DocumentRules> rules,
+                               DocumentType type, Tags tags, DocumentPickers pickers,
+                               QWidget* parent)
     : QWidget(parent), m_dialogs(this), m_main(main), m_tags(std::move(tags)),
       m_pickers(std::move(pickers))
 {
     setObjectName(type.windowClass);
     setWindowTitle(type.caption);
-    m_form = std::make_unique<DocumentForm>(main.dataModule(), m_dialogs, std::move(type), std::move(rules));
+    m_form = std::make_unique<DocumentForm>(main.dataModule(), m_dialogs, std::move(type),
+                                            std::move(rules));
     m_shown = std::make_unique<RowFilterModel>(&m_form->lines());
     build();
 
@@ -81,10 +83,11 @@ DocumentWindow::DocumentWindow(Tform1& main, std::unique_ptr<DocumentRules> rule
             m_form->setLineProduct(current, code);
     });
     if (m_form->type().counterpart)
-        callers.connect(m_tags.counterpartPicker, m_tags.counterpart, this, [this](const QVariantMap& row) {
-            m_form->setCounterpart(row.value(QStringLiteral("BM")).toString(),
-                                   row.value(QStringLiteral("MC")).toString());
-        });
+        callers.connect(m_tags.counterpartPicker, m_tags.counterpart, this,
+                        [this](const QVariantMap& row) {
+                            m_form->setCounterpart(row.value(QStringLiteral("BM")).toString(),
+                                                   row.value(QStringLiteral("MC")).toString());
+                        });
     showApproval(false);
     showDocument();
 }
@@ -103,7 +106,8 @@ void DocumentWindow::build()
     auto* designButton = toolButton(this, u("设计[&J]"), "ToolButton_sj");
     auto* printButton = toolButton(this, u("打印[&P]"), "ToolButton_dy");
     auto* exitButton = toolButton(this, u("退出[&E]"), "ToolButton_tc");
-    for (QToolButton* b : {newButton, saveButton, deleteButton, designButton, printButton, exitButton})
+    for (QToolButton* b :
+         {newButton, saveButton, deleteButton, designButton, printButton, exitButton})
         toolbar->addWidget(b);
     toolbar->addStretch();
 
@@ -352,7 +356,8 @@ void DocumentWindow::showApproval(bool approved)
         m_counterpartButton->setEnabled(!approved);
     }
     m_grid->setEditTriggers(approved ? QAbstractItemView::NoEditTriggers
-                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     : QAbstractItemView::DoubleClicked |
+                                           QAbstractItemView::EditKeyPressed |
                                            QAbstractItemView::AnyKeyPressed);
     m_quick->setEnabled(!approved);
     m_quickButton->setEnabled(!approved);

@@ -11,16 +11,14 @@
 class SharedWindows
 {
 public:
-    template <class Window>
-    Window* add(Window* window)
+    template <class Window> Window* add(Window* window)
     {
         m_windows[std::type_index(typeid(Window))] = window;
         return window;
     }
 
     /// The window of that class, or nullptr when none was made.
-    template <class Window>
-    Window* get() const
+    template <class Window> Window* get() const
     {
         const auto it = m_windows.find(std::type_index(typeid(Window)));
         return it == m_windows.end() ? nullptr : static_cast<Window*>(it->second.data());

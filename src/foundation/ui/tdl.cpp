@@ -46,7 +46,8 @@ Tdl::Tdl(TDM_CS& dataModule, const QString& programTitle, QWidget* parent)
     m_reminder = new QCheckBox(QStringLiteral("自动打开生日提醒"), this);
     m_reminder->setObjectName(QStringLiteral("CheckBox_srtx"));
 
-    auto* hint = new QLabel(QStringLiteral("初始密码：登录名称用sa，密码见安装时给出的初始密码"), this);
+    auto* hint =
+        new QLabel(QStringLiteral("初始密码：登录名称用sa，密码见安装时给出的初始密码"), this);
     hint->setObjectName(QStringLiteral("Label_hint"));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #7a4b00;"));
@@ -117,9 +118,9 @@ void Tdl::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     if (m_login.isFirstRun()) // silently skipped where there is no desktop
-        platform::createDesktopLauncher(m_desktopFolder, m_title, QApplication::applicationFilePath(),
-                                        m_dm.context().folder.path(),
-                                        m_dm.context().folder.loginPicture());
+        platform::createDesktopLauncher(
+            m_desktopFolder, m_title, QApplication::applicationFilePath(),
+            m_dm.context().folder.path(), m_dm.context().folder.loginPicture());
 }
 
 void Tdl::keyPressEvent(QKeyEvent* event)

@@ -90,7 +90,8 @@ protected:
         font.setPixelSize(22);
         font.setBold(true);
         p.setFont(font);
-        p.drawText(QRectF(58, 6, 156, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("青禾软件"));
+        p.drawText(QRectF(58, 6, 156, 30), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("青禾软件"));
         font.setPixelSize(11);
         font.setBold(false);
         p.setFont(font);
@@ -114,10 +115,10 @@ struct Shortcut
 };
 
 constexpr Shortcut kShortcuts[] = {
-    {"照相取件", "photoOrder"},          {"照相取件查询", "photoOrderQuery"},
-    {"收款单", "receiptVoucher"},        {"收款单查询", "receiptVoucherQuery"},
-    {"库存明细", "stockList"},           {"账套备份", "backup"},
-    {"短信群发", "bulkSms"},             {"退出", nullptr},
+    {"照相取件", "photoOrder"},   {"照相取件查询", "photoOrderQuery"},
+    {"收款单", "receiptVoucher"}, {"收款单查询", "receiptVoucherQuery"},
+    {"库存明细", "stockList"},    {"账套备份", "backup"},
+    {"短信群发", "bulkSms"},      {"退出", nullptr},
 };
 
 } // namespace
@@ -179,7 +180,8 @@ bool Tform1::runLogin()
 void Tform1::registerBuiltInActions()
 {
     m_dispatcher->registerAction(QStringLiteral("softwareUpgrade"), [this] { softwareUpgrade(); });
-    m_dispatcher->registerAction(QStringLiteral("screenSaver"), [] { platform::startScreenSaver(); });
+    m_dispatcher->registerAction(QStringLiteral("screenSaver"),
+                                 [] { platform::startScreenSaver(); });
     m_dispatcher->registerAction(QStringLiteral("manual"), [this] { openManual(); });
     m_dispatcher->registerAction(QStringLiteral("about"), [this] { showAbout(); });
     m_dispatcher->registerAction(QStringLiteral("exit"), [this] { close(); });
@@ -257,7 +259,8 @@ void Tform1::buildBody()
         auto* button = new QPushButton(QString::fromUtf8(s.caption), column);
         button->setFixedSize(105, 35);
         const QString command = s.command ? QString::fromLatin1(s.command) : QString();
-        button->setObjectName(QStringLiteral("SpeedButton_") + (s.command ? command : QStringLiteral("exit")));
+        button->setObjectName(QStringLiteral("SpeedButton_") +
+                              (s.command ? command : QStringLiteral("exit")));
         connect(button, &QPushButton::clicked, this, [this, command] {
             if (command.isEmpty())
                 close();
@@ -271,10 +274,12 @@ void Tform1::buildBody()
     m_contact->setObjectName(QStringLiteral("SpeedButton_contact"));
     m_contact->setFixedSize(105, 35);
     m_contact->setToolTip(QStringLiteral("联系技术支持"));
-    const bool hideContact = m_dm.context().settings.value(keys::MainHideContact) != QLatin1String("F");
+    const bool hideContact =
+        m_dm.context().settings.value(keys::MainHideContact) != QLatin1String("F");
     m_contact->setVisible(!hideContact);
     connect(m_contact, &QPushButton::clicked, this, [this] {
-        const SettingKey link = m_edition == Edition::SecondBrand ? install::SecondChatLink : install::ChatLink;
+        const SettingKey link =
+            m_edition == Edition::SecondBrand ? install::SecondChatLink : install::ChatLink;
         platform::openLink(m_dm.context().installation.value(link).arg(contactNumber()));
     });
     buttons->addWidget(m_contact);
@@ -299,7 +304,8 @@ void Tform1::buildStatusBar()
     statusBar()->addWidget(m_clock, 1);
     auto* timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("Timer1"));
-    connect(timer, &QTimer::timeout, this, [this] { m_clock->setText(clockText(m_dm.context().clock.now())); });
+    connect(timer, &QTimer::timeout, this,
+            [this] { m_clock->setText(clockText(m_dm.context().clock.now())); });
     timer->start(1000);
 }
 
@@ -315,21 +321,23 @@ QString Tform1::developerText() const
 {
     const InstallationSettings& inst = m_dm.context().installation;
     const bool second = m_edition == Edition::SecondBrand;
-    return QStringLiteral("研发单位：") + inst.value(second ? install::SecondDeveloper : install::Developer) +
+    return QStringLiteral("研发单位：") +
+           inst.value(second ? install::SecondDeveloper : install::Developer) +
            QStringLiteral("   联系QQ：") + contactNumber();
 }
 
 QString Tform1::contactNumber() const
 {
-    return m_dm.context().installation.value(m_edition == Edition::SecondBrand ? install::SecondContact
-                                                                             : install::Contact);
+    return m_dm.context().installation.value(
+        m_edition == Edition::SecondBrand ? install::SecondContact : install::Contact);
 }
 
 bool Tform1::refreshCompany()
 {
     QString name, picture;
     try {
-        if (const auto row = m_dm.store().firstRow(QStringLiteral("SELECT GSMC, LOG FROM BM_GSXX"))) {
+        if (const auto row =
+                m_dm.store().firstRow(QStringLiteral("SELECT GSMC, LOG FROM BM_GSXX"))) {
             name = row->value(0).toString();
             picture = row->value(1).toString();
         }
@@ -363,7 +371,8 @@ void Tform1::SetupQX()
             continue;
         QAction* action = m_actions.value(item.id);
         if (action)
-            action->setEnabled(enabled.value(item.token(), false) && m_dispatcher->isAvailable(item.id));
+            action->setEnabled(enabled.value(item.token(), false) &&
+                               m_dispatcher->isAvailable(item.id));
     }
 }
 
@@ -416,8 +425,9 @@ bool Tform1::eventFilter(QObject* watched, QEvent* event)
 
 void Tform1::softwareUpgrade()
 {
-    if (m_dialogs.ask(QStringLiteral("升级前需要先退出软件，是否现在退出？"), QStringLiteral("提示"),
-                      UserDialogs::Buttons::YesNo, UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
+    if (m_dialogs.ask(QStringLiteral("升级前需要先退出软件，是否现在退出？"),
+                      QStringLiteral("提示"), UserDialogs::Buttons::YesNo,
+                      UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
         return;
     close(); // the normal close, with its backup question
     // The updater starts even when the backup question was cancelled.
@@ -439,7 +449,8 @@ void Tform1::showAbout()
     font.setBold(true);
     title->setFont(font);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(QStringLiteral("版本：") + program::versionText(), &box), 0, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(QStringLiteral("版本：") + program::versionText(), &box), 0,
+                      Qt::AlignHCenter);
     layout->addWidget(new QLabel(developerText(), &box), 0, Qt::AlignHCenter);
     auto* ok = new QPushButton(QStringLiteral("确定"), &box);
     connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
@@ -449,7 +460,8 @@ void Tform1::showAbout()
 
 void Tform1::openManual()
 {
-    const QString manual = m_dm.context().folder.filePath(m_dm.context().installation.value(install::Manual));
+    const QString manual =
+        m_dm.context().folder.filePath(m_dm.context().installation.value(install::Manual));
     if (!QFileInfo::exists(manual) || !platform::openWithDesktop(manual))
         m_dialogs.inform(QStringLiteral("找不到操作手册：") + manual, QStringLiteral("提示"));
 }

@@ -29,7 +29,9 @@ QMessageBox::Icon boxIcon(UserDialogs::Icon icon)
 void captionButtons(QMessageBox& box)
 {
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
-        {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"},
+        {QMessageBox::Ok, "确定"},
+        {QMessageBox::Yes, "是(&Y)"},
+        {QMessageBox::No, "否(&N)"},
         {QMessageBox::Cancel, "取消"}};
     for (const auto& [button, caption] : captions)
         if (QAbstractButton* b = box.button(button))
@@ -92,7 +94,8 @@ std::optional<QString> WidgetUserDialogs::askText(const QString& title, const QS
                                                   const QString& initial)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_owner, title, label, QLineEdit::Normal, initial, &ok);
+    const QString text =
+        QInputDialog::getText(m_owner, title, label, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

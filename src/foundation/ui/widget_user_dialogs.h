@@ -16,7 +16,8 @@ public:
     Answer askQuestion(const Question& question) override;
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& initial) override;
-    QString chooseOpenFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseOpenFile(const QString& title, const QString& folder,
+                           const QString& filter) override;
     QString chooseSaveFile(const QString& title, const QString& suggestedPath,
                            const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& start) override;

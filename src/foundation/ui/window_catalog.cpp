@@ -10,21 +10,21 @@
 #include "maintenance/ui/tsjfx.h"
 #include "masterdata/ui/tbm_ghs.h"
 #include "masterdata/ui/tbm_gsxx.h"
-#include "masterdata/ui/tbm_yg.h"
-#include "masterdata/ui/tbmxm.h"
-#include "masterdata/ui/tjfsp.h"
-#include "masterdata/ui/txz_xm.h"
-#include "masterdata/ui/txzghs.h"
-#include "masterdata/ui/txzjfsp.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "masterdata/ui/tbm_khjb.h"
 #include "masterdata/ui/tbm_splb.h"
 #include "masterdata/ui/tbm_tp.h"
 #include "masterdata/ui/tbm_tx.h"
 #include "masterdata/ui/tbm_txlb.h"
+#include "masterdata/ui/tbm_yg.h"
+#include "masterdata/ui/tbmxm.h"
 #include "masterdata/ui/tformsp.h"
+#include "masterdata/ui/tjfsp.h"
 #include "masterdata/ui/ttjkh.h"
 #include "masterdata/ui/txspx.h"
+#include "masterdata/ui/txz_xm.h"
+#include "masterdata/ui/txzghs.h"
+#include "masterdata/ui/txzjfsp.h"
 #include "masterdata/ui/txzkh.h"
 #include "masterdata/ui/txzsp.h"
 #include "purchasing/ui/purchase_window.h"
@@ -81,13 +81,16 @@ void registerWindows(Tform1& main)
         BackupDialogs dialogs(&main);
         return Backup(dm).confirmClose(dialogs);
     });
-    d.registerWindow(QStringLiteral("permissions"), Placement::Child, [&dm] { return new TGGQX(dm); });
-    d.registerWindow(QStringLiteral("systemSettings"), Placement::Child, [&dm] { return new TBMSZ(dm); });
+    d.registerWindow(QStringLiteral("permissions"), Placement::Child,
+                     [&dm] { return new TGGQX(dm); });
+    d.registerWindow(QStringLiteral("systemSettings"), Placement::Child,
+                     [&dm] { return new TBMSZ(dm); });
     d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,
                      [&dm, &main] { return new Tggmm(dm, &main); });
 
     // --- Members and member levels, the quick add member dialog and the member picker ---
-    d.registerWindow(QStringLiteral("memberLevels"), Placement::Child, [&dm] { return new TBM_KHJB(dm); });
+    d.registerWindow(QStringLiteral("memberLevels"), Placement::Child,
+                     [&dm] { return new TBM_KHJB(dm); });
     d.registerWindow(QStringLiteral("members"), Placement::Child,
                      [&dm, &main] { return new TBM_KH(dm, main); });
     main.shared().add(new Txzkh(dm, &main));
@@ -97,9 +100,12 @@ void registerWindows(Tform1& main)
     main.shared().add(new TBM_TP(dm, &main));
     main.shared().add(new TXZSP(dm, main));
     main.shared().add(new Txspx(dm, &main));
-    d.registerWindow(QStringLiteral("productCategories"), Placement::Child, [&dm] { return new TBM_SPLB(dm); });
-    d.registerWindow(QStringLiteral("products"), Placement::Child, [&dm, &main] { return new TFormSP(dm, main); });
-    d.registerWindow(QStringLiteral("packages"), Placement::Child, [&dm] { return new TBM_TXLB(dm); });
+    d.registerWindow(QStringLiteral("productCategories"), Placement::Child,
+                     [&dm] { return new TBM_SPLB(dm); });
+    d.registerWindow(QStringLiteral("products"), Placement::Child,
+                     [&dm, &main] { return new TFormSP(dm, main); });
+    d.registerWindow(QStringLiteral("packages"), Placement::Child,
+                     [&dm] { return new TBM_TXLB(dm); });
     d.registerWindow(QStringLiteral("packageContents"), Placement::Child,
                      [&dm, &main] { return new TBM_TX(dm, main); });
 
@@ -109,11 +115,16 @@ void registerWindows(Tform1& main)
     main.shared().add(new TXZJFSP(dm, &main));
     main.shared().add(new Txz_xm(dm, &main));
     main.shared().add(new TSJFX(dm, &main));
-    d.registerWindow(QStringLiteral("company"), Placement::Child, [&dm, &main] { return new TBM_GSXX(dm, main); });
-    d.registerWindow(QStringLiteral("employees"), Placement::Child, [&dm] { return new TBM_YG(dm); });
-    d.registerWindow(QStringLiteral("suppliers"), Placement::Child, [&dm] { return new TBM_GHS(dm); });
-    d.registerWindow(QStringLiteral("pointsProducts"), Placement::Child, [&dm] { return new TJFSP(dm); });
-    d.registerWindow(QStringLiteral("incomeExpenseItems"), Placement::Child, [&dm] { return new TBMXM(dm); });
+    d.registerWindow(QStringLiteral("company"), Placement::Child,
+                     [&dm, &main] { return new TBM_GSXX(dm, main); });
+    d.registerWindow(QStringLiteral("employees"), Placement::Child,
+                     [&dm] { return new TBM_YG(dm); });
+    d.registerWindow(QStringLiteral("suppliers"), Placement::Child,
+                     [&dm] { return new TBM_GHS(dm); });
+    d.registerWindow(QStringLiteral("pointsProducts"), Placement::Child,
+                     [&dm] { return new TJFSP(dm); });
+    d.registerWindow(QStringLiteral("incomeExpenseItems"), Placement::Child,
+                     [&dm] { return new TBMXM(dm); });
 
     // --- Purchasing and stock ---
     const DocumentPickers pickers = documentPickers(main);
@@ -123,5 +134,6 @@ void registerWindows(Tform1& main)
                      [&main, pickers] { return new Tthd(main, pickers); });
     d.registerWindow(QStringLiteral("stockTake"), Placement::Child,
                      [&main, pickers] { return new Tpdd(main, pickers); });
-    d.registerWindow(QStringLiteral("stockList"), Placement::Child, [&main] { return new TKC_KCDTB(main); });
+    d.registerWindow(QStringLiteral("stockList"), Placement::Child,
+                     [&main] { return new TKC_KCDTB(main); });
 }

@@ -112,7 +112,8 @@ void TGGQX::showTicks()
     for (int menu = 1; menu <= commands::guardedMenus; ++menu) {
         const QList<bool>& ticks = m_editor.menuTicks(menu);
         for (int row = 0; row < m_lists[menu - 1]->count(); ++row)
-            m_lists[menu - 1]->item(row)->setCheckState(ticks.value(row) ? Qt::Checked : Qt::Unchecked);
+            m_lists[menu - 1]->item(row)->setCheckState(ticks.value(row) ? Qt::Checked
+                                                                         : Qt::Unchecked);
     }
     for (int i = 0; i < m_rights.size(); ++i)
         m_rights[i]->setChecked(m_editor.rightTicks().value(i));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/ui/widget_user_dialogs.h"
 #include "foundation/ui/row_navigator.h"
+#include "foundation/ui/widget_user_dialogs.h"
 
 #include <QWidget>
 

@@ -154,7 +154,6 @@ TBM_GSXX::TBM_GSXX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &TBM_GSXX::save);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
 
-
     m_info.load();
     resize(540, 390);
 }

@@ -3,8 +3,8 @@
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
-#include "foundation/ui/tform1.h"
 #include "foundation/ui/row_navigator.h"
+#include "foundation/ui/tform1.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -57,8 +57,7 @@ TBM_TX::TBM_TX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
     hint->setObjectName(QStringLiteral("Label_ts"));
     hint->setStyleSheet(QStringLiteral("color: #c00000;"));
     toolbar->addWidget(hint);
-    auto* navigator =
-        new RowNavigator(m_lines, RowNavigator::Insert | RowNavigator::Delete, this);
+    auto* navigator = new RowNavigator(m_lines, RowNavigator::Insert | RowNavigator::Delete, this);
     toolbar->addWidget(navigator);
     toolbar->addStretch();
 

@@ -5,10 +5,10 @@
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/progress_window.h"
+#include "foundation/ui/row_navigator.h"
 #include "foundation/ui/tform1.h"
 #include "masterdata/product_picture.h"
 #include "masterdata/ui/category_tree_view.h"
-#include "foundation/ui/row_navigator.h"
 #include "masterdata/ui/tbm_tp.h"
 
 #include <QCloseEvent>
@@ -102,8 +102,7 @@ TFormSP::TFormSP(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
     connect(&m_list, &ProductList::pasteAvailableChanged, m_paste, &QWidget::setEnabled);
     connect(m_paste, &QPushButton::clicked, this, [this] { m_list.pasteIntoCurrentRow(); });
     connect(m_navigator, &RowNavigator::insertRequested, this, &TFormSP::insertProduct);
-    connect(m_navigator, &RowNavigator::deleteRequested, this,
-            [this] { m_list.deleteCurrent(); });
+    connect(m_navigator, &RowNavigator::deleteRequested, this, [this] { m_list.deleteCurrent(); });
     connect(clear, &QPushButton::clicked, this, [this] { m_list.clearAll(); });
     connect(m_tree, &CategoryTreeView::categoryChosen, this, &TFormSP::chooseCategory);
     auto* gridMenu = new QMenu(this);

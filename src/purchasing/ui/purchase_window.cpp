@@ -25,7 +25,9 @@ DocumentWindow::Tags tagsOf(PurchaseRules::Kind kind)
 QString amountText(const DocumentForm& form, const char* column)
 {
     const QVariant v = form.header(QString::fromLatin1(column));
-    return v.isNull() ? QString() : form.headerDecimal(QString::fromLatin1(column)).format(QStringLiteral("#0.00"));
+    return v.isNull()
+               ? QString()
+               : form.headerDecimal(QString::fromLatin1(column)).format(QStringLiteral("#0.00"));
 }
 
 } // namespace

@@ -9,7 +9,8 @@ class PurchaseWindow : public DocumentWindow
 {
     Q_OBJECT
 public:
-    PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentPickers pickers, QWidget* parent = nullptr);
+    PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentPickers pickers,
+                   QWidget* parent = nullptr);
 
     PurchaseRules& rules() { return *m_rules; }
 

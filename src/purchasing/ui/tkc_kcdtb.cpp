@@ -23,8 +23,10 @@ TKC_KCDTB::TKC_KCDTB(Tform1& main, QWidget* parent)
     setWindowTitle(StockList::caption());
 
     auto* toolbar = new QHBoxLayout;
-    const std::pair<const char*, const char*> buttons[] = {{"退出[&E]", "ToolButton_tc"}, {"导出[&O]", "ToolButton_dc"},
-                                                           {"保存[&S]", "ToolButton_bc"}, {"设计[&J]", "ToolButton_sj"},
+    const std::pair<const char*, const char*> buttons[] = {{"退出[&E]", "ToolButton_tc"},
+                                                           {"导出[&O]", "ToolButton_dc"},
+                                                           {"保存[&S]", "ToolButton_bc"},
+                                                           {"设计[&J]", "ToolButton_sj"},
                                                            {"打印[&P]", "ToolButton_dy"}};
     QList<QToolButton*> made;
     for (const auto& [text, name] : buttons) {
@@ -70,11 +72,13 @@ TKC_KCDTB::TKC_KCDTB(Tform1& main, QWidget* parent)
     connect(made[0], &QToolButton::clicked, this, &QWidget::close);
     connect(made[1], &QToolButton::clicked, this, [this] { m_list.exportRows(); });
     connect(made[2], &QToolButton::clicked, this, [this] { m_list.save(); });
-    connect(made[3], &QToolButton::clicked, this,
-            [this] { m_main.templateSettings().showFor({QStringLiteral("kc_kcdtb")}, m_list.reportData()); });
+    connect(made[3], &QToolButton::clicked, this, [this] {
+        m_main.templateSettings().showFor({QStringLiteral("kc_kcdtb")}, m_list.reportData());
+    });
     connect(made[4], &QToolButton::clicked, this, [this] { m_list.print(); });
     connect(m_zeroStock, &QCheckBox::toggled, this, &TKC_KCDTB::relist);
-    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) { m_list.setFilterText(text); });
+    connect(m_filter, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_list.setFilterText(text); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TKC_KCDTB::relist);
 
     // The tree: the root stands for every category.

@@ -25,8 +25,8 @@ DocumentWindow::Tags stockTakeTags()
 } // namespace
 
 Tpdd::Tpdd(Tform1& main, DocumentPickers pickers, QWidget* parent)
-    : DocumentWindow(main, makeRules(&m_rules), StockTakeRules::type(), stockTakeTags(), std::move(pickers),
-                     parent)
+    : DocumentWindow(main, makeRules(&m_rules), StockTakeRules::type(), stockTakeTags(),
+                     std::move(pickers), parent)
 {
     setProductPanelCaptions(QStringLiteral("快捷选择："), QStringLiteral("选 择"));
     grid()->setAlternatingRowColors(true);
