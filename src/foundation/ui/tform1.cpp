@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -403,12 +404,26 @@ void Tform1::showEvent(QShowEvent* event)
 
 void Tform1::closeEvent(QCloseEvent* event)
 {
-    if (m_closeGuard && !m_closeGuard()) {
+    // The windows first: one that stays (its question answered 否 or 取消,
+    // or its save failed) keeps the program open without a backup, and the
+    // backup then holds what the others have just saved.
+    if (!closeOtherWindows() || (m_closeGuard && !m_closeGuard())) {
         event->ignore();
         return;
     }
-    m_workArea->closeAllSubWindows();
     event->accept();
+}
+
+bool Tform1::closeOtherWindows()
+{
+    for (QMdiSubWindow* sub : m_workArea->subWindowList())
+        if (!sub->close())
+            return false;
+    // The separate windows the main window owns that are open.
+    for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (window->isWindow() && window->isVisible() && !window->close())
+            return false;
+    return true;
 }
 
 bool Tform1::eventFilter(QObject* watched, QEvent* event)
