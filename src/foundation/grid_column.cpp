@@ -73,6 +73,7 @@ GridColumn GridColumn::of(const QString& table, const QString& field)
     c.title = column->label.isEmpty() ? column->name : column->label;
     c.type = cellTypeOf(column->type);
     c.length = column->type == ColumnType::Text ? column->length : 0;
+    c.wholeDigits = schema::wholeDigits(column->type);
     return c;
 }
 

@@ -44,6 +44,9 @@ struct GridColumn
     QString group; ///< upper title shared by neighbouring columns ("生日（只能输入任意一个）")
     CellType type = CellType::Text;
     int length = 0; ///< most characters a text may have; 0 for no limit
+    /// Most digits before the point a number may have (its stored column's);
+    /// 0 for the value type's own range.
+    int wholeDigits = 0;
     int width = 0;  ///< pixels; 0 fits the title
     bool hidden = false;
     bool readOnly = false;

@@ -109,6 +109,42 @@ private slots:
         QCOMPARE(close.seen, QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
     }
 
+    void thePaidBoxRefusesLetters_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receipt") << "purchaseReceipt"
+                                 << "SF"
+                                 << "“实付”只能输入数字！";
+        QTest::newRow("return") << "purchaseReturn"
+                                << "SS"
+                                << "“实收”只能输入数字！";
+    }
+    void thePaidBoxRefusesLetters()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        auto* window = qobject_cast<PurchaseWindow*>(main->dispatcher().run(command));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        window->form().addProductLine(QStringLiteral("0101"));
+        QLineEdit* paid = child<QLineEdit>(window, box.toLatin1().constData());
+        paid->setFocus();
+        QCOMPARE(paid->text(), QStringLiteral("35.00"));
+        paid->selectAll();
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            QTest::keyClicks(paid, QStringLiteral("30a"));
+            QCOMPARE(answerer.seen, QStringList{message});
+        }
+        // The box shows the amount that stands.
+        QCOMPARE(paid->text(), QStringLiteral("30.00"));
+        QCOMPARE(window->form().headerDecimal(box), Decimal::fromInt(30));
+        QCOMPARE(child<QLineEdit>(window, "WF")->text(), QStringLiteral("5.00"));
+    }
+
     void severalMatchesOpenTheMatchListWhoseChoiceIsANewLine()
     {
         f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ) VALUES ('0102', "

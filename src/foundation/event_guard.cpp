@@ -1,0 +1,33 @@
+#include "foundation/event_guard.h"
+
+#include "foundation/row_table_model.h"
+#include "foundation/store.h"
+#include "foundation/user_dialogs.h"
+
+#include <stdexcept>
+
+namespace event_guard {
+
+QString describe(const std::exception& error)
+{
+    if (const auto* store = dynamic_cast<const StoreError*>(&error))
+        return store->message();
+    if (dynamic_cast<const std::overflow_error*>(&error))
+        return RowTableModel::outOfRangeMessage();
+    const QString text = QString::fromUtf8(error.what());
+    return text.isEmpty() ? QStringLiteral("程序出现未知错误！") : text;
+}
+
+bool deliver(const std::function<bool()>& delivery, UserDialogs& dialogs)
+{
+    try {
+        return delivery();
+    } catch (const std::exception& error) {
+        dialogs.error(describe(error));
+    } catch (...) {
+        dialogs.error(QStringLiteral("程序出现未知错误！"));
+    }
+    return false;
+}
+
+} // namespace event_guard
