@@ -119,8 +119,13 @@ QVariant DocumentForm::header(const QString& column) const
 
 Decimal DocumentForm::headerDecimal(const QString& column) const
 {
+    // A whole-number column (the purchase return's HK) holds an integer.
     const QVariant v = header(column);
-    return v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>() : Decimal();
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
+    if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong)
+        return Decimal::fromInt(v.toLongLong());
+    return Decimal();
 }
 
 QString DocumentForm::headerText(const QString& column) const

@@ -667,6 +667,34 @@ private slots:
         QCOMPARE(form->headerDecimal(QStringLiteral("QK")), dec("100") - *Decimal::parse(paid));
     }
 
+    void aPartlySettledReturnRoundTripsTheSupplierBalance()
+    {
+        // Approved, then a payment voucher settled 3 of its 10: HK 3, QK 7.
+        addProduct("0101", "8", "40", "5");
+        f->store().execute(
+            QStringLiteral("UPDATE BM_GHS SET LJJE = 0, ZHQK = 93.38 WHERE BM = '001'"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO THD_ZB (ID, RQ, GHSBM, GHSMC, ZSL, ZJE, SS, QK, HK, SH) VALUES "
+            "('2024111800100001', '2024-11-18', '001', '通用供货商', 2, 10, 0, 7, 3, 'T')"));
+        f->store().execute(QStringLiteral("INSERT INTO THD_MX (ID, SPBM, SPMC, SL, DJ, JE) VALUES "
+                                          "('2024111800100001', '0101', '相框0101', 2, 5, 10)"));
+        auto form = purchaseReturn();
+        form->setNumber(QStringLiteral("2024111800100001"));
+        QVERIFY(form->isApproved());
+        QCOMPARE(form->headerDecimal(QStringLiteral("HK")), dec("3"));
+
+        QVERIFY(form->Shtg(false));
+        QCOMPARE(supplier().second, dec("100.38"));
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT QK FROM THD_ZB WHERE ID = '2024111800100001'"))),
+                 dec("7"));
+        QVERIFY(form->Shtg(true));
+        QCOMPARE(supplier().second, dec("93.38"));
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT HK FROM THD_ZB WHERE ID = '2024111800100001'"))),
+                 dec("3"));
+    }
+
     void twoWindowsKeepTheirOwnDocuments()
     {
         addProduct("0101", "0", "0", "0");
