@@ -446,8 +446,15 @@ DocumentForm::QuickSelect DocumentForm::quickSelect(const QString& text)
 
 bool DocumentForm::counterpartEntered(const QString& code)
 {
-    if (!m_type.counterpart || code.isEmpty())
+    if (!m_type.counterpart)
         return true;
+    if (code.trimmed().isEmpty()) {
+        // An emptied code box leaves no counterpart; the save then asks for one.
+        if (!headerText(m_type.counterpart->codeColumn).isEmpty() ||
+            !headerText(m_type.counterpart->nameColumn).isEmpty())
+            setCounterpart(QString(), QString());
+        return true;
+    }
     std::optional<QSqlRecord> row;
     try {
         row = m_dm.store().firstRow(

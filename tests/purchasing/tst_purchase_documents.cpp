@@ -667,6 +667,25 @@ private slots:
         QCOMPARE(form->headerDecimal(QStringLiteral("QK")), dec("100") - *Decimal::parse(paid));
     }
 
+    void clearingTheSupplierCodeClearsTheSupplier()
+    {
+        addProduct("0101", "0", "0", "0", "3");
+        auto form = receipt();
+        form->newDocument();
+        QVERIFY(form->addProductLine(QStringLiteral("0101")));
+        QCOMPARE(form->headerText(QStringLiteral("GHSBM")), QStringLiteral("001"));
+        QVERIFY(form->counterpartEntered(QString()));
+        QCOMPARE(form->headerText(QStringLiteral("GHSBM")), QString());
+        QCOMPARE(form->headerText(QStringLiteral("GHSMC")), QString());
+        QVERIFY(!form->save());
+        QCOMPARE(lastText(), QStringLiteral("请输入客户编码和姓名!"));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_ZB WHERE ID = ?"),
+                             {form->number()})
+                     .toInt(),
+                 0);
+    }
+
     void aPartlySettledReturnRoundTripsTheSupplierBalance()
     {
         // Approved, then a payment voucher settled 3 of its 10: HK 3, QK 7.

@@ -109,6 +109,25 @@ private slots:
         QCOMPARE(close.seen, QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
     }
 
+    void clearingTheSupplierCodeBoxClearsTheSupplier()
+    {
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        window->form().addProductLine(QStringLiteral("0101"));
+        QLineEdit* code = child<QLineEdit>(window, "KHBM");
+        code->setFocus();
+        code->selectAll();
+        QTest::keyClick(code, Qt::Key_Delete);
+        QTest::keyClick(code, Qt::Key_Tab); // leaving the box
+        QCOMPARE(child<QLineEdit>(window, "KHMC")->text(), QString());
+        QCOMPARE(window->form().headerText(QStringLiteral("GHSBM")), QString());
+        ModalAnswerer answerer({QMessageBox::Ok});
+        child<QToolButton>(window, "ToolButton_bc")->click();
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("请输入客户编码和姓名!")});
+    }
+
     void thePaidBoxRefusesLetters_data()
     {
         QTest::addColumn<QString>("command");
