@@ -156,6 +156,13 @@ GridColumn& GridColumn::withEllipsis(bool on)
     return *this;
 }
 
+GridColumn& GridColumn::withColors(const QColor& text, const QColor& fill)
+{
+    textColor = text;
+    fillColor = fill;
+    return *this;
+}
+
 CellEditor GridColumn::effectiveEditor() const
 {
     if (editor != CellEditor::Default)

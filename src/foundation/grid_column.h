@@ -2,6 +2,7 @@
 
 #include "foundation/schema.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,6 +60,9 @@ struct GridColumn
     GridFooter footer;
     /// The cell's editor carries a "..." button (a picker for the value).
     bool ellipsis = false;
+    /// The column's own text and cell colours; invalid for the grid's.
+    QColor textColor;
+    QColor fillColor;
 
     /// A column of a program table, with its label as title and its type
     /// and length; throws std::invalid_argument for an unknown table or column.
@@ -78,6 +82,7 @@ struct GridColumn
     GridColumn& asReadOnly(bool on = true);
     GridColumn& asHidden(bool on = true);
     GridColumn& withEllipsis(bool on = true);
+    GridColumn& withColors(const QColor& text, const QColor& fill = QColor());
 
     /// The editor this column really uses.
     CellEditor effectiveEditor() const;

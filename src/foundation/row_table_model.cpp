@@ -808,6 +808,10 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
         if (c.isNumeric())
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        return c.textColor.isValid() ? QVariant(c.textColor) : QVariant();
+    case Qt::BackgroundRole:
+        return c.fillColor.isValid() ? QVariant(c.fillColor) : QVariant();
     default:
         return {};
     }

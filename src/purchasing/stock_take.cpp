@@ -36,6 +36,10 @@ DocumentType StockTakeRules::type()
     return t;
 }
 
+// The cells the counter fills in stand out: red, on grey where typed.
+const QColor kEntered(Qt::red);
+const QColor kEnteredFill(0xc0, 0xc0, 0xc0);
+
 QList<GridColumn> StockTakeRules::lineColumns() const
 {
     auto c = [](const char* field) {
@@ -55,10 +59,10 @@ QList<GridColumn> StockTakeRules::lineColumns() const
         c("DW").asReadOnly().withWidth(60),
         c("SCCJ").asReadOnly().withWidth(110),
         c("SL").asReadOnly().withFooter(GridFooter::sum(true)),
-        c("XSL"),
+        c("XSL").withColors(kEntered, kEnteredFill),
         c("YKSL").asReadOnly(),
-        c("XJE"),
-        c("YKJE").withFormat(QStringLiteral("#0.00")),
+        c("XJE").withColors(kEntered, kEnteredFill),
+        c("YKJE").withFormat(QStringLiteral("#0.00")).withColors(kEntered),
         c("JE").asReadOnly().withFormat(QStringLiteral("#0.00")).withFooter(GridFooter::sum(true)),
         c("BZ"),
     };

@@ -5,6 +5,7 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include <QColor>
 #include <QTest>
 
 namespace {
@@ -436,6 +437,33 @@ private slots:
         QVERIFY(form.Shtg(false));
         QCOMPARE(std::get<0>(stockOf("0101")), dec("10"));
         QCOMPARE(std::get<1>(stockOf("0101")), dec("50"));
+    }
+
+    void stockTakeMarksTheCountedCells_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("fill");
+        const QColor red(Qt::red), grey(0xc0, 0xc0, 0xc0);
+        QTest::newRow("counted quantity") << "XSL" << red << grey;
+        QTest::newRow("unit price") << "XJE" << red << grey;
+        QTest::newRow("gain or loss amount") << "YKJE" << red << QColor();
+        QTest::newRow("book quantity") << "SL" << QColor() << QColor();
+        QTest::newRow("gain or loss quantity") << "YKSL" << QColor() << QColor();
+    }
+    void stockTakeMarksTheCountedCells()
+    {
+        QFETCH(QString, field);
+        QFETCH(QColor, text);
+        QFETCH(QColor, fill);
+        addProduct("0101", "10", "50", "5");
+        DocumentForm form(f->dm(), f->dialogs, StockTakeRules::type(),
+                          std::make_unique<StockTakeRules>());
+        form.newDocument();
+        QVERIFY(form.addProductLine(QStringLiteral("0101")));
+        const QModelIndex cell = form.lines().index(0, form.lines().fieldIndex(field));
+        QCOMPARE(form.lines().data(cell, Qt::ForegroundRole).value<QColor>(), text);
+        QCOMPARE(form.lines().data(cell, Qt::BackgroundRole).value<QColor>(), fill);
     }
 
     void stockTakeGeneratesAndWarnsAboutNegativeStock()
