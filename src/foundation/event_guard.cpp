@@ -2,7 +2,6 @@
 
 #include "foundation/row_table_model.h"
 #include "foundation/store.h"
-#include "foundation/user_dialogs.h"
 
 #include <stdexcept>
 
@@ -15,19 +14,12 @@ QString describe(const std::exception& error)
     if (dynamic_cast<const std::overflow_error*>(&error))
         return RowTableModel::outOfRangeMessage();
     const QString text = QString::fromUtf8(error.what());
-    return text.isEmpty() ? QStringLiteral("程序出现未知错误！") : text;
+    return text.isEmpty() ? unknownError() : text;
 }
 
-bool deliver(const std::function<bool()>& delivery, UserDialogs& dialogs)
+QString unknownError()
 {
-    try {
-        return delivery();
-    } catch (const std::exception& error) {
-        dialogs.error(describe(error));
-    } catch (...) {
-        dialogs.error(QStringLiteral("程序出现未知错误！"));
-    }
-    return false;
+    return QStringLiteral("程序出现未知错误！");
 }
 
 } // namespace event_guard

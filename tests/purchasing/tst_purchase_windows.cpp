@@ -128,6 +128,35 @@ private slots:
         QCOMPARE(answerer.seen, QStringList{QStringLiteral("请输入客户编码和姓名!")});
     }
 
+    void aQuantityBeyondItsColumnIsRefusedInTheGrid()
+    {
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QVERIFY(window->form().addProductLine(QStringLiteral("0101")));
+        DataGrid* grid = child<DataGrid>(window, "DBGridEh1");
+        const QModelIndex quantity =
+            grid->model()->index(0, window->form().lines().fieldIndex(QStringLiteral("SL")));
+        grid->setFocus();
+        grid->setCurrentIndex(quantity);
+        grid->edit(quantity);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("900000000000000"));
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(answerer.seen, QStringList{QStringLiteral("数值超出范围！")});
+        }
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("SL")).value<Decimal>(),
+                 Decimal::fromInt(1));
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("JE")).value<Decimal>(),
+                 Decimal::fromInt(35));
+        QCOMPARE(child<QLineEdit>(window, "YS")->text(), QStringLiteral("35.00"));
+        QVERIFY(window->isVisible());
+    }
+
     void thePaidBoxRefusesLetters_data()
     {
         QTest::addColumn<QString>("command");

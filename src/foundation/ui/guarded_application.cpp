@@ -7,6 +7,7 @@ GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(ar
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
-    WidgetUserDialogs dialogs(QApplication::activeWindow());
-    return event_guard::deliver([&] { return QApplication::notify(receiver, event); }, dialogs);
+    return event_guard::guarded(
+        [&] { return QApplication::notify(receiver, event); },
+        [](const QString& text) { WidgetUserDialogs(QApplication::activeWindow()).error(text); });
 }

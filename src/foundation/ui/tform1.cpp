@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -416,12 +417,16 @@ void Tform1::closeEvent(QCloseEvent* event)
 
 bool Tform1::closeOtherWindows()
 {
+    // Guarded: a window's question runs a nested event loop meanwhile.
+    QList<QPointer<QWidget>> windows;
     for (QMdiSubWindow* sub : m_workArea->subWindowList())
-        if (!sub->close())
-            return false;
+        windows << sub;
     // The separate windows the main window owns that are open.
     for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (window->isWindow() && window->isVisible() && !window->close())
+        if (window->isWindow() && window->isVisible())
+            windows << window;
+    for (const QPointer<QWidget>& window : std::as_const(windows))
+        if (window && !window->close())
             return false;
     return true;
 }
