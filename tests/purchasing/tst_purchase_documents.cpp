@@ -632,6 +632,19 @@ private slots:
         QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec("500000000000001"));
     }
 
+    void aProductWhosePriceTakesTheTotalBeyondItsColumnIsNotAdded()
+    {
+        addProduct("0101", "0", "0", "0", "600000000000000");
+        auto form = receipt();
+        form->newDocument();
+        QVERIFY(form->addProductLine(QStringLiteral("0101")));
+        f->dialogs.clear();
+        QVERIFY(!form->addProductLine(QStringLiteral("0101")));
+        QCOMPARE(lastText(), QStringLiteral("数值超出范围！"));
+        QCOMPARE(form->lines().rowCount(), 1);
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec("600000000000000"));
+    }
+
     void aStockTakeCountBeyondItsColumnIsRefused()
     {
         addProduct("0101", "10", "350", "35");
