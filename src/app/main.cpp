@@ -5,6 +5,7 @@
 #include "foundation/fonts.h"
 #include "foundation/platform/single_instance.h"
 #include "foundation/program_title.h"
+#include "foundation/ui/guarded_application.h"
 #include "foundation/ui/program_icon.h"
 #include "foundation/ui/tform1.h"
 #include "foundation/ui/widget_user_dialogs.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
         return 1;
     }
 #endif
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qinghe"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installChineseFontSubstitutes();

@@ -140,7 +140,14 @@ void splitMagnitude(quint64 magnitude, QString& whole, QString& fraction)
 
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
+    return parse(text, nullptr);
+}
+
+std::optional<Decimal> Decimal::parse(QStringView text, bool* outOfRange)
+{
     const ParseResult result = parseText(text, false);
+    if (outOfRange)
+        *outOfRange = result.status == ParseStatus::OutOfRange;
     if (result.status != ParseStatus::Ok)
         return std::nullopt;
     return fromUnits(result.units);

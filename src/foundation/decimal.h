@@ -41,6 +41,9 @@ public:
     /// surrounding white space is ignored. Places beyond four round half away
     /// from zero. Empty, malformed or out-of-range text gives nullopt.
     static std::optional<Decimal> parse(QStringView text);
+    /// As parse(); `outOfRange` tells a number too large for the range from
+    /// text that is not a number.
+    static std::optional<Decimal> parse(QStringView text, bool* outOfRange);
     /// A value read from the store. Null (including typed SQL NULL) and blank
     /// text give 0; integers are exact; text may carry an exponent ("1.5e-3");
     /// a double goes through its shortest round-trip text, so 0.1 + 0.2 comes
@@ -92,6 +95,56 @@ public:
         return fromWide(divideRounded(Wide(m_units) * UnitsPerWhole, Wide(other.m_units) * step) *
                         step);
     }
+    /// The operations that can leave the range, reporting it as nullopt
+    /// instead of throwing: for arithmetic on values a user typed.
+    constexpr std::optional<Decimal> plus(Decimal other) const
+    {
+        return checkedFromWide(Wide(m_units) + other.m_units);
+    }
+    constexpr std::optional<Decimal> minus(Decimal other) const
+    {
+        return checkedFromWide(Wide(m_units) - other.m_units);
+    }
+    /// As operator*, nullopt when out of range.
+    constexpr std::optional<Decimal> times(Decimal other) const
+    {
+        return checkedFromWide(divideRounded(Wide(m_units) * other.m_units, UnitsPerWhole));
+    }
+    /// The exact product under the studio's cent rounding, rounded once:
+    /// 0.99 × 0.005 (0.00495) gives 0.00, where rounding the product to four
+    /// places first would give 0.01. Nullopt when out of range.
+    constexpr std::optional<Decimal> timesRoundedToCents(Decimal other) const
+    {
+        // The exact product counts units of 10^-8; a cent is 10^6 of them.
+        constexpr Wide cent = Wide(CentUnits) * UnitsPerWhole;
+        const Wide exact = Wide(m_units) * other.m_units;
+        return checkedFromWide((exact + cent / 2) / cent * CentUnits);
+    }
+    /// timesRoundedToCents() with the line amounts' further 0.01 off a
+    /// negative result (as centRoundedLine()).
+    constexpr std::optional<Decimal> timesCentRoundedLine(Decimal other) const
+    {
+        const std::optional<Decimal> cents = timesRoundedToCents(other);
+        if (!cents || !cents->isNegative())
+            return cents;
+        return cents->minus(Decimal(CentUnits));
+    }
+    /// Whether the value has at most `digits` digits before the point, as a
+    /// NUMERIC(18, 18 - digits) column holds (14 for four places, 16 for two);
+    /// 0 or less sets no limit.
+    constexpr bool fitsWholeDigits(int digits) const
+    {
+        if (digits <= 0)
+            return true;
+        qint64 limit = 1;
+        for (int i = 0; i < digits && limit <= MaxUnits / UnitsPerWhole; ++i)
+            limit *= 10;
+        // Beyond the range every value fits.
+        if (limit > MaxUnits / UnitsPerWhole)
+            return true;
+        return (m_units < 0 ? -m_units : m_units) < limit * UnitsPerWhole;
+    }
+
     constexpr Decimal& operator+=(Decimal other) { return *this = *this + other; }
     constexpr Decimal& operator-=(Decimal other) { return *this = *this - other; }
 
@@ -148,6 +201,13 @@ private:
     {
         if (units > MaxUnits || units < -MaxUnits)
             throw std::overflow_error("Decimal out of range");
+        return Decimal(qint64(units));
+    }
+
+    static constexpr std::optional<Decimal> checkedFromWide(Wide units)
+    {
+        if (units > MaxUnits || units < -MaxUnits)
+            return std::nullopt;
         return Decimal(qint64(units));
     }
 

@@ -103,8 +103,8 @@ DocumentForm::DocumentForm(TDM_CS& dataModule, UserDialogs& dialogs, DocumentTyp
     // Line edits stay in the window; bc writes them with the header.
     m_lines->setTable(m_type.lineTable, schema::lineKey, RowTableModel::EditMode::Cached);
     connect(m_lines.get(), &RowTableModel::cellEdited, this,
-            [this](int row, int column, const QVariant&) {
-                lineEdited(row, m_lines->column(column).field);
+            [this](int row, int column, const QVariant& before) {
+                lineEdited(row, m_lines->column(column).field, before);
             });
 }
 
@@ -119,8 +119,13 @@ QVariant DocumentForm::header(const QString& column) const
 
 Decimal DocumentForm::headerDecimal(const QString& column) const
 {
+    // A whole-number column (the purchase return's HK) holds an integer.
     const QVariant v = header(column);
-    return v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>() : Decimal();
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
+    if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong)
+        return Decimal::fromInt(v.toLongLong());
+    return Decimal();
 }
 
 QString DocumentForm::headerText(const QString& column) const
@@ -323,7 +328,14 @@ bool DocumentForm::setLineProduct(int row, const QString& code)
         m_lines->setValue(row, field, product->value(source));
     }
     m_rules->fillLine(*this, row, *product);
-    m_rules->recomputeTotals(*this);
+    if (!m_rules->recomputeTotals(*this) || !headerFits()) {
+        // The product's price would take a total beyond its column.
+        m_dialogs.message(RowTableModel::outOfRangeMessage(), kTitle, UserDialogs::Icon::Warning);
+        m_lines->removeRows(row, 1);
+        m_rules->recomputeTotals(*this);
+        Q_EMIT documentChanged();
+        return false;
+    }
     markChanged();
     Q_EMIT documentChanged();
     return true;
@@ -337,16 +349,67 @@ bool DocumentForm::addProductLine(const QString& code)
     return setLineProduct(row, code);
 }
 
-void DocumentForm::lineEdited(int row, const QString& field)
+bool DocumentForm::lineEdited(int row, const QString& field, const std::optional<QVariant>& before)
 {
-    if (field.compare(QLatin1String("SPBM"), Qt::CaseInsensitive) == 0) {
-        setLineProduct(row, m_lines->value(row, field).toString());
-        return;
+    if (field.compare(QLatin1String("SPBM"), Qt::CaseInsensitive) == 0)
+        return setLineProduct(row, m_lines->value(row, field).toString());
+
+    // The line and the header as they were, to put back a result that does
+    // not fit instead of storing it (or ending the program).
+    QVariantList line;
+    for (int column = 0; column < m_lines->columnCount(); ++column)
+        line << m_lines->value(row, column);
+    const int edited = m_lines->fieldIndex(field);
+    if (before && edited >= 0)
+        line[edited] = *before;
+    const QVariantMap header = m_header;
+
+    bool fits = false;
+    try {
+        fits = m_rules->lineEdited(*this, row, field.toUpper()) &&
+               m_rules->recomputeTotals(*this) && headerFits();
+    } catch (const std::overflow_error&) {
+        fits = false;
     }
-    m_rules->lineEdited(*this, row, field.toUpper());
-    m_rules->recomputeTotals(*this);
+    if (!fits) {
+        {
+            RowTableModel::BulkEdit bulk(*m_lines);
+            for (int column = 0; column < line.size(); ++column)
+                m_lines->setValue(row, column, line[column]);
+        }
+        m_header = header;
+        Q_EMIT documentChanged();
+        m_dialogs.message(RowTableModel::outOfRangeMessage(), kTitle, UserDialogs::Icon::Warning);
+        return false;
+    }
     markChanged();
     Q_EMIT documentChanged();
+    return true;
+}
+
+bool DocumentForm::editLine(int row, const QString& field, const QVariant& value)
+{
+    const int column = m_lines->fieldIndex(field);
+    if (row < 0 || row >= m_lines->rowCount() || column < 0)
+        return false;
+    const QVariant before = m_lines->value(row, column);
+    if (!m_lines->setValue(row, column, value)) {
+        m_dialogs.message(m_lines->lastError(), kTitle, UserDialogs::Icon::Warning);
+        return false;
+    }
+    return lineEdited(row, field, before);
+}
+
+bool DocumentForm::headerFits() const
+{
+    const TableDef* table = schema::table(m_type.headerTable);
+    for (const ColumnDef& c : table->columns) {
+        const QVariant v = m_header.value(c.name);
+        if (v.metaType() == QMetaType::fromType<Decimal>() &&
+            !v.value<Decimal>().fitsWholeDigits(schema::wholeDigits(c.type)))
+            return false;
+    }
+    return true;
 }
 
 DocumentForm::QuickSelect DocumentForm::quickSelect(const QString& text)
@@ -383,8 +446,15 @@ DocumentForm::QuickSelect DocumentForm::quickSelect(const QString& text)
 
 bool DocumentForm::counterpartEntered(const QString& code)
 {
-    if (!m_type.counterpart || code.isEmpty())
+    if (!m_type.counterpart)
         return true;
+    if (code.trimmed().isEmpty()) {
+        // An emptied code box leaves no counterpart; the save then asks for one.
+        if (!headerText(m_type.counterpart->codeColumn).isEmpty() ||
+            !headerText(m_type.counterpart->nameColumn).isEmpty())
+            setCounterpart(QString(), QString());
+        return true;
+    }
     std::optional<QSqlRecord> row;
     try {
         row = m_dm.store().firstRow(

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class DocumentForm;
@@ -41,15 +42,22 @@ public:
     virtual QList<GridColumn> lineColumns() const = 0;
     /// A line takes a product's values (name, barcode … and its prices).
     virtual void fillLine(DocumentForm& form, int row, const QSqlRecord& product) = 0;
-    /// A user's edit of a line cell (quantities, prices …).
-    virtual void lineEdited(DocumentForm& form, int row, const QString& field)
+    /// A user's edit of a line cell (quantities, prices …); false when a
+    /// result does not fit its column (the form then puts the line back).
+    virtual bool lineEdited(DocumentForm& form, int row, const QString& field)
     {
         Q_UNUSED(form);
         Q_UNUSED(row);
         Q_UNUSED(field);
+        return true;
     }
-    /// The header's totals from the lines, after every line post and delete.
-    virtual void recomputeTotals(DocumentForm& form) { Q_UNUSED(form); }
+    /// The header's totals from the lines, after every line post and delete;
+    /// false when a total does not fit its column.
+    virtual bool recomputeTotals(DocumentForm& form)
+    {
+        Q_UNUSED(form);
+        return true;
+    }
     /// After a load (a new or a stored document).
     virtual void loaded(DocumentForm& form) { Q_UNUSED(form); }
     /// Quick select offers only products with stock on hand.
@@ -108,7 +116,13 @@ public:
     int insertLine();
     void deleteLine(int row);
     /// A user's edit of a line cell; runs the document's rules and the totals.
-    void lineEdited(int row, const QString& field);
+    /// When a result does not fit its column the line (with `before` in the
+    /// edited cell, when given) and the header are put back as they were,
+    /// "数值超出范围！" is shown and false returned.
+    bool lineEdited(int row, const QString& field, const std::optional<QVariant>& before = {});
+    /// A line cell typed by the user: the value is taken as the cell takes
+    /// it, then lineEdited(); false, with the reason shown, when refused.
+    bool editLine(int row, const QString& field, const QVariant& value);
 
     struct QuickSelect
     {
@@ -163,6 +177,7 @@ private:
     void inform(const QString& text);
     void writeHeader();
     bool approvalTransaction(bool approve);
+    bool headerFits() const;
 
     TDM_CS& m_dm;
     UserDialogs& m_dialogs;

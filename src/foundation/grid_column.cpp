@@ -73,6 +73,7 @@ GridColumn GridColumn::of(const QString& table, const QString& field)
     c.title = column->label.isEmpty() ? column->name : column->label;
     c.type = cellTypeOf(column->type);
     c.length = column->type == ColumnType::Text ? column->length : 0;
+    c.wholeDigits = schema::wholeDigits(column->type);
     return c;
 }
 
@@ -152,6 +153,13 @@ GridColumn& GridColumn::asHidden(bool on)
 GridColumn& GridColumn::withEllipsis(bool on)
 {
     ellipsis = on;
+    return *this;
+}
+
+GridColumn& GridColumn::withColors(const QColor& text, const QColor& fill)
+{
+    textColor = text;
+    fillColor = fill;
     return *this;
 }
 

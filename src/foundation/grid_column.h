@@ -2,6 +2,7 @@
 
 #include "foundation/schema.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,6 +45,9 @@ struct GridColumn
     QString group; ///< upper title shared by neighbouring columns ("生日（只能输入任意一个）")
     CellType type = CellType::Text;
     int length = 0; ///< most characters a text may have; 0 for no limit
+    /// Most digits before the point a number may have (its stored column's);
+    /// 0 for the value type's own range.
+    int wholeDigits = 0;
     int width = 0;  ///< pixels; 0 fits the title
     bool hidden = false;
     bool readOnly = false;
@@ -56,6 +60,9 @@ struct GridColumn
     GridFooter footer;
     /// The cell's editor carries a "..." button (a picker for the value).
     bool ellipsis = false;
+    /// The column's own text and cell colours; invalid for the grid's.
+    QColor textColor;
+    QColor fillColor;
 
     /// A column of a program table, with its label as title and its type
     /// and length; throws std::invalid_argument for an unknown table or column.
@@ -75,6 +82,7 @@ struct GridColumn
     GridColumn& asReadOnly(bool on = true);
     GridColumn& asHidden(bool on = true);
     GridColumn& withEllipsis(bool on = true);
+    GridColumn& withColors(const QColor& text, const QColor& fill = QColor());
 
     /// The editor this column really uses.
     CellEditor effectiveEditor() const;

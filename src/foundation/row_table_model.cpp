@@ -405,18 +405,25 @@ std::optional<QVariant> RowTableModel::toColumnType(const GridColumn& column, co
         return QVariant(text);
     }
     case CellType::Decimal: {
-        if (isDecimal(v))
-            return v;
-        if (v.metaType().id() == QMetaType::QString) {
-            if (const auto d = Decimal::parse(trimmedText(v)))
-                return QVariant::fromValue(*d);
-            return refuse(QStringLiteral("“%1”只能输入数字！").arg(column.title));
+        std::optional<Decimal> d;
+        bool outOfRange = false;
+        if (isDecimal(v)) {
+            d = v.value<Decimal>();
+        } else if (v.metaType().id() == QMetaType::QString) {
+            d = Decimal::parse(trimmedText(v), &outOfRange);
+        } else {
+            try {
+                d = Decimal::fromVariant(v);
+            } catch (const std::overflow_error&) {
+                outOfRange = true;
+            } catch (const std::exception&) {
+            }
         }
-        try {
-            return QVariant::fromValue(Decimal::fromVariant(v));
-        } catch (const std::exception&) {
+        if (outOfRange || (d && !d->fitsWholeDigits(column.wholeDigits)))
+            return refuse(outOfRangeMessage());
+        if (!d)
             return refuse(QStringLiteral("“%1”只能输入数字！").arg(column.title));
-        }
+        return QVariant::fromValue(*d);
     }
     case CellType::Integer: {
         bool ok = false;
@@ -801,6 +808,10 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
         if (c.isNumeric())
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        return c.textColor.isValid() ? QVariant(c.textColor) : QVariant();
+    case Qt::BackgroundRole:
+        return c.fillColor.isValid() ? QVariant(c.fillColor) : QVariant();
     default:
         return {};
     }

@@ -139,6 +139,8 @@ public:
     /// cannot be (text that is not a number, too long a text …).
     static std::optional<QVariant> toColumnType(const GridColumn& column, const QVariant& value,
                                                 QString* why = nullptr);
+    /// What a user is told of a number, or a result, that its column cannot hold.
+    static QString outOfRangeMessage() { return QStringLiteral("数值超出范围！"); }
 
 signals:
     void loadFinished();

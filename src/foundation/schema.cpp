@@ -428,6 +428,18 @@ QString columnSql(const ColumnDef& c, StoreEngine engine, bool primaryKey)
     return sql;
 }
 
+int wholeDigits(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Decimal:
+        return 18 - 2;
+    case ColumnType::Numeric:
+        return 18 - 4;
+    default:
+        return 0;
+    }
+}
+
 QStringList createStatements(const TableDef& t, StoreEngine engine)
 {
     QStringList parts;

@@ -54,6 +54,9 @@ const TableDef* table(const QString& name);
 bool isTable(const QString& name);
 
 QString columnSql(const ColumnDef& column, StoreEngine engine, bool primaryKey = false);
+/// Most digits before the point a number column holds (NUMERIC(18,2): 16,
+/// NUMERIC(18,4): 14); 0 for columns that are not decimal numbers.
+int wholeDigits(ColumnType type);
 /// CREATE TABLE and CREATE INDEX statements for one table.
 QStringList createStatements(const TableDef& table, StoreEngine engine);
 /// Everything a new, empty store needs, in order.

@@ -1,7 +1,10 @@
 #include "purchasing/purchase_documents.h"
 
 #include "foundation/data_module.h"
+#include "foundation/user_dialogs.h"
 #include "purchasing/stock_moves.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -102,9 +105,9 @@ QList<GridColumn> PurchaseRules::lineColumns() const
     };
 }
 
-Decimal PurchaseRules::lineAmount(const Decimal& quantity, const Decimal& price)
+std::optional<Decimal> PurchaseRules::lineAmount(const Decimal& quantity, const Decimal& price)
 {
-    return (quantity * price).centRoundedLine();
+    return quantity.timesCentRoundedLine(price);
 }
 
 void PurchaseRules::fillLine(DocumentForm& form, int row, const QSqlRecord& product)
@@ -117,35 +120,41 @@ void PurchaseRules::fillLine(DocumentForm& form, int row, const QSqlRecord& prod
     lineEdited(form, row, QStringLiteral("SL"));
 }
 
-void PurchaseRules::lineEdited(DocumentForm& form, int row, const QString& field)
+bool PurchaseRules::lineEdited(DocumentForm& form, int row, const QString& field)
 {
     if (field != QLatin1String("SL") && field != QLatin1String("DJ"))
-        return; // an amount typed over is kept until the quantity or price changes
+        return true; // an amount typed over is kept until the quantity or price changes
     RowTableModel& lines = form.lines();
-    lines.setValue(
-        row, QStringLiteral("JE"),
-        QVariant::fromValue(lineAmount(decimalOf(lines, row, "SL"), decimalOf(lines, row, "DJ"))));
+    const std::optional<Decimal> amount =
+        lineAmount(decimalOf(lines, row, "SL"), decimalOf(lines, row, "DJ"));
+    return amount && lines.setValue(row, QStringLiteral("JE"), QVariant::fromValue(*amount));
 }
 
-void PurchaseRules::updateOutstanding(DocumentForm& form)
+bool PurchaseRules::updateOutstanding(DocumentForm& form)
 {
-    const Decimal owed = form.headerDecimal(QStringLiteral("ZJE")) -
-                         form.headerDecimal(paidColumn()) -
-                         form.headerDecimal(QStringLiteral("HK"));
-    form.setHeader(QStringLiteral("QK"), QVariant::fromValue(owed.isNegative() ? Decimal() : owed));
+    std::optional<Decimal> owed =
+        form.headerDecimal(QStringLiteral("ZJE")).minus(form.headerDecimal(paidColumn()));
+    if (owed)
+        owed = owed->minus(form.headerDecimal(QStringLiteral("HK")));
+    if (!owed)
+        return false;
+    return form.setHeader(QStringLiteral("QK"),
+                          QVariant::fromValue(owed->isNegative() ? Decimal() : *owed));
 }
 
-void PurchaseRules::recomputeTotals(DocumentForm& form)
+bool PurchaseRules::recomputeTotals(DocumentForm& form)
 {
     const RowTableModel& lines = form.lines();
-    Decimal quantity, amount;
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        quantity += decimalOf(lines, row, "SL");
-        amount += decimalOf(lines, row, "JE");
+    std::optional<Decimal> quantity = Decimal(), amount = Decimal();
+    for (int row = 0; row < lines.rowCount() && quantity && amount; ++row) {
+        quantity = quantity->plus(decimalOf(lines, row, "SL"));
+        amount = amount->plus(decimalOf(lines, row, "JE"));
     }
-    form.setHeader(QStringLiteral("ZSL"), QVariant::fromValue(quantity));
-    form.setHeader(QStringLiteral("ZJE"), QVariant::fromValue(amount));
-    updateOutstanding(form);
+    if (!quantity || !amount)
+        return false;
+    form.setHeader(QStringLiteral("ZSL"), QVariant::fromValue(*quantity));
+    form.setHeader(QStringLiteral("ZJE"), QVariant::fromValue(*amount));
+    return updateOutstanding(form);
 }
 
 void PurchaseRules::loaded(DocumentForm& form)
@@ -165,15 +174,46 @@ void PurchaseRules::paidAmountEntered(DocumentForm& form)
     updateOutstanding(form);
 }
 
-void PurchaseRules::paidAmountChanged(DocumentForm& form, const QString& text)
+bool PurchaseRules::paidAmountChanged(DocumentForm& form, const QString& text)
 {
-    form.setHeader(paidColumn(), text.trimmed().isEmpty() ? QVariant() : QVariant(text));
+    const QString typed = text.trimmed();
+    bool outOfRange = false;
+    std::optional<Decimal> paid;
+    if (!typed.isEmpty()) {
+        paid = Decimal::parse(typed, &outOfRange);
+        if (!paid) {
+            static const QRegularExpression numberBegun(QStringLiteral("^[+-]?\\.?$"));
+            if (!outOfRange && numberBegun.match(typed).hasMatch())
+                return true;
+            refuse(form, outOfRange ? RowTableModel::outOfRangeMessage()
+                                    : QStringLiteral("“%1”只能输入数字！").arg(paidTitle()));
+            return false;
+        }
+    }
+    const QVariantMap before{{paidColumn(), form.header(paidColumn())},
+                             {QStringLiteral("QK"), form.header(QStringLiteral("QK"))}};
+    form.setHeader(paidColumn(), paid ? QVariant::fromValue(*paid) : QVariant());
     if (!m_enteringPayment)
-        return;
-    if (form.header(QStringLiteral("ZJE")).isNull())
+        return true;
+    if (form.header(QStringLiteral("ZJE")).isNull()) {
         form.setHeader(QStringLiteral("QK"), 0);
-    else
-        updateOutstanding(form);
+    } else if (!updateOutstanding(form)) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            form.setHeader(it.key(), it.value());
+        refuse(form, RowTableModel::outOfRangeMessage());
+        return false;
+    }
+    return true;
+}
+
+QString PurchaseRules::paidTitle() const
+{
+    return m_kind == Kind::Receipt ? u("实付") : u("实收");
+}
+
+void PurchaseRules::refuse(DocumentForm& form, const QString& message)
+{
+    form.dialogs().message(message, QStringLiteral("提示"), UserDialogs::Icon::Warning);
 }
 
 void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&)

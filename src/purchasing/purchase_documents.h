@@ -18,8 +18,8 @@ public:
 
     QList<GridColumn> lineColumns() const override;
     void fillLine(DocumentForm& form, int row, const QSqlRecord& product) override;
-    void lineEdited(DocumentForm& form, int row, const QString& field) override;
-    void recomputeTotals(DocumentForm& form) override;
+    bool lineEdited(DocumentForm& form, int row, const QString& field) override;
+    bool recomputeTotals(DocumentForm& form) override;
     void loaded(DocumentForm& form) override;
     bool quickSelectInStockOnly() const override { return m_kind == Kind::Return; }
     void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) override;
@@ -27,16 +27,20 @@ public:
     /// The paid-amount box gets the focus: from now on its changes move the
     /// outstanding amount; an empty box is filled with the total.
     void paidAmountEntered(DocumentForm& form);
-    /// Typing in the paid-amount box.
-    void paidAmountChanged(DocumentForm& form, const QString& text);
+    /// Typing in the paid-amount box. Text that is not a number (or one
+    /// beyond the column) is refused with its message and changes nothing;
+    /// false then. A lone sign or point, the start of a number, is let be.
+    bool paidAmountChanged(DocumentForm& form, const QString& text);
     bool isEnteringPayment() const { return m_enteringPayment; }
 
-    /// A line's amount: quantity × price under cent rounding, less a further
-    /// 0.01 when negative.
-    static Decimal lineAmount(const Decimal& quantity, const Decimal& price);
+    /// A line's amount: the exact quantity × price under cent rounding, less
+    /// a further 0.01 when negative; nullopt when out of range.
+    static std::optional<Decimal> lineAmount(const Decimal& quantity, const Decimal& price);
 
 private:
-    void updateOutstanding(DocumentForm& form);
+    bool updateOutstanding(DocumentForm& form);
+    QString paidTitle() const;
+    static void refuse(DocumentForm& form, const QString& message);
 
     Kind m_kind;
     bool m_enteringPayment = false;

@@ -36,6 +36,10 @@ DocumentType StockTakeRules::type()
     return t;
 }
 
+// The cells the counter fills in stand out: red, on grey where typed.
+const QColor kEntered(Qt::red);
+const QColor kEnteredFill(0xc0, 0xc0, 0xc0);
+
 QList<GridColumn> StockTakeRules::lineColumns() const
 {
     auto c = [](const char* field) {
@@ -55,10 +59,10 @@ QList<GridColumn> StockTakeRules::lineColumns() const
         c("DW").asReadOnly().withWidth(60),
         c("SCCJ").asReadOnly().withWidth(110),
         c("SL").asReadOnly().withFooter(GridFooter::sum(true)),
-        c("XSL"),
+        c("XSL").withColors(kEntered, kEnteredFill),
         c("YKSL").asReadOnly(),
-        c("XJE"),
-        c("YKJE").withFormat(QStringLiteral("#0.00")),
+        c("XJE").withColors(kEntered, kEnteredFill),
+        c("YKJE").withFormat(QStringLiteral("#0.00")).withColors(kEntered),
         c("JE").asReadOnly().withFormat(QStringLiteral("#0.00")).withFooter(GridFooter::sum(true)),
         c("BZ"),
     };
@@ -81,31 +85,39 @@ void StockTakeRules::fillLine(DocumentForm& form, int row, const QSqlRecord& pro
     lines.setValue(row, QStringLiteral("YKJE"), QVariant::fromValue(Decimal()));
 }
 
-void StockTakeRules::lineEdited(DocumentForm& form, int row, const QString& field)
+bool StockTakeRules::lineEdited(DocumentForm& form, int row, const QString& field)
 {
     RowTableModel& lines = form.lines();
     if (field == QLatin1String("XSL")) {
-        const Decimal difference = decimalOf(lines, row, "XSL") - decimalOf(lines, row, "SL");
-        lines.setValue(row, QStringLiteral("YKSL"), QVariant::fromValue(difference));
-        lines.setValue(row, QStringLiteral("YKJE"),
-                       QVariant::fromValue(difference * decimalOf(lines, row, "XJE")));
-    } else if (field == QLatin1String("XJE")) {
-        lines.setValue(
-            row, QStringLiteral("YKJE"),
-            QVariant::fromValue(decimalOf(lines, row, "XJE") * decimalOf(lines, row, "YKSL")));
+        const std::optional<Decimal> difference =
+            decimalOf(lines, row, "XSL").minus(decimalOf(lines, row, "SL"));
+        if (!difference ||
+            !lines.setValue(row, QStringLiteral("YKSL"), QVariant::fromValue(*difference)))
+            return false;
+        const std::optional<Decimal> amount = difference->times(decimalOf(lines, row, "XJE"));
+        return amount && lines.setValue(row, QStringLiteral("YKJE"), QVariant::fromValue(*amount));
     }
+    if (field == QLatin1String("XJE")) {
+        const std::optional<Decimal> amount =
+            decimalOf(lines, row, "XJE").times(decimalOf(lines, row, "YKSL"));
+        return amount && lines.setValue(row, QStringLiteral("YKJE"), QVariant::fromValue(*amount));
+    }
+    return true;
 }
 
-void StockTakeRules::recomputeTotals(DocumentForm& form)
+bool StockTakeRules::recomputeTotals(DocumentForm& form)
 {
     const RowTableModel& lines = form.lines();
-    Decimal quantity, amount;
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        quantity += decimalOf(lines, row, "YKSL");
-        amount += decimalOf(lines, row, "YKJE");
+    std::optional<Decimal> quantity = Decimal(), amount = Decimal();
+    for (int row = 0; row < lines.rowCount() && quantity && amount; ++row) {
+        quantity = quantity->plus(decimalOf(lines, row, "YKSL"));
+        amount = amount->plus(decimalOf(lines, row, "YKJE"));
     }
-    form.setHeader(QStringLiteral("ZSL"), QVariant::fromValue(quantity));
-    form.setHeader(QStringLiteral("ZJE"), QVariant::fromValue(amount));
+    if (!quantity || !amount)
+        return false;
+    form.setHeader(QStringLiteral("ZSL"), QVariant::fromValue(*quantity));
+    form.setHeader(QStringLiteral("ZJE"), QVariant::fromValue(*amount));
+    return true;
 }
 
 int StockTakeRules::generate(DocumentForm& form, bool includeZeroStock)

@@ -11,8 +11,8 @@ public:
 
     QList<GridColumn> lineColumns() const override;
     void fillLine(DocumentForm& form, int row, const QSqlRecord& product) override;
-    void lineEdited(DocumentForm& form, int row, const QString& field) override;
-    void recomputeTotals(DocumentForm& form) override;
+    bool lineEdited(DocumentForm& form, int row, const QString& field) override;
+    bool recomputeTotals(DocumentForm& form) override;
     void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) override;
 
     /// "生 成": a line per product (only those with stock unless

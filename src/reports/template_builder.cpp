@@ -1,5 +1,7 @@
 #include "reports/template_builder.h"
 
+#include "reports/engine/prepared_report.h"
+
 #include <cmath>
 
 namespace templatebuilder {
@@ -65,19 +67,30 @@ struct Cell
     QRectF rect;
 };
 
+/// The width a title needs on one line at the font size (points), mm: a
+/// Chinese character takes a full em, other characters about half of one.
+double titleWidth(const QString& title, double size)
+{
+    constexpr double mmPerPoint = 25.4 / 72;
+    double ems = 0;
+    for (const QChar c : title)
+        ems += c.unicode() >= 0x2e80 ? 1.0 : 0.55;
+    return ems * size * mmPerPoint + 2 * TextPaddingX + 0.5;
+}
+
 /// Columns split onto lines: as few lines as the width allows, each about
 /// as full as the others.
-QList<QList<int>> split(const QList<Column>& columns, double width)
+QList<QList<int>> split(const QList<double>& natural, double width)
 {
     double total = 0;
-    for (const Column& c : columns)
-        total += naturalWidth(c.kind);
+    for (double w : natural)
+        total += w;
     const int count = std::max(1, int(std::ceil(total / width - 0.001)));
     const double target = total / count;
     QList<QList<int>> lines{QList<int>()};
     double used = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        const double w = naturalWidth(columns.at(i).kind);
+    for (int i = 0; i < natural.size(); ++i) {
+        const double w = natural.at(i);
         if (!lines.last().isEmpty() && lines.size() < count && used + w / 2 > target) {
             lines.append(QList<int>());
             used = 0;
@@ -88,19 +101,20 @@ QList<QList<int>> split(const QList<Column>& columns, double width)
     return lines;
 }
 
-/// Columns laid across the width, onto as many lines as needed.
-QList<Cell> arrange(const QList<Column>& columns, double width, double rowHeight)
+/// Columns of the given natural widths laid across the width, onto as many
+/// lines as needed.
+QList<Cell> arrange(const QList<double>& natural, double width, double rowHeight)
 {
-    QList<QList<int>> lines = split(columns, width);
+    QList<QList<int>> lines = split(natural, width);
     for (const QList<int>& line : lines) {
         double used = 0;
         for (int i : line)
-            used += naturalWidth(columns.at(i).kind);
+            used += natural.at(i);
         if (used > width + 0.01) { // balancing overfilled a line: fill each line in turn instead
             lines = {QList<int>()};
             used = 0;
-            for (int i = 0; i < columns.size(); ++i) {
-                const double w = naturalWidth(columns.at(i).kind);
+            for (int i = 0; i < natural.size(); ++i) {
+                const double w = natural.at(i);
                 if (!lines.last().isEmpty() && used + w > width + 0.01) {
                     lines.append(QList<int>());
                     used = 0;
@@ -113,21 +127,37 @@ QList<Cell> arrange(const QList<Column>& columns, double width, double rowHeight
     }
     QList<Cell> cells;
     for (int l = 0; l < lines.size(); ++l) {
-        double natural = 0;
+        double sum = 0;
         for (int i : lines.at(l))
-            natural += naturalWidth(columns.at(i).kind);
-        const double k = width / natural;
+            sum += natural.at(i);
+        const double k = width / sum;
         double x = 0;
         for (int n = 0; n < lines.at(l).size(); ++n) {
             const int i = lines.at(l).at(n);
             const bool last = n + 1 == lines.at(l).size();
-            const double w =
-                last ? width - x : std::floor(naturalWidth(columns.at(i).kind) * k * 2) / 2;
+            const double w = last ? width - x : std::floor(natural.at(i) * k * 2) / 2;
             cells.append({i, QRectF(x, l * rowHeight, w, rowHeight)});
             x += w;
         }
     }
     return cells;
+}
+
+/// Texts that may run longer than their column; numbers and dates keep to it.
+bool isText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Id:
+    case Kind::Code:
+    case Kind::Name:
+    case Kind::Short:
+    case Kind::Text:
+    case Kind::Remark:
+    case Kind::Method:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -207,7 +237,11 @@ ReportBand& addTable(ReportTemplate& report, const QString& dataset, const QList
                      const FontSpec& f, double rowHeight, const QString& footerLabel)
 {
     const double width = report.page.printableSize().width();
-    const QList<Cell> cells = arrange(columns, width, rowHeight);
+    // A column is at least as wide as its title in the (bold) title font.
+    QList<double> natural;
+    for (const Column& c : columns)
+        natural << std::max(naturalWidth(c.kind), titleWidth(c.title, f.size));
+    const QList<Cell> cells = arrange(natural, width, rowHeight);
     const bool oneLine = cells.isEmpty() || cells.last().rect.top() < 0.01;
     const double height = cells.isEmpty() ? rowHeight : cells.last().rect.bottom();
 
@@ -225,13 +259,13 @@ ReportBand& addTable(ReportTemplate& report, const QString& dataset, const QList
         const Column& c = columns.at(cell.column);
         ReportItem title = text(cell.rect, c.title, bold, HAlign::Center);
         title.frame = Frame::all();
+        title.canGrow = oneLine; // a title squeezed by a full line wraps instead of being cut
         title.stretch = oneLine;
         header.items.append(title);
         ReportItem value = text(cell.rect, cellText(dataset, c), f, alignmentOf(c.kind));
         value.frame = Frame::all();
         // One line of cells grows with long texts; cells on several lines keep their places.
-        value.canGrow =
-            oneLine && (c.kind == Kind::Name || c.kind == Kind::Remark || c.kind == Kind::Text);
+        value.canGrow = oneLine && isText(c.kind);
         value.stretch = oneLine;
         value.wordWrap = true;
         data.items.append(value);

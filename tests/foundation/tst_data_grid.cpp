@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +77,51 @@ private slots:
         grid.reset();
         shown.reset();
         model.reset();
+    }
+
+    void columnsDrawTheirOwnColours()
+    {
+        QList<GridColumn> columns = memberColumns();
+        columns[MC].withColors(QColor(Qt::red), QColor(0xc0, 0xc0, 0xc0));
+        columns[ZJF].withColors(QColor(Qt::red));
+        RowTableModel coloured(store, columns);
+        coloured.setTable(QStringLiteral("BM_KH"), QStringLiteral("BM"),
+                          RowTableModel::EditMode::Cached);
+        coloured.appendRow({{"BM", "0001"}, {"MC", "张三张三张三"}, {"ZJF", "8888"}});
+        coloured.appendRow({{"BM", "0002"}, {"MC", "李四李四李四"}, {"ZJF", "8888"}});
+        coloured.setCurrentRow(-1);
+        RowFilterModel rows(&coloured);
+        DataGrid view;
+        view.bind(&rows);
+        view.resize(420, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage image = view.viewport()->grab().toImage();
+        auto colours = [&](int row, int column) {
+            const QRect cell = view.visualRect(rows.index(row, column)).adjusted(2, 2, -2, -2);
+            QList<QColor> seen;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    seen << image.pixelColor(x * image.width() / view.viewport()->width(),
+                                             y * image.height() / view.viewport()->height());
+            return seen;
+        };
+        auto reddish = [](const QColor& c) {
+            return c.red() > 150 && c.green() < 110 && c.blue() < 110;
+        };
+        for (int row = 0; row < 2; ++row) {
+            // Red on grey in every row, whatever the alternating colour.
+            const QList<QColor> name = colours(row, MC);
+            QCOMPARE(name.first(), QColor(0xc0, 0xc0, 0xc0));
+            QVERIFY(std::any_of(name.cbegin(), name.cend(), reddish));
+            // Red on the grid's own background.
+            const QList<QColor> points = colours(row, ZJF);
+            QVERIFY(points.first() != QColor(0xc0, 0xc0, 0xc0));
+            QVERIFY(std::any_of(points.cbegin(), points.cend(), reddish));
+            // Columns without colours of their own draw no red.
+            const QList<QColor> code = colours(row, BM);
+            QVERIFY(std::none_of(code.cbegin(), code.cend(), reddish));
+        }
     }
 
     void theColumnSpecsAreApplied()

@@ -663,6 +663,143 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(std::overflow_error, dec(a).roundedHalfAwayFromZero(0));
     }
 
+    void checkedOperationsReportOverflow_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("result"); // empty: out of range
+
+        QTest::newRow("plus") << "+"
+                              << "1.5"
+                              << "2.25"
+                              << "3.75";
+        QTest::newRow("plus beyond") << "+" << maxText << "0.0001"
+                                     << "";
+        QTest::newRow("minus") << "-"
+                               << "1"
+                               << "2.5"
+                               << "-1.5";
+        QTest::newRow("minus beyond") << "-"
+                                      << "-" + maxText << "0.0001"
+                                      << "";
+        QTest::newRow("times") << "*"
+                               << "1.2345"
+                               << "0.5"
+                               << "0.6173";
+        QTest::newRow("times: a huge quantity at 35") << "*"
+                                                      << "900000000000000"
+                                                      << "35"
+                                                      << "";
+        QTest::newRow("times: a barcode at 134") << "*"
+                                                 << "6901234567890"
+                                                 << "134"
+                                                 << "";
+        QTest::newRow("cents: exact product rounds once") << "cents"
+                                                          << "0.99"
+                                                          << "0.005"
+                                                          << "0";
+        QTest::newRow("cents: half a cent") << "cents"
+                                            << "0.5"
+                                            << "0.01"
+                                            << "0.01";
+        QTest::newRow("cents: negative cut toward zero") << "cents"
+                                                         << "-1"
+                                                         << "1.234"
+                                                         << "-1.22";
+        QTest::newRow("cents: negative half") << "cents"
+                                              << "-1"
+                                              << "2.5"
+                                              << "-2.49";
+        QTest::newRow("cents: beyond") << "cents"
+                                       << "900000000000000"
+                                       << "35"
+                                       << "";
+        QTest::newRow("line: exact product rounds once") << "line"
+                                                         << "0.99"
+                                                         << "0.005"
+                                                         << "0";
+        QTest::newRow("line: negative less a cent") << "line"
+                                                    << "-1"
+                                                    << "2.5"
+                                                    << "-2.5";
+        QTest::newRow("line: a tiny negative is zero") << "line"
+                                                       << "-0.99"
+                                                       << "0.005"
+                                                       << "0";
+        QTest::newRow("line: beyond") << "line" << maxText << "2"
+                                      << "";
+    }
+
+    void checkedOperationsReportOverflow()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, result);
+
+        std::optional<Decimal> got;
+        if (operation == u"+")
+            got = dec(a).plus(dec(b));
+        else if (operation == u"-")
+            got = dec(a).minus(dec(b));
+        else if (operation == u"*")
+            got = dec(a).times(dec(b));
+        else if (operation == u"cents")
+            got = dec(a).timesRoundedToCents(dec(b));
+        else
+            got = dec(a).timesCentRoundedLine(dec(b));
+        QCOMPARE(got.has_value(), !result.isEmpty());
+        if (got)
+            QCOMPARE(*got, dec(result));
+    }
+
+    void wholeDigits_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<bool>("fits");
+
+        QTest::newRow("no limit") << maxText << 0 << true;
+        QTest::newRow("14 digits, largest") << "99999999999999.9999" << 14 << true;
+        QTest::newRow("14 digits, one more") << "100000000000000" << 14 << false;
+        QTest::newRow("14 digits, negative") << "-100000000000000" << 14 << false;
+        QTest::newRow("16 digits hold the whole range") << "-" + maxText << 16 << true;
+        QTest::newRow("2 digits") << "99.99" << 2 << true;
+        QTest::newRow("2 digits, 100") << "100" << 2 << false;
+    }
+
+    void wholeDigits()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, digits);
+        QFETCH(bool, fits);
+        QCOMPARE(dec(value).fitsWholeDigits(digits), fits);
+    }
+
+    void parseTellsOutOfRangeFromMalformed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<bool>("outOfRange");
+
+        QTest::newRow("number") << "12.5" << true << false;
+        QTest::newRow("letters") << "30abc" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("too large") << "1000000000000000" << false << true;
+        QTest::newRow("too small") << "-922337203685477.5808" << false << true;
+    }
+
+    void parseTellsOutOfRangeFromMalformed()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, parsed);
+        QFETCH(bool, outOfRange);
+        bool beyond = !outOfRange;
+        QCOMPARE(Decimal::parse(text, &beyond).has_value(), parsed);
+        QCOMPARE(beyond, outOfRange);
+    }
+
     void construction()
     {
         QCOMPARE(Decimal(), dec("0"));

@@ -301,6 +301,10 @@ private slots:
                                       << "0.8a"
                                       << "“折扣率（%）”只能输入数字！"
                                       << "1";
+        QTest::newRow("a number beyond the range") << "ZK"
+                                                   << "1000000000000000"
+                                                   << "数值超出范围！"
+                                                   << "1";
         QTest::newRow("date") << "RQ"
                               << "2024-3-9"
                               << ""
@@ -330,6 +334,44 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(refused.first().at(2).toString(), message);
         QCOMPARE(model->hasPendingChanges(), message.isEmpty());
+    }
+
+    void numbersMustFitTheirStoredColumn_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("taken");
+        // NUMERIC(18,4) holds 14 digits before the point.
+        QTest::newRow("four places, largest") << "XSD_MX"
+                                              << "MXJF" << QVariant("99999999999999.9999") << true;
+        QTest::newRow("four places, one more digit")
+            << "XSD_MX"
+            << "MXJF" << QVariant("100000000000000") << false;
+        QTest::newRow("four places, negative") << "XSD_MX"
+                                               << "MXJF" << QVariant("-100000000000000") << false;
+        QTest::newRow("four places, as a decimal")
+            << "XSD_MX"
+            << "MXJF" << QVariant::fromValue(*Decimal::parse(u"100000000000000")) << false;
+        // NUMERIC(18,2) holds more than the value type does.
+        QTest::newRow("two places, the largest value")
+            << "RKD_MX"
+            << "SL" << QVariant("922337203685477.5807") << true;
+        QTest::newRow("two places, beyond the value type")
+            << "RKD_MX"
+            << "SL" << QVariant("922337203685478") << false;
+    }
+    void numbersMustFitTheirStoredColumn()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, taken);
+        QString why;
+        const auto converted =
+            RowTableModel::toColumnType(GridColumn::of(table, field), value, &why);
+        QCOMPARE(converted.has_value(), taken);
+        QCOMPARE(why, taken ? QString() : QStringLiteral("数值超出范围！"));
     }
 
     void anEditCheckCanRefuseAValue()

@@ -5,6 +5,7 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include <QColor>
 #include <QTest>
 
 namespace {
@@ -240,6 +241,13 @@ private slots:
         QTest::newRow("plain") << "10"
                                << "5"
                                << "50";
+        // 0.00495 exactly: one cent rounding, not a rounding to four places first.
+        QTest::newRow("exact product rounds once") << "0.99"
+                                                   << "0.005"
+                                                   << "0";
+        QTest::newRow("exact product just over half a cent") << "0.99"
+                                                             << "0.0051"
+                                                             << "0.01";
     }
     void lineAmounts()
     {
@@ -431,6 +439,33 @@ private slots:
         QCOMPARE(std::get<1>(stockOf("0101")), dec("50"));
     }
 
+    void stockTakeMarksTheCountedCells_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("fill");
+        const QColor red(Qt::red), grey(0xc0, 0xc0, 0xc0);
+        QTest::newRow("counted quantity") << "XSL" << red << grey;
+        QTest::newRow("unit price") << "XJE" << red << grey;
+        QTest::newRow("gain or loss amount") << "YKJE" << red << QColor();
+        QTest::newRow("book quantity") << "SL" << QColor() << QColor();
+        QTest::newRow("gain or loss quantity") << "YKSL" << QColor() << QColor();
+    }
+    void stockTakeMarksTheCountedCells()
+    {
+        QFETCH(QString, field);
+        QFETCH(QColor, text);
+        QFETCH(QColor, fill);
+        addProduct("0101", "10", "50", "5");
+        DocumentForm form(f->dm(), f->dialogs, StockTakeRules::type(),
+                          std::make_unique<StockTakeRules>());
+        form.newDocument();
+        QVERIFY(form.addProductLine(QStringLiteral("0101")));
+        const QModelIndex cell = form.lines().index(0, form.lines().fieldIndex(field));
+        QCOMPARE(form.lines().data(cell, Qt::ForegroundRole).value<QColor>(), text);
+        QCOMPARE(form.lines().data(cell, Qt::BackgroundRole).value<QColor>(), fill);
+    }
+
     void stockTakeGeneratesAndWarnsAboutNegativeStock()
     {
         addProduct("0101", "10", "50", "5");
@@ -505,6 +540,219 @@ private slots:
         form->setNumber(QStringLiteral("X1"));
         QVERIFY(!form->isNewDocument());
         QVERIFY(!form->isApproved());
+    }
+
+    void numbersBeyondTheColumnsAreRefusedAtTheCell_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("throughTheGrid");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a huge quantity at 35") << "SL"
+                                               << "900000000000000"
+                                               << "35" << false << false;
+        QTest::newRow("the same typed into the grid") << "SL"
+                                                      << "900000000000000"
+                                                      << "35" << true << false;
+        QTest::newRow("a barcode scanned into the quantity at 134") << "SL"
+                                                                    << "6901234567890"
+                                                                    << "134" << true << false;
+        QTest::newRow("the barcode at 133 still fits") << "SL"
+                                                       << "6901234567890"
+                                                       << "133" << false << true;
+        QTest::newRow("a price beyond every column") << "DJ"
+                                                     << "10000000000000000"
+                                                     << "35" << false << false;
+        QTest::newRow("a price whose amount does not fit") << "DJ"
+                                                           << "900000000000000"
+                                                           << "35" << false << false;
+    }
+    void numbersBeyondTheColumnsAreRefusedAtTheCell()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, price);
+        QFETCH(bool, throughTheGrid);
+        QFETCH(bool, taken);
+        addProduct("0101", "0", "0", "0", "1");
+        auto form = receipt();
+        form->newDocument();
+        addLine(*form, "0101", field == QLatin1String("SL") ? "2" : "3",
+                field == QLatin1String("SL") ? price.toLatin1() : "1.5");
+        const QVariant quantity = form->lines().value(0, QStringLiteral("SL"));
+        const QVariant unitPrice = form->lines().value(0, QStringLiteral("DJ"));
+        const QVariant amount = form->lines().value(0, QStringLiteral("JE"));
+        const Decimal total = form->headerDecimal(QStringLiteral("ZJE"));
+        f->dialogs.clear();
+
+        bool accepted = false;
+        if (throughTheGrid) {
+            // As the grid's editor commits it.
+            const QModelIndex cell = form->lines().index(0, form->lines().fieldIndex(field));
+            accepted = form->lines().setData(cell, typed) &&
+                       form->lines().value(0, field).value<Decimal>() == dec(typed.toLatin1());
+        } else {
+            accepted = form->editLine(0, field, typed);
+        }
+        QCOMPARE(accepted, taken);
+        if (taken) {
+            QVERIFY(f->dialogs.entries.isEmpty());
+            return;
+        }
+        QCOMPARE(lastText(), QStringLiteral("数值超出范围！"));
+        QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
+        // Nothing changed: the line, the totals and what is saved.
+        QCOMPARE(form->lines().value(0, QStringLiteral("SL")).value<Decimal>(),
+                 quantity.value<Decimal>());
+        QCOMPARE(form->lines().value(0, QStringLiteral("DJ")).value<Decimal>(),
+                 unitPrice.value<Decimal>());
+        QCOMPARE(form->lines().value(0, QStringLiteral("JE")).value<Decimal>(),
+                 amount.value<Decimal>());
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), total);
+        QVERIFY(form->save());
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT JE FROM RKD_MX WHERE ID = ?"), {form->number()})),
+                 amount.value<Decimal>());
+    }
+
+    void aTotalBeyondItsColumnIsRefused()
+    {
+        addProduct("0101", "0", "0", "0", "1");
+        auto form = receipt();
+        form->newDocument();
+        addLine(*form, "0101", "500000000000000", "1");
+        addLine(*form, "0101", "1", "1");
+        f->dialogs.clear();
+        // Each amount fits; their sum does not.
+        QVERIFY(!form->editLine(1, QStringLiteral("SL"), QStringLiteral("500000000000000")));
+        QCOMPARE(lastText(), QStringLiteral("数值超出范围！"));
+        QCOMPARE(form->lines().value(1, QStringLiteral("SL")).value<Decimal>(), dec("1"));
+        QCOMPARE(form->lines().value(1, QStringLiteral("JE")).value<Decimal>(), dec("1"));
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec("500000000000001"));
+    }
+
+    void aProductWhosePriceTakesTheTotalBeyondItsColumnIsNotAdded()
+    {
+        addProduct("0101", "0", "0", "0", "600000000000000");
+        auto form = receipt();
+        form->newDocument();
+        QVERIFY(form->addProductLine(QStringLiteral("0101")));
+        f->dialogs.clear();
+        QVERIFY(!form->addProductLine(QStringLiteral("0101")));
+        QCOMPARE(lastText(), QStringLiteral("数值超出范围！"));
+        QCOMPARE(form->lines().rowCount(), 1);
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec("600000000000000"));
+    }
+
+    void aStockTakeCountBeyondItsColumnIsRefused()
+    {
+        addProduct("0101", "10", "350", "35");
+        auto rules = std::make_unique<StockTakeRules>();
+        StockTakeRules* stockTake = rules.get();
+        DocumentForm form(f->dm(), f->dialogs, StockTakeRules::type(), std::move(rules));
+        form.newDocument();
+        QCOMPARE(stockTake->generate(form, false), 1);
+        QVERIFY(!form.editLine(0, QStringLiteral("XSL"), QStringLiteral("900000000000000")));
+        QCOMPARE(lastText(), QStringLiteral("数值超出范围！"));
+        QCOMPARE(form.lines().value(0, QStringLiteral("XSL")).value<Decimal>(), dec("10"));
+        QCOMPARE(form.lines().value(0, QStringLiteral("YKSL")).value<Decimal>(), dec("0"));
+        QCOMPARE(form.lines().value(0, QStringLiteral("YKJE")).value<Decimal>(), dec("0"));
+        QVERIFY(form.editLine(0, QStringLiteral("XSL"), QStringLiteral("8")));
+        QCOMPARE(form.headerDecimal(QStringLiteral("ZJE")), dec("-70"));
+    }
+
+    void paidAmountRefusesWhatIsNotANumber_data()
+    {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: taken
+        QTest::addColumn<QString>("paid");    // what stands afterwards
+        QTest::newRow("receipt: letters") << false << "30abc"
+                                          << "“实付”只能输入数字！"
+                                          << "40";
+        QTest::newRow("return: letters") << true << "30abc"
+                                         << "“实收”只能输入数字！"
+                                         << "40";
+        QTest::newRow("a lone sign is a number begun") << false << "-"
+                                                       << ""
+                                                       << "40";
+        QTest::newRow("a number") << false << "30"
+                                  << ""
+                                  << "30";
+        QTest::newRow("beyond the range") << false << "1000000000000000"
+                                          << "数值超出范围！"
+                                          << "40";
+        QTest::newRow("an outstanding amount out of range") << false << "-922337203685477"
+                                                            << "数值超出范围！"
+                                                            << "40";
+    }
+    void paidAmountRefusesWhatIsNotANumber()
+    {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, paid);
+        addProduct("0101", "10", "1000", "100");
+        auto form = isReturn ? purchaseReturn() : receipt();
+        form->newDocument();
+        addLine(*form, "0101", "1", "100");
+        m_rules->paidAmountEntered(*form);
+        QVERIFY(m_rules->paidAmountChanged(*form, QStringLiteral("40")));
+        QCOMPARE(form->headerDecimal(QStringLiteral("QK")), dec("60"));
+        f->dialogs.clear();
+        QCOMPARE(m_rules->paidAmountChanged(*form, typed), message.isEmpty());
+        QCOMPARE(f->dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        const QString column = isReturn ? QStringLiteral("SS") : QStringLiteral("SF");
+        QCOMPARE(form->headerDecimal(column), *Decimal::parse(paid));
+        QCOMPARE(form->headerDecimal(QStringLiteral("QK")), dec("100") - *Decimal::parse(paid));
+    }
+
+    void clearingTheSupplierCodeClearsTheSupplier()
+    {
+        addProduct("0101", "0", "0", "0", "3");
+        auto form = receipt();
+        form->newDocument();
+        QVERIFY(form->addProductLine(QStringLiteral("0101")));
+        QCOMPARE(form->headerText(QStringLiteral("GHSBM")), QStringLiteral("001"));
+        QVERIFY(form->counterpartEntered(QString()));
+        QCOMPARE(form->headerText(QStringLiteral("GHSBM")), QString());
+        QCOMPARE(form->headerText(QStringLiteral("GHSMC")), QString());
+        QVERIFY(!form->save());
+        QCOMPARE(lastText(), QStringLiteral("请输入客户编码和姓名!"));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM RKD_ZB WHERE ID = ?"),
+                             {form->number()})
+                     .toInt(),
+                 0);
+    }
+
+    void aPartlySettledReturnRoundTripsTheSupplierBalance()
+    {
+        // Approved, then a payment voucher settled 3 of its 10: HK 3, QK 7.
+        addProduct("0101", "8", "40", "5");
+        f->store().execute(
+            QStringLiteral("UPDATE BM_GHS SET LJJE = 0, ZHQK = 93.38 WHERE BM = '001'"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO THD_ZB (ID, RQ, GHSBM, GHSMC, ZSL, ZJE, SS, QK, HK, SH) VALUES "
+            "('2024111800100001', '2024-11-18', '001', '通用供货商', 2, 10, 0, 7, 3, 'T')"));
+        f->store().execute(QStringLiteral("INSERT INTO THD_MX (ID, SPBM, SPMC, SL, DJ, JE) VALUES "
+                                          "('2024111800100001', '0101', '相框0101', 2, 5, 10)"));
+        auto form = purchaseReturn();
+        form->setNumber(QStringLiteral("2024111800100001"));
+        QVERIFY(form->isApproved());
+        QCOMPARE(form->headerDecimal(QStringLiteral("HK")), dec("3"));
+
+        QVERIFY(form->Shtg(false));
+        QCOMPARE(supplier().second, dec("100.38"));
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT QK FROM THD_ZB WHERE ID = '2024111800100001'"))),
+                 dec("7"));
+        QVERIFY(form->Shtg(true));
+        QCOMPARE(supplier().second, dec("93.38"));
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT HK FROM THD_ZB WHERE ID = '2024111800100001'"))),
+                 dec("3"));
     }
 
     void twoWindowsKeepTheirOwnDocuments()

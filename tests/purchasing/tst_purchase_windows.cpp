@@ -109,6 +109,90 @@ private slots:
         QCOMPARE(close.seen, QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
     }
 
+    void clearingTheSupplierCodeBoxClearsTheSupplier()
+    {
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        window->form().addProductLine(QStringLiteral("0101"));
+        QLineEdit* code = child<QLineEdit>(window, "KHBM");
+        code->setFocus();
+        code->selectAll();
+        QTest::keyClick(code, Qt::Key_Delete);
+        QTest::keyClick(code, Qt::Key_Tab); // leaving the box
+        QCOMPARE(child<QLineEdit>(window, "KHMC")->text(), QString());
+        QCOMPARE(window->form().headerText(QStringLiteral("GHSBM")), QString());
+        ModalAnswerer answerer({QMessageBox::Ok});
+        child<QToolButton>(window, "ToolButton_bc")->click();
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("请输入客户编码和姓名!")});
+    }
+
+    void aQuantityBeyondItsColumnIsRefusedInTheGrid()
+    {
+        auto* window =
+            qobject_cast<Trkd*>(main->dispatcher().run(QStringLiteral("purchaseReceipt")));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QVERIFY(window->form().addProductLine(QStringLiteral("0101")));
+        DataGrid* grid = child<DataGrid>(window, "DBGridEh1");
+        const QModelIndex quantity =
+            grid->model()->index(0, window->form().lines().fieldIndex(QStringLiteral("SL")));
+        grid->setFocus();
+        grid->setCurrentIndex(quantity);
+        grid->edit(quantity);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("900000000000000"));
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(answerer.seen, QStringList{QStringLiteral("数值超出范围！")});
+        }
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("SL")).value<Decimal>(),
+                 Decimal::fromInt(1));
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("JE")).value<Decimal>(),
+                 Decimal::fromInt(35));
+        QCOMPARE(child<QLineEdit>(window, "YS")->text(), QStringLiteral("35.00"));
+        QVERIFY(window->isVisible());
+    }
+
+    void thePaidBoxRefusesLetters_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receipt") << "purchaseReceipt"
+                                 << "SF"
+                                 << "“实付”只能输入数字！";
+        QTest::newRow("return") << "purchaseReturn"
+                                << "SS"
+                                << "“实收”只能输入数字！";
+    }
+    void thePaidBoxRefusesLetters()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        auto* window = qobject_cast<PurchaseWindow*>(main->dispatcher().run(command));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        window->form().addProductLine(QStringLiteral("0101"));
+        QLineEdit* paid = child<QLineEdit>(window, box.toLatin1().constData());
+        paid->setFocus();
+        QCOMPARE(paid->text(), QStringLiteral("35.00"));
+        paid->selectAll();
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            QTest::keyClicks(paid, QStringLiteral("30a"));
+            QCOMPARE(answerer.seen, QStringList{message});
+        }
+        // The box shows the amount that stands.
+        QCOMPARE(paid->text(), QStringLiteral("30.00"));
+        QCOMPARE(window->form().headerDecimal(box), Decimal::fromInt(30));
+        QCOMPARE(child<QLineEdit>(window, "WF")->text(), QStringLiteral("5.00"));
+    }
+
     void severalMatchesOpenTheMatchListWhoseChoiceIsANewLine()
     {
         f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LB, JJ) VALUES ('0102', "

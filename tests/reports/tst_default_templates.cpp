@@ -87,6 +87,50 @@ private slots:
         QVERIFY2(labels || text.contains(QStringLiteral("青禾影楼")), qPrintable(text.left(400)));
     }
 
+    void purchaseLinesShowTheirWholeTexts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("receipt") << "rkd.json"
+                                 << "RKD_MX";
+        QTest::newRow("return") << "thd.json"
+                                << "THD_MX";
+    }
+    void purchaseLinesShowTheirWholeTexts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, lines);
+        const ReportTemplate report = templatefile::load(QDir(m_folder).filePath(file));
+        const ReportData sample = sampleReportData(report, 3);
+        // The sample with a model and extra information as studios type them.
+        ReportData data;
+        for (const QString& name : sample.datasetNames()) {
+            ReportDataset set = *sample.dataset(name);
+            if (name.compare(lines, Qt::CaseInsensitive) == 0) {
+                set.setValue(0, set.columnIndex(QStringLiteral("XH")), QStringLiteral("12寸30页"));
+                set.setValue(0, set.columnIndex(QStringLiteral("SCCJ")),
+                             QStringLiteral("附加信息防潮包装"));
+            }
+            data.addDataset(set);
+        }
+        const PreparedReport prepared = prepareReport(report, data);
+        QVERIFY(!prepared.isEmpty());
+        QStringList seen;
+        for (const PreparedElement& e : prepared.pages.first().elements) {
+            if (e.kind != PreparedElement::Kind::Text)
+                continue;
+            for (const QString& whole :
+                 {QStringLiteral("型号"), QStringLiteral("附加信息"), QStringLiteral("12寸30页"),
+                  QStringLiteral("附加信息防潮包装")}) {
+                if (e.text != whole)
+                    continue;
+                seen << whole;
+                QVERIFY2(!e.clip, qPrintable(whole + QStringLiteral(" is cut")));
+            }
+        }
+        QCOMPARE(seen.size(), 4);
+    }
+
     void studioDesignsAreKept()
     {
         const QString path = QDir(m_folder).filePath(QStringLiteral("xsd.json"));

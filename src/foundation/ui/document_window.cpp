@@ -266,7 +266,7 @@ void DocumentWindow::build()
         connect(m_counterpartCode, &QLineEdit::editingFinished, this, [this] {
             const QString code = m_counterpartCode->text().trimmed();
             const auto& spec = *m_form->type().counterpart;
-            if (code.isEmpty() || code == m_form->headerText(spec.codeColumn))
+            if (code == m_form->headerText(spec.codeColumn))
                 return;
             if (!m_form->counterpartEntered(code))
                 m_counterpartCode->setFocus();

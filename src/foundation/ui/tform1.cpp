@@ -20,9 +20,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -403,12 +405,30 @@ void Tform1::showEvent(QShowEvent* event)
 
 void Tform1::closeEvent(QCloseEvent* event)
 {
-    if (m_closeGuard && !m_closeGuard()) {
+    // The windows first: one that stays (its question answered 否 or 取消,
+    // or its save failed) keeps the program open without a backup, and the
+    // backup then holds what the others have just saved.
+    if (!closeOtherWindows() || (m_closeGuard && !m_closeGuard())) {
         event->ignore();
         return;
     }
-    m_workArea->closeAllSubWindows();
     event->accept();
+}
+
+bool Tform1::closeOtherWindows()
+{
+    // Guarded: a window's question runs a nested event loop meanwhile.
+    QList<QPointer<QWidget>> windows;
+    for (QMdiSubWindow* sub : m_workArea->subWindowList())
+        windows << sub;
+    // The separate windows the main window owns that are open.
+    for (QWidget* window : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (window->isWindow() && window->isVisible())
+            windows << window;
+    for (const QPointer<QWidget>& window : std::as_const(windows))
+        if (window && !window->close())
+            return false;
+    return true;
 }
 
 bool Tform1::eventFilter(QObject* watched, QEvent* event)

@@ -56,8 +56,12 @@ public:
     /// The background picture, stretched over the work area.
     bool setBackgroundPicture(const QString& path);
 
-    /// What the close asks first (the backup question); true lets it close.
+    /// What the close asks once every other window has closed (the backup
+    /// question); true lets it close.
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    /// Closes the child windows and the open separate windows, each asking
+    /// about its own unsaved work; false as soon as one stays open.
+    bool closeOtherWindows();
 
     /// The status bar's clock text for a moment: date, time and weekday.
     static QString clockText(const QDateTime& moment);

@@ -11,8 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+const QSize kSize(761, 379);
+} // namespace
 
 TGGQX::TGGQX(TDM_CS& dataModule, QWidget* parent)
     : QWidget(parent), m_dialogs(this), m_editor(dataModule, m_dialogs)
@@ -75,7 +80,7 @@ TGGQX::TGGQX(TDM_CS& dataModule, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(toolbar);
     layout->addLayout(lists, 1);
-    resize(761, 379);
+    resize(kSize);
 
     connect(save, &QToolButton::clicked, this, &TGGQX::save);
     connect(exit, &QToolButton::clicked, this, &QWidget::close);
@@ -93,6 +98,9 @@ void TGGQX::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        // The size is the frame's in the work area, not the contents' wish.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->resize(kSize);
         choose(m_employee->currentText());
     }
 }

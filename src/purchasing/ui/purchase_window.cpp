@@ -47,8 +47,17 @@ PurchaseWindow::PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentP
     m_repaid = addAmountBox(QStringLiteral("还款："), "HK", false);
     m_paid->installEventFilter(this);
     connect(m_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_rules->paidAmountChanged(form(), text);
+        // A refused text gives way to what was typed before it.
+        if (m_rules->paidAmountChanged(form(), text))
+            m_paidTyped = text;
+        else
+            m_paid->setText(m_paidTyped);
         m_owed->setText(amountText(form(), "QK"));
+    });
+    connect(m_paid, &QLineEdit::editingFinished, this, [this] {
+        // A lone sign or point left behind is no amount.
+        if (!m_paid->text().trimmed().isEmpty() && !Decimal::parse(m_paid->text()))
+            showPaid();
     });
     headerShown();
 }
@@ -59,9 +68,15 @@ void PurchaseWindow::headerShown()
         return;
     m_total->setText(amountText(form(), "ZJE"));
     if (!m_paid->hasFocus())
-        m_paid->setText(amountText(form(), m_rules->paidColumn().toLatin1().constData()));
+        showPaid();
     m_owed->setText(amountText(form(), "QK"));
     m_repaid->setText(amountText(form(), "HK"));
+}
+
+void PurchaseWindow::showPaid()
+{
+    m_paid->setText(amountText(form(), m_rules->paidColumn().toLatin1().constData()));
+    m_paidTyped = m_paid->text();
 }
 
 void PurchaseWindow::approvalShown(bool approved)
@@ -74,7 +89,7 @@ bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_paid && event->type() == QEvent::FocusIn && form().hasDocument()) {
         m_rules->paidAmountEntered(form());
-        m_paid->setText(amountText(form(), m_rules->paidColumn().toLatin1().constData()));
+        showPaid();
         m_owed->setText(amountText(form(), "QK"));
     }
     return DocumentWindow::eventFilter(watched, event);

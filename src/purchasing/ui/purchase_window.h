@@ -20,11 +20,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showPaid();
+
     PurchaseRules* m_rules;
     QLineEdit* m_total = nullptr;
     QLineEdit* m_paid = nullptr;
     QLineEdit* m_owed = nullptr;
     QLineEdit* m_repaid = nullptr;
+    QString m_paidTyped; ///< the paid box's last text that was taken
 };
 
 /// "采购入库单".
