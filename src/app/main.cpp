@@ -1,12 +1,12 @@
 // Start-up: one instance per machine, the application title, the data
 // module, the main window with its login, then the message loop.
+#include "app/tform1.h"
 #include "foundation/app_context.h"
 #include "foundation/data_module.h"
 #include "foundation/fonts.h"
 #include "foundation/platform/single_instance.h"
 #include "foundation/program_title.h"
 #include "foundation/ui/program_icon.h"
-#include "foundation/ui/tform1.h"
 #include "foundation/ui/widget_user_dialogs.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "masterdata/ui/txzkh.h"
 
-#include "foundation/ui/tform1.h"
+#include "app/tform1.h"
 #include "maintenance/ui/tsjfx.h"
 #include "masterdata/ui/txzghs.h"
 

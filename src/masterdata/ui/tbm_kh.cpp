@@ -1,10 +1,10 @@
 #include "masterdata/ui/tbm_kh.h"
 
+#include "app/tform1.h"
 #include "foundation/data_module.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
 #include "memberaccounts/ui/tjfxg.h"
 
 #include <QCloseEvent>

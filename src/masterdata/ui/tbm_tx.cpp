@@ -1,10 +1,10 @@
 #include "masterdata/ui/tbm_tx.h"
 
+#include "app/tform1.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

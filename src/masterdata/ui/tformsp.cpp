@@ -1,12 +1,12 @@
 #include "masterdata/ui/tformsp.h"
 
+#include "app/tform1.h"
 #include "foundation/data_module.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
 #include "masterdata/product_picture.h"
 #include "masterdata/ui/category_tree_view.h"
 #include "masterdata/ui/tbm_tp.h"

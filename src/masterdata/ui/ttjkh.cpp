@@ -1,7 +1,7 @@
 #include "masterdata/ui/ttjkh.h"
 
+#include "app/tform1.h"
 #include "foundation/data_module.h"
-#include "foundation/ui/tform1.h"
 #include "masterdata/ui/txzkh.h"
 
 #include <QCalendarWidget>

@@ -1,10 +1,10 @@
 #include "masterdata/ui/txzsp.h"
 
+#include "app/tform1.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
 #include "masterdata/ui/category_tree_view.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "memberaccounts/ui/tjfxg.h"
 
-#include "foundation/ui/tform1.h"
+#include "app/tform1.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

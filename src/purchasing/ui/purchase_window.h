@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ui/document_window.h"
+#include "documents/ui/document_window.h"
 #include "purchasing/purchase_documents.h"
 
 /// The purchase receipt `Trkd` and the purchase return `Tthd`: the document

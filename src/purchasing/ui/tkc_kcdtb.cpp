@@ -1,7 +1,7 @@
 #include "purchasing/ui/tkc_kcdtb.h"
 
+#include "app/tform1.h"
 #include "foundation/ui/data_grid.h"
-#include "foundation/ui/tform1.h"
 #include "reports/ui/tgg_dj.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ui/document_window.h"
+#include "documents/ui/document_window.h"
 #include "purchasing/stock_take.h"
 
 class QCheckBox;

@@ -1,10 +1,10 @@
-#include "foundation/ui/document_window.h"
+#include "documents/ui/document_window.h"
 
+#include "app/tform1.h"
 #include "foundation/data_module.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
 #include "masterdata/product_choice.h"
 #include "reports/ui/tgg_dj.h"
 

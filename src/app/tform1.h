@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/command_dispatcher.h"
 #include "foundation/program_title.h"
-#include "foundation/ui/command_dispatcher.h"
 #include "foundation/ui/shared_windows.h"
 #include "foundation/ui/widget_user_dialogs.h"
 

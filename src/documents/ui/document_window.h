@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/document_form.h"
+#include "documents/document_form.h"
 #include "foundation/ui/widget_user_dialogs.h"
 
 #include <QWidget>
