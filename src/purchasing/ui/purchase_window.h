@@ -9,7 +9,7 @@ class PurchaseWindow : public DocumentWindow
 {
     Q_OBJECT
 public:
-    PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentPickers pickers,
+    PurchaseWindow(WindowHost& main, PurchaseRules::Kind kind, DocumentPickers pickers,
                    QWidget* parent = nullptr);
 
     PurchaseRules& rules() { return *m_rules; }
@@ -32,7 +32,7 @@ class Trkd : public PurchaseWindow
 {
     Q_OBJECT
 public:
-    Trkd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr)
+    Trkd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr)
         : PurchaseWindow(main, PurchaseRules::Kind::Receipt, std::move(pickers), parent)
     {
     }
@@ -43,7 +43,7 @@ class Tthd : public PurchaseWindow
 {
     Q_OBJECT
 public:
-    Tthd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr)
+    Tthd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr)
         : PurchaseWindow(main, PurchaseRules::Kind::Return, std::move(pickers), parent)
     {
     }
