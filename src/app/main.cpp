@@ -8,10 +8,12 @@
 #include "foundation/program_title.h"
 #include "foundation/ui/program_icon.h"
 #include "foundation/ui/widget_user_dialogs.h"
+#include "reports/report_table_printer.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
 
     AppContext context(ProgramFolder::locate());
     TDM_CS dataModule(context);
+    dataModule.setTablePrinter(std::make_unique<ReportTablePrinter>(dataModule));
 
     Tform1 mainWindow(dataModule);
     if (!mainWindow.runLogin())
