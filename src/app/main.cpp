@@ -1,5 +1,6 @@
 // Start-up: one instance per machine, the application title, the data
 // module, the main window with its login, then the message loop.
+#include "app/tform1.h"
 #include "foundation/app_context.h"
 #include "foundation/data_module.h"
 #include "foundation/fonts.h"
@@ -7,12 +8,13 @@
 #include "foundation/program_title.h"
 #include "foundation/ui/guarded_application.h"
 #include "foundation/ui/program_icon.h"
-#include "foundation/ui/tform1.h"
 #include "foundation/ui/widget_user_dialogs.h"
+#include "reports/report_table_printer.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
 
     AppContext context(ProgramFolder::locate());
     TDM_CS dataModule(context);
+    dataModule.setTablePrinter(std::make_unique<ReportTablePrinter>(dataModule));
 
     Tform1 mainWindow(dataModule);
     if (!mainWindow.runLogin())

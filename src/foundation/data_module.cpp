@@ -8,8 +8,6 @@
 #include "foundation/spreadsheet_export.h"
 #include "foundation/text_checks.h"
 #include "foundation/user_dialogs.h"
-#include "reports/print_table.h"
-#include "reports/report_presenter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -242,15 +240,7 @@ void TDM_CS::PrintTable(const QString& title, const QString& header, const QStri
                         int headerAlignment, int titleAlignment, bool landscape, int paperSize,
                         const ReportDataset& rows)
 {
-    TablePrintOptions options;
-    options.title = title;
-    options.header = header;
-    options.footerPrefix = footerPrefix;
-    options.headerAlignment = headerAlignment;
-    options.titleAlignment = titleAlignment;
-    options.landscape = landscape;
-    options.paperSize = paperSize;
-    const PreparedReport report = prepareTablePrint(options, rows);
-    if (m_reportPresenter)
-        m_reportPresenter->preview(report);
+    if (m_tablePrinter)
+        m_tablePrinter->printTable(title, header, footerPrefix, headerAlignment, titleAlignment,
+                                   landscape, paperSize, rows);
 }

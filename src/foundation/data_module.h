@@ -5,9 +5,11 @@
 #include "foundation/login_state.h"
 #include "foundation/picker_callers.h"
 #include "foundation/store.h"
+#include "foundation/table_printer.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class ReportDataset;
@@ -95,6 +97,12 @@ public:
     /// start-up (the preview window), by tests to a recorder. Not owned.
     void setReportPresenter(ReportPresenter* presenter) { m_reportPresenter = presenter; }
     ReportPresenter* reportPresenter() const { return m_reportPresenter; }
+    /// Who lays out and shows PrintTable's tables; set at start-up (the
+    /// reports' ReportTablePrinter). Without one PrintTable prints nothing.
+    void setTablePrinter(std::unique_ptr<TablePrinter> printer)
+    {
+        m_tablePrinter = std::move(printer);
+    }
 
 private:
     AppContext& m_context;
@@ -103,4 +111,5 @@ private:
     PickerCallers m_pickerCallers;
     int m_wrongPasswords = 0;
     ReportPresenter* m_reportPresenter = nullptr;
+    std::unique_ptr<TablePrinter> m_tablePrinter;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/document_form.h"
+#include "documents/document_form.h"
 
 /// The purchase receipt and the purchase return: the same lines and totals,
 /// stock in or out and the supplier's balances up or down on approval.

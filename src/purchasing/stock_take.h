@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/document_form.h"
+#include "documents/document_form.h"
 
 /// The stock-take sheet: book quantity and value per product, the counted
 /// quantity, and the gains and losses that approval adds to the stock.

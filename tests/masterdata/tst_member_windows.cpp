@@ -1,10 +1,10 @@
 // The member, level, quick add and picker windows on the offscreen screen,
 // opened as the program opens them: through a real main window after login.
+#include "app/tdl.h"
+#include "app/tform1.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/progress_window.h"
-#include "foundation/ui/tdl.h"
-#include "foundation/ui/tform1.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "masterdata/ui/tbm_khjb.h"
 #include "masterdata/ui/ttjkh.h"

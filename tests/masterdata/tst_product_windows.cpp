@@ -1,12 +1,12 @@
 // The product, category, package, picture and picker windows on the
 // offscreen screen, opened from their commands through a real main window:
 // their controls and captions, and that clicks reach the logic.
+#include "app/tdl.h"
+#include "app/tform1.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tdl.h"
-#include "foundation/ui/tform1.h"
 #include "masterdata/product_choice.h"
 #include "masterdata/ui/category_tree_view.h"
 #include "masterdata/ui/tbm_splb.h"

@@ -1,10 +1,10 @@
 // The points adjustment window on the offscreen screen: opened by the member
 // window's "积分修改", guarded by the right "15", writing the figures and
 // reloading the member list.
+#include "app/tdl.h"
+#include "app/tform1.h"
 #include "foundation/password_hash.h"
 #include "foundation/ui/data_grid.h"
-#include "foundation/ui/tdl.h"
-#include "foundation/ui/tform1.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "memberaccounts/ui/tjfxg.h"
 #include "support/logged_in_main_window.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/ui/tdl.h"
-#include "foundation/ui/tform1.h"
+#include "app/tdl.h"
+#include "app/tform1.h"
 #include "support/studio_fixture.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "support/studio_fixture.h"
 
 #include "foundation/password_hash.h"
+#include "reports/report_table_printer.h"
 #include "setup/store_preparation.h"
 
 #include <QAtomicInt>
@@ -109,6 +110,7 @@ StudioFixture::StudioFixture(testsupport::Engine engine, bool connect) : m_engin
     }
 
     m_dm = std::make_unique<TDM_CS>(*m_context);
+    m_dm->setTablePrinter(std::make_unique<ReportTablePrinter>(*m_dm));
     if (connect) {
         try {
             m_dm->openConnection();

@@ -2,7 +2,8 @@
 
 #include "masterdata/ui/txzkh.h"
 
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/shared_windows.h"
+#include "foundation/ui/window_host.h"
 #include "maintenance/ui/tsjfx.h"
 #include "masterdata/ui/txzghs.h"
 
@@ -30,7 +31,7 @@ QLabel* label(const QString& text, QWidget* parent)
 
 } // namespace
 
-TBM_GSXX::TBM_GSXX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
+TBM_GSXX::TBM_GSXX(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent)
     : QWidget(parent), m_main(mainWindow), m_dialogs(this), m_info(dataModule, m_dialogs)
 {
     setObjectName(QStringLiteral("TBM_GSXX"));

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TDM_CS;
-class Tform1;
+class WindowHost;
 
 /// "公司信息": the company row and the store-wide defaults. Closing it shows
 /// the company again in the main window; Ctrl+F12 opens the data analysis
@@ -18,7 +18,7 @@ class TBM_GSXX : public QWidget
 {
     Q_OBJECT
 public:
-    TBM_GSXX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent = nullptr);
+    TBM_GSXX(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent = nullptr);
 
     CompanyInfo& info() { return m_info; }
 
@@ -37,7 +37,7 @@ private:
     void save();
     void openDataAnalysis();
 
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     CompanyInfo m_info;
     QList<QPair<QLineEdit*, QString CompanyValues::*>> m_boxes;

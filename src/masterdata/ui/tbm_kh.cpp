@@ -4,7 +4,8 @@
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/shared_windows.h"
+#include "foundation/ui/window_host.h"
 #include "memberaccounts/ui/tjfxg.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TBM_KH::TBM_KH(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
+TBM_KH::TBM_KH(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent)
     : QWidget(parent), m_dm(dataModule), m_main(mainWindow), m_dialogs(this),
       m_members(dataModule, m_dialogs)
 {

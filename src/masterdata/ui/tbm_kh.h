@@ -13,7 +13,7 @@ class QLineEdit;
 class QToolButton;
 class TDM_CS;
 class TJFXG;
-class Tform1;
+class WindowHost;
 
 /// "会员资料": the member list, a child window that fills the main window's
 /// work area. Every rule is in Members.
@@ -21,7 +21,7 @@ class TBM_KH : public QWidget
 {
     Q_OBJECT
 public:
-    TBM_KH(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent = nullptr);
+    TBM_KH(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent = nullptr);
 
     Members& members() { return m_members; }
     DataGrid* grid() const { return m_grid; }
@@ -41,7 +41,7 @@ private:
     void adjustPoints();
 
     TDM_CS& m_dm;
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     Members m_members;
     DataGrid* m_grid;

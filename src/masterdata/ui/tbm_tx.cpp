@@ -4,7 +4,7 @@
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/window_host.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TBM_TX::TBM_TX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
+TBM_TX::TBM_TX(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent)
     : QWidget(parent), m_main(mainWindow), m_dialogs(this), m_contents(dataModule, m_dialogs)
 {
     setObjectName(QStringLiteral("TBM_TX"));

@@ -8,7 +8,7 @@
 class DataGrid;
 class QComboBox;
 class TDM_CS;
-class Tform1;
+class WindowHost;
 
 /// "套系明细": the products of one photo package, chosen by double click
 /// from the product list, saved with "保存[&S]". Fills the main window's
@@ -17,7 +17,7 @@ class TBM_TX : public QWidget
 {
     Q_OBJECT
 public:
-    TBM_TX(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent = nullptr);
+    TBM_TX(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent = nullptr);
 
     PackageContents& contents() { return m_contents; }
     DataGrid* lineGrid() const { return m_lines; }
@@ -31,7 +31,7 @@ protected:
 private:
     void choosePackage(const QString& name);
 
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     PackageContents m_contents;
     QComboBox* m_package;

@@ -6,7 +6,8 @@
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/shared_windows.h"
+#include "foundation/ui/window_host.h"
 #include "masterdata/product_picture.h"
 #include "masterdata/ui/category_tree_view.h"
 #include "masterdata/ui/tbm_tp.h"
@@ -23,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFormSP::TFormSP(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent)
+TFormSP::TFormSP(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent)
     : QWidget(parent), m_main(mainWindow), m_dialogs(this),
       m_list(dataModule, m_dialogs, ProductList::Layout::ProductWindow)
 {

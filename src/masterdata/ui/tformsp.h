@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TDM_CS;
-class Tform1;
+class WindowHost;
 
 /// "商品资料": the product window, a child window filling the main window's
 /// work area: category tree on the left, the product grid on the right.
@@ -20,7 +20,7 @@ class TFormSP : public QWidget
 {
     Q_OBJECT
 public:
-    TFormSP(TDM_CS& dataModule, Tform1& mainWindow, QWidget* parent = nullptr);
+    TFormSP(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent = nullptr);
 
     ProductList& list() { return m_list; }
     DataGrid* grid() const { return m_grid; }
@@ -36,7 +36,7 @@ private:
     void regenerateInitials();
     void showPicture();
 
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     ProductList m_list;
     CategoryTreeView* m_tree;

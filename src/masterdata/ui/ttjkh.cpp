@@ -1,7 +1,8 @@
 #include "masterdata/ui/ttjkh.h"
 
 #include "foundation/data_module.h"
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/shared_windows.h"
+#include "foundation/ui/window_host.h"
 #include "masterdata/ui/txzkh.h"
 
 #include <QCalendarWidget>
@@ -38,8 +39,9 @@ void showDate(QDateEdit* box, const QDate& date)
 
 } // namespace
 
-TTJKH::TTJKH(TDM_CS& dataModule, Tform1& mainWindow)
-    : QDialog(&mainWindow), m_main(mainWindow), m_dialogs(this), m_logic(dataModule, m_dialogs)
+TTJKH::TTJKH(TDM_CS& dataModule, WindowHost& mainWindow)
+    : QDialog(mainWindow.hostWidget()), m_main(mainWindow), m_dialogs(this),
+      m_logic(dataModule, m_dialogs)
 {
     setObjectName(QStringLiteral("TTJKH"));
     setWindowTitle(QStringLiteral("添加会员"));
@@ -212,7 +214,7 @@ QDateEdit* TTJKH::dateBox(const QString& name, bool optional)
 bool TTJKH::addMember()
 {
     m_added.clear();
-    const QRect around = m_main.frameGeometry();
+    const QRect around = m_main.hostWidget()->frameGeometry();
     move(around.center() - rect().center());
     return exec() == QDialog::Accepted && !m_added.isEmpty();
 }

@@ -11,7 +11,7 @@ class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 class TDM_CS;
-class Tform1;
+class WindowHost;
 
 /// "添加会员": the quick add member dialog, made once at start-up and
 /// reused (`main.shared().get<TTJKH>()`); kept on top and centred on the
@@ -31,7 +31,7 @@ class TTJKH : public QDialog
 public:
     static inline const QString CallerTag = QStringLiteral("TTJKH");
 
-    TTJKH(TDM_CS& dataModule, Tform1& mainWindow);
+    TTJKH(TDM_CS& dataModule, WindowHost& mainWindow);
 
     QuickAddMember& logic() { return m_logic; }
 
@@ -59,7 +59,7 @@ private:
     void pickReferrer();
     void confirm();
 
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     QuickAddMember m_logic;
     QString m_added;

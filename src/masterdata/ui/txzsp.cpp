@@ -4,7 +4,7 @@
 #include "foundation/row_table_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/window_host.h"
 #include "masterdata/ui/category_tree_view.h"
 
 #include <QHBoxLayout>
@@ -16,8 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TXZSP::TXZSP(TDM_CS& dataModule, Tform1& mainWindow)
-    : QDialog(&mainWindow), m_main(mainWindow), m_dialogs(this), m_picker(dataModule, m_dialogs)
+TXZSP::TXZSP(TDM_CS& dataModule, WindowHost& mainWindow)
+    : QDialog(mainWindow.hostWidget()), m_main(mainWindow), m_dialogs(this),
+      m_picker(dataModule, m_dialogs)
 {
     setObjectName(QStringLiteral("TXZSP"));
     setWindowTitle(QStringLiteral("商品选择"));

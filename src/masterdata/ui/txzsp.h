@@ -11,7 +11,7 @@ class RowNavigator;
 class QLineEdit;
 class QToolButton;
 class TDM_CS;
-class Tform1;
+class WindowHost;
 
 /// "商品选择": the product picker of the document lines, modal, the size of
 /// the main window's work area. Made once at start-up and found with
@@ -25,7 +25,7 @@ class TXZSP : public QDialog
 {
     Q_OBJECT
 public:
-    TXZSP(TDM_CS& dataModule, Tform1& mainWindow);
+    TXZSP(TDM_CS& dataModule, WindowHost& mainWindow);
 
     ProductPicker& picker() { return m_picker; }
     DataGrid* grid() const { return m_grid; }
@@ -44,7 +44,7 @@ private:
     void chooseCurrent();
     void chooseCategory(bool root, const QString& code);
 
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     ProductPicker m_picker;
     CategoryTreeView* m_tree;

@@ -1,6 +1,6 @@
 #include "memberaccounts/ui/tjfxg.h"
 
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/window_host.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,8 +20,9 @@ const char* const FigureLabels[] = {"总积分：", "兑现积分：", "剩余�
 
 } // namespace
 
-TJFXG::TJFXG(TDM_CS& dataModule, Tform1& mainWindow)
-    : QDialog(&mainWindow), m_main(mainWindow), m_dialogs(this), m_adjustment(dataModule, m_dialogs)
+TJFXG::TJFXG(TDM_CS& dataModule, WindowHost& mainWindow)
+    : QDialog(mainWindow.hostWidget()), m_main(mainWindow), m_dialogs(this),
+      m_adjustment(dataModule, m_dialogs)
 {
     setObjectName(QStringLiteral("TJFXG"));
     setWindowTitle(QStringLiteral("积分修改"));

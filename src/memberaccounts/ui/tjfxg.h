@@ -8,7 +8,7 @@
 class QLineEdit;
 class QPushButton;
 class TDM_CS;
-class Tform1;
+class WindowHost;
 
 /// "积分修改": the points adjustment of one member, a window kept on top
 /// and centred on the screen. Made by the member window when first needed
@@ -18,7 +18,7 @@ class TJFXG : public QDialog
 {
     Q_OBJECT
 public:
-    TJFXG(TDM_CS& dataModule, Tform1& mainWindow);
+    TJFXG(TDM_CS& dataModule, WindowHost& mainWindow);
 
     PointsAdjustment& adjustment() { return m_adjustment; }
 
@@ -38,7 +38,7 @@ private:
     bool takeTyped();
     void confirm();
 
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     PointsAdjustment m_adjustment;
     QLineEdit* m_date;

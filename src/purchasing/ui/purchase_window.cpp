@@ -32,7 +32,7 @@ QString amountText(const DocumentForm& form, const char* column)
 
 } // namespace
 
-PurchaseWindow::PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentPickers pickers,
+PurchaseWindow::PurchaseWindow(WindowHost& main, PurchaseRules::Kind kind, DocumentPickers pickers,
                                QWidget* parent)
     : DocumentWindow(main, makeRules(kind, &m_rules),
                      kind == PurchaseRules::Kind::Receipt ? PurchaseRules::receiptType()

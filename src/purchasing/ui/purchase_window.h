@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ui/document_window.h"
+#include "documents/ui/document_window.h"
 #include "purchasing/purchase_documents.h"
 
 /// The purchase receipt `Trkd` and the purchase return `Tthd`: the document
@@ -9,7 +9,7 @@ class PurchaseWindow : public DocumentWindow
 {
     Q_OBJECT
 public:
-    PurchaseWindow(Tform1& main, PurchaseRules::Kind kind, DocumentPickers pickers,
+    PurchaseWindow(WindowHost& main, PurchaseRules::Kind kind, DocumentPickers pickers,
                    QWidget* parent = nullptr);
 
     PurchaseRules& rules() { return *m_rules; }
@@ -35,7 +35,7 @@ class Trkd : public PurchaseWindow
 {
     Q_OBJECT
 public:
-    Trkd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr)
+    Trkd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr)
         : PurchaseWindow(main, PurchaseRules::Kind::Receipt, std::move(pickers), parent)
     {
     }
@@ -46,7 +46,7 @@ class Tthd : public PurchaseWindow
 {
     Q_OBJECT
 public:
-    Tthd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr)
+    Tthd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr)
         : PurchaseWindow(main, PurchaseRules::Kind::Return, std::move(pickers), parent)
     {
     }

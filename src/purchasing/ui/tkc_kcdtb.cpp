@@ -1,7 +1,7 @@
 #include "purchasing/ui/tkc_kcdtb.h"
 
 #include "foundation/ui/data_grid.h"
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/window_host.h"
 #include "reports/ui/tgg_dj.h"
 
 #include <QCheckBox>
@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TKC_KCDTB::TKC_KCDTB(Tform1& main, QWidget* parent)
+TKC_KCDTB::TKC_KCDTB(WindowHost& main, QWidget* parent)
     : QWidget(parent), m_main(main), m_dialogs(this), m_list(main.dataModule(), m_dialogs)
 {
     setObjectName(QStringLiteral("TKC_KCDTB"));

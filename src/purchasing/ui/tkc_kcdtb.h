@@ -9,14 +9,14 @@ class DataGrid;
 class QCheckBox;
 class QLineEdit;
 class QTreeWidget;
-class Tform1;
+class WindowHost;
 
 /// "库存明细表": the products' stock by category, read-only.
 class TKC_KCDTB : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TKC_KCDTB(Tform1& main, QWidget* parent = nullptr);
+    explicit TKC_KCDTB(WindowHost& main, QWidget* parent = nullptr);
 
     StockList& list() { return m_list; }
     QTreeWidget* tree() const { return m_tree; }
@@ -28,7 +28,7 @@ protected:
 private:
     void relist();
 
-    Tform1& m_main;
+    WindowHost& m_main;
     WidgetUserDialogs m_dialogs;
     StockList m_list;
     QTreeWidget* m_tree;

@@ -24,7 +24,7 @@ DocumentWindow::Tags stockTakeTags()
 
 } // namespace
 
-Tpdd::Tpdd(Tform1& main, DocumentPickers pickers, QWidget* parent)
+Tpdd::Tpdd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     : DocumentWindow(main, makeRules(&m_rules), StockTakeRules::type(), stockTakeTags(),
                      std::move(pickers), parent)
 {

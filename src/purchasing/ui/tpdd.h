@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ui/document_window.h"
+#include "documents/ui/document_window.h"
 #include "purchasing/stock_take.h"
 
 class QCheckBox;
@@ -10,7 +10,7 @@ class Tpdd : public DocumentWindow
 {
     Q_OBJECT
 public:
-    Tpdd(Tform1& main, DocumentPickers pickers, QWidget* parent = nullptr);
+    Tpdd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr);
 
 protected:
     void approvalShown(bool approved) override;

@@ -1,9 +1,9 @@
 // The main window on the offscreen screen: menus from the command table,
 // permissions, one window per command, Ctrl+F12, banner and status bar.
+#include "app/tdl.h"
+#include "app/tform1.h"
 #include "foundation/command_table.h"
 #include "foundation/password_hash.h"
-#include "foundation/ui/tdl.h"
-#include "foundation/ui/tform1.h"
 #include "maintenance/ui/tggqx.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"

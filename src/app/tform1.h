@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/command_dispatcher.h"
 #include "foundation/program_title.h"
-#include "foundation/ui/command_dispatcher.h"
 #include "foundation/ui/shared_windows.h"
 #include "foundation/ui/widget_user_dialogs.h"
+#include "foundation/ui/window_host.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -21,7 +22,7 @@ class WidgetReportPresenter;
 
 /// The main window: menus, banner, shortcut buttons, background picture,
 /// status bar and the work area that holds the other windows.
-class Tform1 : public QMainWindow
+class Tform1 : public QMainWindow, public WindowHost
 {
     Q_OBJECT
 public:
@@ -33,28 +34,29 @@ public:
     bool runLogin();
 
     Edition edition() const { return m_edition; }
-    QMdiArea* workArea() const;
+    QWidget* hostWidget() override { return this; }
+    QMdiArea* workArea() const override;
     CommandDispatcher& dispatcher() { return *m_dispatcher; }
-    TDM_CS& dataModule() { return m_dm; }
+    TDM_CS& dataModule() override { return m_dm; }
     QAction* action(const QString& commandId) const { return m_actions.value(commandId); }
     /// The print template window, made once and shown by every "设计[&J]".
-    TGG_DJ& templateSettings() { return *m_templateSettings; }
+    TGG_DJ& templateSettings() override { return *m_templateSettings; }
     /// The pickers and other dialogs made once and reused.
-    SharedWindows& shared() { return m_shared; }
+    SharedWindows& shared() override { return m_shared; }
 
     /// Applies the logged-in employee's menu permissions (at show, and when
     /// the permission window closes).
     void SetupQX();
     /// Runs a command as its menu item would: nothing while it is disabled.
-    void runCommand(const QString& commandId);
+    void runCommand(const QString& commandId) override;
     /// Ctrl+F12: "导入导出" becomes visible for the rest of the run.
     void revealImportExport();
 
     /// Re-reads the company row: banner text and background picture.
     /// Returns false when the picture named there cannot be loaded.
-    bool refreshCompany();
+    bool refreshCompany() override;
     /// The background picture, stretched over the work area.
-    bool setBackgroundPicture(const QString& path);
+    bool setBackgroundPicture(const QString& path) override;
 
     /// What the close asks once every other window has closed (the backup
     /// question); true lets it close.

@@ -1,12 +1,12 @@
-#include "foundation/ui/tform1.h"
+#include "app/tform1.h"
 
+#include "app/tdl.h"
+#include "app/window_catalog.h"
 #include "foundation/command_table.h"
 #include "foundation/data_module.h"
 #include "foundation/menu_permissions.h"
 #include "foundation/platform/desktop_actions.h"
 #include "foundation/ui/program_icon.h"
-#include "foundation/ui/tdl.h"
-#include "foundation/ui/window_catalog.h"
 #include "reports/ui/tgg_dj.h"
 #include "reports/ui/widget_report_presenter.h"
 

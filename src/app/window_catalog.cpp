@@ -1,7 +1,7 @@
-#include "foundation/ui/window_catalog.h"
+#include "app/window_catalog.h"
 
+#include "app/tform1.h"
 #include "foundation/ui/progress_window.h"
-#include "foundation/ui/tform1.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
 #include "maintenance/ui/tbmsz.h"

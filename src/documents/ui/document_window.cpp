@@ -1,10 +1,10 @@
-#include "foundation/ui/document_window.h"
+#include "documents/ui/document_window.h"
 
 #include "foundation/data_module.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/row_navigator.h"
-#include "foundation/ui/tform1.h"
+#include "foundation/ui/window_host.h"
 #include "masterdata/product_choice.h"
 #include "reports/ui/tgg_dj.h"
 
@@ -49,7 +49,7 @@ bool isEnter(const QKeyEvent* key)
 
 } // namespace
 
-DocumentWindow::DocumentWindow(Tform1& main, std::unique_ptr<DocumentRules> rules,
+DocumentWindow::DocumentWindow(WindowHost& main, std::unique_ptr<DocumentRules> rules,
                                DocumentType type, Tags tags, DocumentPickers pickers,
                                QWidget* parent)
     : QWidget(parent), m_dialogs(this), m_main(main), m_tags(std::move(tags)),

@@ -1,4 +1,4 @@
-#include "foundation/ui/tdl.h"
+#include "app/tdl.h"
 
 #include "foundation/data_module.h"
 #include "foundation/platform/desktop_launcher.h"

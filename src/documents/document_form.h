@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/document_type.h"
+#include "documents/document_type.h"
 #include "foundation/grid_column.h"
 #include "foundation/row_table_model.h"
 

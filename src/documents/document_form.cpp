@@ -1,4 +1,4 @@
-#include "foundation/document_form.h"
+#include "documents/document_form.h"
 
 #include "foundation/data_module.h"
 #include "foundation/program_title.h"

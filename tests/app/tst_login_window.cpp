@@ -1,6 +1,6 @@
 // The login window and the start of the main window on the offscreen screen.
-#include "foundation/ui/tdl.h"
-#include "foundation/ui/tform1.h"
+#include "app/tdl.h"
+#include "app/tform1.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/document_form.h"
+#include "documents/document_form.h"
 #include "foundation/ui/widget_user_dialogs.h"
 
 #include <QWidget>
@@ -20,7 +20,7 @@ class QToolButton;
 class RowFilterModel;
 class RowFooter;
 class RowNavigator;
-class Tform1;
+class WindowHost;
 
 /// How a document window reaches the pickers it shows: each opens the
 /// picker for the window's caller tag; the picker's choice comes back
@@ -52,8 +52,8 @@ public:
         QString counterpartLabel = QStringLiteral("供货商：");
     };
 
-    DocumentWindow(Tform1& main, std::unique_ptr<DocumentRules> rules, DocumentType type, Tags tags,
-                   DocumentPickers pickers, QWidget* parent = nullptr);
+    DocumentWindow(WindowHost& main, std::unique_ptr<DocumentRules> rules, DocumentType type,
+                   Tags tags, DocumentPickers pickers, QWidget* parent = nullptr);
     ~DocumentWindow() override;
 
     DocumentForm& form() { return *m_form; }
@@ -91,7 +91,7 @@ private:
     void showApproval(bool approved);
     void runQuickSelect();
 
-    Tform1& m_main;
+    WindowHost& m_main;
     Tags m_tags;
     DocumentPickers m_pickers;
     std::unique_ptr<DocumentForm> m_form;

@@ -1,4 +1,4 @@
-#include "foundation/ui/command_dispatcher.h"
+#include "app/command_dispatcher.h"
 
 #include <QApplication>
 #include <QMdiArea>
