@@ -1,7 +1,7 @@
 // Closing the program: every window decides about its own unsaved work
 // before the backup question, and one that stays keeps the program open
 // without a backup.
-#include "foundation/ui/tform1.h"
+#include "app/tform1.h"
 #include "masterdata/ui/tbm_kh.h"
 #include "purchasing/ui/purchase_window.h"
 #include "support/logged_in_main_window.h"
