@@ -5,7 +5,7 @@ QINGHE_BUILD_PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-client
   qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
   libxlsxwriter-dev libzint-dev libsodium-dev zlib1g-dev
-  fonts-wqy-microhei fonts-arphic-ukai cups-client
+  fonts-wqy-microhei fonts-arphic-ukai cups-client qt6-translations-l10n
 )
 QINGHE_TEST_PACKAGES=(postgresql xvfb xauth socat openssl poppler-utils libminizip-dev libbenchmark-dev)
 
