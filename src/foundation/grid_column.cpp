@@ -149,6 +149,12 @@ GridColumn& GridColumn::asHidden(bool on)
     return *this;
 }
 
+GridColumn& GridColumn::withRight(const QString& token)
+{
+    right = token;
+    return *this;
+}
+
 GridColumn& GridColumn::withEllipsis(bool on)
 {
     ellipsis = on;

@@ -167,11 +167,24 @@ int RowTableModel::fieldIndex(const QString& field) const
 
 void RowTableModel::setColumnHidden(int column, bool hidden)
 {
+    hidden = hidden || m_columns[column].withheld; // a right, not a view, decides those
     if (m_columns[column].hidden == hidden)
         return;
     m_columns[column].hidden = hidden;
     emit headerDataChanged(Qt::Horizontal, column, column);
     emit columnChanged(column);
+}
+
+void RowTableModel::applyRights(const std::function<bool(const QString&)>& holds)
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].right.isEmpty())
+            continue;
+        const bool withheld = !holds(m_columns[c].right);
+        m_columns[c].withheld = withheld;
+        setColumnHidden(c, withheld);
+        emit columnChanged(c); // also when only the withheld mark changed
+    }
 }
 
 void RowTableModel::setFooter(int column, const GridFooter& footer)

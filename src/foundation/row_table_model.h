@@ -50,8 +50,12 @@ public:
     const GridColumn& column(int column) const { return m_columns.at(column); }
     /// The column of that field (letter case ignored), or -1.
     int fieldIndex(const QString& field) const;
-    /// Columns hidden at run time (a permission the employee lacks).
+    /// Columns hidden at run time.
     void setColumnHidden(int column, bool hidden);
+    /// Withholds every column whose right (GridColumn::right) `holds` denies
+    /// and shows those it grants again. Datasets, prints and exports of the
+    /// rows leave withheld columns out.
+    void applyRights(const std::function<bool(const QString&)>& holds);
     void setFooter(int column, const GridFooter& footer);
 
     // --- Where edits go -----------------------------------------------------
