@@ -339,6 +339,8 @@ TablePlan plan(const TablePrintOptions& options, const QList<MeasuredColumn>& me
 QString fitted(const QString& text, const QFontMetricsF& metrics, double width)
 {
     const double inner = std::max(0.0, width - 2 * TextPaddingX) * reportMetricsDotsPerMm();
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= inner)
+        return text; // one line that fits: most cells
     const QRectF box = metrics.boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap, text);
     if (box.width() <= inner + 0.01)
         return text;

@@ -7,6 +7,7 @@
 #include "reports/report_presenter.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
+#include "support/workbook_cells.h"
 
 #include <QDir>
 #include <QTest>
@@ -124,7 +125,9 @@ private slots:
         QFETCH(QString, rights);
         QFETCH(bool, cost);
         QFETCH(bool, value);
-        f->store().execute(QStringLiteral("UPDATE BM_YG SET QXQT = ? WHERE BM = '001'"), {rights});
+        // "18" lets the list be exported too.
+        f->store().execute(QStringLiteral("UPDATE BM_YG SET QXQT = ? WHERE BM = '001'"),
+                           {QString(rights + QStringLiteral("18,"))});
         // Figures found nowhere else in the list: 7.77 each, 23.31 + 15.54 + 38.85 = 77.70.
         f->store().execute(QStringLiteral("UPDATE BM_SP SET CBJJ = 7.77, KCJE = KCSL * 7.77"));
         const auto dz =
@@ -169,6 +172,20 @@ private slots:
             if (&report == &presenter.previewed.first())
                 QCOMPARE(all.contains(QStringLiteral("77.70")), value); // the template's total
         }
+
+        const QString file = f->folder().filePath(QStringLiteral("库存.xlsx"));
+        f->dialogs.textAnswers = {file};
+        QVERIFY(list.exportRows());
+        const WorkbookCells book = readWorkbookCells(file);
+        QCOMPARE(book.error, QString());
+        const QStringList cells = book.values.values();
+        QVERIFY(cells.contains(QStringLiteral("相框")));
+        QCOMPARE(cells.contains(QStringLiteral("成本均价")), cost);
+        QCOMPARE(cells.contains(QStringLiteral("库存金额")), value);
+        bool anyCost = false;
+        for (const QString& cell : cells)
+            anyCost = anyCost || cell.startsWith(QStringLiteral("7.77"));
+        QCOMPARE(anyCost, cost);
     }
 
     void footersCountAndSumTheListedRows()
