@@ -169,8 +169,11 @@ private slots:
             QCOMPARE(all.contains(QStringLiteral("7.77")), cost);
             for (const char* figure : {"23.31", "15.54", "38.85"})
                 QCOMPARE(all.contains(QLatin1String(figure)), value);
-            if (&report == &presenter.previewed.first())
-                QCOMPARE(all.contains(QStringLiteral("77.70")), value); // the template's total
+            if (&report == &presenter.previewed.first()) { // the template's total
+                QCOMPARE(all.contains(QStringLiteral("77.70")), value);
+                if (!value) // not even a made-up one
+                    QVERIFY2(!all.contains(QStringLiteral("0.00")), qPrintable(all));
+            }
         }
 
         const QString file = f->folder().filePath(QStringLiteral("库存.xlsx"));
