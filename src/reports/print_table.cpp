@@ -79,32 +79,31 @@ bool breaksAround(QChar c)
     return c.isSpace() || c.unicode() >= 0x2E80;
 }
 
-/// The widest run of the text that a wrapping line cannot break.
+/// The widest run of the text that a wrapping line cannot break. Single
+/// characters are left out: a column always has room for a few.
 QString widestUnbreakable(const QString& text, const QFontMetricsF& metrics)
 {
+    if (std::none_of(text.cbegin(), text.cend(), breaksAround))
+        return text;
     QString widest;
     double widestAdvance = -1;
-    const auto consider = [&](const QString& piece) {
-        if (piece.isEmpty())
+    const auto consider = [&](qsizetype from, qsizetype to) {
+        if (to - from < 2)
             return;
+        const QString piece = text.mid(from, to - from);
         const double advance = metrics.horizontalAdvance(piece);
         if (advance > widestAdvance) {
             widestAdvance = advance;
             widest = piece;
         }
     };
-    QString run;
-    for (const QChar c : text) {
-        if (!breaksAround(c)) {
-            run += c;
-            continue;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (breaksAround(text.at(i))) {
+            consider(start, i);
+            start = i + 1;
         }
-        consider(run);
-        run.clear();
-        if (!c.isSpace())
-            consider(QString(c));
-    }
-    consider(run);
+    consider(start, text.size());
     return widest;
 }
 
@@ -118,6 +117,7 @@ struct MeasuredColumn
     QString format;
     bool numeric;
     QString widestValue;       ///< the value text of the largest advance
+    QString widestAnywhere;    ///< the same over every row, not only the measured ones
     QString widestUnbreakable; ///< of values and title: the widest run that cannot wrap
 };
 
@@ -160,6 +160,20 @@ ReportDataset readableCopy(const ReportDataset& rows)
 QList<MeasuredColumn> measureColumns(const ReportDataset& rows)
 {
     const QFontMetricsF metrics = bodyMetrics(BodyPoints);
+    // Shaping a text is the dear part: a text that cannot be wider than the
+    // widest so far (its length times the widest character it may hold) is
+    // not measured. Kerning only ever narrows a text.
+    static const QString figureCharacters = QStringLiteral("0123456789.,-+");
+    double widestFigureCharacter = 0;
+    for (const QChar c : figureCharacters)
+        widestFigureCharacter = std::max(widestFigureCharacter, metrics.horizontalAdvance(c));
+    const double widestCharacter =
+        1.1 * std::max(metrics.horizontalAdvance(QChar(0x76F8)), metrics.horizontalAdvance(u'W'));
+    const auto atMost = [&](const QString& text) {
+        const bool figure = std::all_of(text.cbegin(), text.cend(),
+                                        [](QChar c) { return figureCharacters.contains(c); });
+        return double(text.size()) * (figure ? widestFigureCharacter : widestCharacter);
+    };
     QList<MeasuredColumn> measured;
     const int counted = std::min(rows.rowCount(), MeasuredRows);
     for (int c = 0; c < rows.columns().size(); ++c) {
@@ -184,28 +198,39 @@ QList<MeasuredColumn> measureColumns(const ReportDataset& rows)
                 continue;
             anyValue = true;
             m.numeric = m.numeric && isNumeric(v);
+            if (atMost(text) <= std::max(widest, widestRun))
+                continue;
             const double advance = metrics.horizontalAdvance(text);
             if (advance > widest) {
                 widest = advance;
                 m.widestValue = text;
             }
+            if (advance <= widestRun)
+                continue; // no run of it can be wider
             const QString run = widestUnbreakable(text, metrics);
-            const double runAdvance = metrics.horizontalAdvance(run);
+            const double runAdvance =
+                run.size() == text.size() ? advance : metrics.horizontalAdvance(run);
             if (runAdvance > widestRun) {
                 widestRun = runAdvance;
                 m.widestUnbreakable = run;
             }
         }
-        // A figure may sit beyond the measured rows: every figure is measured.
-        if (m.numeric && anyValue)
-            for (int r = counted; r < rows.rowCount(); ++r) {
-                const QString text = formatReportValue(rows.value(r, c), column.format);
-                const double advance = metrics.horizontalAdvance(text);
-                if (advance > widest) {
-                    widest = advance;
-                    m.widestValue = text;
-                }
+        // A figure may sit beyond the measured rows: every figure is
+        // measured. A longer text there only needs to be fitted.
+        m.widestAnywhere = m.widestValue;
+        double widestAnywhere = widest;
+        for (int r = counted; r < rows.rowCount(); ++r) {
+            const QString text = formatReportValue(rows.value(r, c), column.format);
+            if (atMost(text) <= widestAnywhere)
+                continue;
+            const double advance = metrics.horizontalAdvance(text);
+            if (advance > widestAnywhere) {
+                widestAnywhere = advance;
+                m.widestAnywhere = text;
             }
+        }
+        if (m.numeric && anyValue)
+            m.widestValue = m.widestAnywhere;
         m.numeric = m.numeric && anyValue;
         measured.append(m);
     }
@@ -429,7 +454,9 @@ QList<PlannedRun> planRuns(const TablePrintOptions& options, const ReportDataset
             heading.stretch = true;
             columnHeader.items.append(heading);
             QString field = QStringLiteral("[%1.%2").arg(readable.name(), c.field);
-            if (!c.numeric) {
+            const bool allFit = !c.widestAnywhere.contains(u'\n') &&
+                                mm(metrics, c.widestAnywhere) + 2 * TextPaddingX <= sized.width;
+            if (!c.numeric && !allFit) {
                 // Texts print as they fit: the cell's own text when it
                 // wraps into the column, else cut with a visible mark.
                 run.rows.column(c.index).format.clear();
