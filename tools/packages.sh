@@ -7,7 +7,7 @@ QINGHE_BUILD_PACKAGES=(
   libxlsxwriter-dev libzint-dev libsodium-dev zlib1g-dev
   fonts-wqy-microhei fonts-arphic-ukai cups-client qt6-translations-l10n
 )
-QINGHE_TEST_PACKAGES=(postgresql xvfb xauth socat openssl poppler-utils libminizip-dev libbenchmark-dev)
+QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libminizip-dev libbenchmark-dev)
 
 # Installs the packages of the given arrays that are missing: apt-get update
 # only when something is missing, sudo when not root.
