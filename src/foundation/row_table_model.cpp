@@ -167,7 +167,10 @@ int RowTableModel::fieldIndex(const QString& field) const
 
 void RowTableModel::setColumnHidden(int column, bool hidden)
 {
-    hidden = hidden || m_columns[column].withheld; // a right, not a view, decides those
+    if (m_columns[column].withheld) { // a right, not a view, decides those
+        m_hiddenWhenGiven.insert(column, hidden);
+        hidden = true;
+    }
     if (m_columns[column].hidden == hidden)
         return;
     m_columns[column].hidden = hidden;
@@ -181,8 +184,16 @@ void RowTableModel::applyRights(const std::function<bool(const QString&)>& holds
         if (m_columns[c].right.isEmpty())
             continue;
         const bool withheld = !holds(m_columns[c].right);
-        m_columns[c].withheld = withheld;
-        setColumnHidden(c, withheld);
+        if (withheld == m_columns[c].withheld)
+            continue;
+        if (withheld) {
+            m_hiddenWhenGiven.insert(c, m_columns[c].hidden);
+            setColumnHidden(c, true);
+            m_columns[c].withheld = true;
+        } else {
+            m_columns[c].withheld = false;
+            setColumnHidden(c, m_hiddenWhenGiven.take(c)); // hidden by design stays hidden
+        }
         emit columnChanged(c); // also when only the withheld mark changed
     }
 }

@@ -4,6 +4,7 @@
 #include "foundation/store.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -53,8 +54,8 @@ public:
     /// Columns hidden at run time.
     void setColumnHidden(int column, bool hidden);
     /// Withholds every column whose right (GridColumn::right) `holds` denies
-    /// and shows those it grants again. Datasets, prints and exports of the
-    /// rows leave withheld columns out.
+    /// and shows again those withheld before that it now grants. Datasets,
+    /// prints and exports of the rows leave withheld columns out.
     void applyRights(const std::function<bool(const QString&)>& holds);
     void setFooter(int column, const GridFooter& footer);
 
@@ -186,6 +187,8 @@ private:
 
     Store& m_store;
     QList<GridColumn> m_columns;
+    /// Of each withheld column: whether it is hidden once the right is given.
+    QHash<int, bool> m_hiddenWhenGiven;
     std::vector<Row> m_rows;
     QVariantList m_deletedKeys;
 

@@ -146,7 +146,7 @@ int DataAnalysis::displayWidth(const QSqlField& field, const QStringList& statem
 QString DataAnalysis::withFloatingDivision(const QString& expression)
 {
     // "*" and "/" share one precedence and bind to the left, so the factor
-    // inserted before a "/" applies to exactly the operand the "/" divides.
+    // inserted before a "/" multiplies exactly the dividend of that "/".
     static const QString floatingOne = QStringLiteral("*CAST(1 AS DOUBLE PRECISION)");
     QString out;
     out.reserve(expression.size() + 32);
