@@ -6,6 +6,7 @@
 #include "foundation/fonts.h"
 #include "foundation/platform/single_instance.h"
 #include "foundation/program_title.h"
+#include "foundation/qt_translations.h"
 #include "foundation/ui/guarded_application.h"
 #include "foundation/ui/program_icon.h"
 #include "foundation/ui/widget_user_dialogs.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <memory>
 
@@ -32,6 +34,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("qinghe"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installChineseFontSubstitutes();
+    // Qt's own dialogs speak Chinese too; without the file they stay English.
+    const std::unique_ptr<QTranslator> qtTexts = qt_translations::chinese();
+    if (qtTexts)
+        QApplication::installTranslator(qtTexts.get());
+    else
+        std::fprintf(stderr, "qinghe: Qt's Chinese translations are missing in %s\n",
+                     qPrintable(qt_translations::folder()));
     QApplication::setWindowIcon(programIcon());
 
     platform::SingleInstanceLock lock(program::defaultTitle());
@@ -39,7 +48,6 @@ int main(int argc, char** argv)
         WidgetUserDialogs().inform(QStringLiteral("程序已运行！"), QStringLiteral("提示"));
         return 0;
     }
-    QApplication::setApplicationDisplayName(program::defaultTitle());
 
     AppContext context(ProgramFolder::locate());
     TDM_CS dataModule(context);

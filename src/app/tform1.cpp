@@ -130,7 +130,7 @@ Tform1::Tform1(TDM_CS& dataModule, QWidget* parent)
       m_edition(program::edition(dataModule.context().settings))
 {
     setObjectName(QStringLiteral("Tform1"));
-    QApplication::setApplicationDisplayName(program::title(m_edition));
+    program::setRunningTitle(program::title(m_edition));
     m_workArea = new BackgroundArea(this);
     m_workArea->setObjectName(QStringLiteral("MdiArea"));
     m_workArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

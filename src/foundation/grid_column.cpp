@@ -150,6 +150,12 @@ GridColumn& GridColumn::asHidden(bool on)
     return *this;
 }
 
+GridColumn& GridColumn::withRight(const QString& token)
+{
+    right = token;
+    return *this;
+}
+
 GridColumn& GridColumn::withEllipsis(bool on)
 {
     ellipsis = on;

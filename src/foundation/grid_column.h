@@ -50,6 +50,12 @@ struct GridColumn
     int wholeDigits = 0;
     int width = 0;  ///< pixels; 0 fits the title
     bool hidden = false;
+    /// The right an employee must hold to see the column ("10" for the
+    /// average cost); empty for everyone. Without it the column is withheld.
+    QString right;
+    /// Withheld from the logged-in employee (RowTableModel::applyRights):
+    /// hidden, and left out of everything the window prints or exports.
+    bool withheld = false;
     bool readOnly = false;
     QString format; ///< display pattern of numbers ("#0.00", "0.00")
     CellEditor editor = CellEditor::Default;
@@ -81,6 +87,7 @@ struct GridColumn
     GridColumn& withFooter(const GridFooter& spec);
     GridColumn& asReadOnly(bool on = true);
     GridColumn& asHidden(bool on = true);
+    GridColumn& withRight(const QString& token);
     GridColumn& withEllipsis(bool on = true);
     GridColumn& withColors(const QColor& text, const QColor& fill = QColor());
 

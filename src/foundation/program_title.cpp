@@ -42,4 +42,22 @@ QString mainCaption(Edition edition)
     return title(edition) + QStringLiteral("  ") + versionText();
 }
 
+namespace {
+QString& running()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+QString runningTitle()
+{
+    return running().isEmpty() ? defaultTitle() : running();
+}
+
+void setRunningTitle(const QString& title)
+{
+    running() = title;
+}
+
 } // namespace program

@@ -167,11 +167,35 @@ int RowTableModel::fieldIndex(const QString& field) const
 
 void RowTableModel::setColumnHidden(int column, bool hidden)
 {
+    if (m_columns[column].withheld) { // a right, not a view, decides those
+        m_hiddenWhenGiven.insert(column, hidden);
+        hidden = true;
+    }
     if (m_columns[column].hidden == hidden)
         return;
     m_columns[column].hidden = hidden;
     emit headerDataChanged(Qt::Horizontal, column, column);
     emit columnChanged(column);
+}
+
+void RowTableModel::applyRights(const std::function<bool(const QString&)>& holds)
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].right.isEmpty())
+            continue;
+        const bool withheld = !holds(m_columns[c].right);
+        if (withheld == m_columns[c].withheld)
+            continue;
+        if (withheld) {
+            m_hiddenWhenGiven.insert(c, m_columns[c].hidden);
+            setColumnHidden(c, true);
+            m_columns[c].withheld = true;
+        } else {
+            m_columns[c].withheld = false;
+            setColumnHidden(c, m_hiddenWhenGiven.take(c)); // hidden by design stays hidden
+        }
+        emit columnChanged(c); // also when only the withheld mark changed
+    }
 }
 
 void RowTableModel::setFooter(int column, const GridFooter& footer)

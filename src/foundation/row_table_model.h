@@ -4,6 +4,7 @@
 #include "foundation/store.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -50,8 +51,12 @@ public:
     const GridColumn& column(int column) const { return m_columns.at(column); }
     /// The column of that field (letter case ignored), or -1.
     int fieldIndex(const QString& field) const;
-    /// Columns hidden at run time (a permission the employee lacks).
+    /// Columns hidden at run time.
     void setColumnHidden(int column, bool hidden);
+    /// Withholds every column whose right (GridColumn::right) `holds` denies
+    /// and shows again those withheld before that it now grants. Datasets,
+    /// prints and exports of the rows leave withheld columns out.
+    void applyRights(const std::function<bool(const QString&)>& holds);
     void setFooter(int column, const GridFooter& footer);
 
     // --- Where edits go -----------------------------------------------------
@@ -184,6 +189,8 @@ private:
 
     Store& m_store;
     QList<GridColumn> m_columns;
+    /// Of each withheld column: whether it is hidden once the right is given.
+    QHash<int, bool> m_hiddenWhenGiven;
     std::vector<Row> m_rows;
     QVariantList m_deletedKeys;
 

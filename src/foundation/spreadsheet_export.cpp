@@ -222,7 +222,7 @@ void TCovExcel::run()
 
     QList<int> visible;
     for (int c = 0; c < m_columns.size(); ++c)
-        if (!m_columns[c].hidden)
+        if (!m_columns[c].hidden && !m_columns[c].withheld)
             visible << c;
     const int v = int(visible.size());
 

@@ -143,6 +143,46 @@ int DataAnalysis::displayWidth(const QSqlField& field, const QStringList& statem
     }
 }
 
+QString DataAnalysis::withFloatingDivision(const QString& expression)
+{
+    // "*" and "/" share one precedence and bind to the left, so the factor
+    // inserted before a "/" multiplies exactly the dividend of that "/".
+    static const QString floatingOne = QStringLiteral("*CAST(1 AS DOUBLE PRECISION)");
+    QString out;
+    out.reserve(expression.size() + 32);
+    const qsizetype n = expression.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = expression.at(i);
+        const QChar next = i + 1 < n ? expression.at(i + 1) : QChar();
+        qsizetype end = i + 1;
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote inside stays part of the text or name.
+            while (end < n) {
+                if (expression.at(end) == c) {
+                    if (end + 1 < n && expression.at(end + 1) == c) {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+        } else if (c == u'-' && next == u'-') {
+            end = expression.indexOf(u'\n', i);
+            end = end < 0 ? n : end;
+        } else if (c == u'/' && next == u'*') {
+            end = expression.indexOf(QStringLiteral("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+        } else if (c == u'/') {
+            out += floatingOne;
+        }
+        out += QStringView(expression).mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
 QString DataAnalysis::valueText(const QVariant& value)
 {
     if (value.isNull())
@@ -230,7 +270,7 @@ void DataAnalysis::appendBlock(const QStringList& lines)
 
 void DataAnalysis::runExpression(const QString& input)
 {
-    QSqlQuery query = m_dm.store().exec(QStringLiteral("select ") + input);
+    QSqlQuery query = m_dm.store().exec(QStringLiteral("select ") + withFloatingDivision(input));
     if (!query.next() || query.record().isEmpty())
         throw StoreError(QStringLiteral("no value"));
     appendBlock({input + u'=' + valueText(query.value(0))});

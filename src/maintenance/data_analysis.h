@@ -35,6 +35,11 @@ public:
     static int displayWidth(const QSqlField& field, const QStringList& statementTables = {});
     /// The program's tables named in a statement, in order.
     static QStringList tablesNamedIn(const QString& statement);
+    /// The expression as the store is to evaluate it: every division is
+    /// made in floating arithmetic (the left operand is multiplied by a
+    /// floating one first), so that "10/4" is 2.5 on every engine, not the
+    /// integer quotient. Quoted texts, quoted names and comments are kept.
+    static QString withFloatingDivision(const QString& expression);
     /// A value as the result text shows it.
     static QString valueText(const QVariant& value);
     /// The text followed by spaces up to a display width (Chinese characters

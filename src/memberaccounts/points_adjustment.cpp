@@ -106,6 +106,12 @@ bool PointsAdjustment::confirm()
         m_dialogs.inform(QStringLiteral("总积分减去兑现积分应该等于剩余积分！"), tip());
         return false;
     }
+    if (m_after == m_before) {
+        // An untouched confirmation is no adjustment: no log row of equal
+        // figures, and nothing to tell.
+        m_memberCode.clear();
+        return true;
+    }
     Store& store = m_dm.store();
     try {
         Transaction tx(store);

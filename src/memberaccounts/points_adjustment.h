@@ -48,9 +48,10 @@ public:
     /// "清空积分": the three new values become 0.
     void clearPoints();
 
-    /// "确 定": refuses figures where total − redeemed ≠ remaining; else
-    /// writes the log row and the member's three figures in one transaction,
-    /// says "修改成功！" and emits adjusted(). A failure writes nothing.
+    /// "确 定": refuses figures where total − redeemed ≠ remaining; with no
+    /// figure changed ends the adjustment writing nothing; else writes the
+    /// log row and the member's three figures in one transaction, says
+    /// "修改成功！" and emits adjusted(). A failure writes nothing.
     bool confirm();
 
 signals:

@@ -28,8 +28,11 @@ QList<GridColumn> stockColumns()
         c("SCCJ"),
         c("BZ"),
         c("KCSL").withFooter(GridFooter::sum(true)),
-        c("CBJJ").withFormat(QStringLiteral("#0.00")),
-        c("KCJE").withFormat(QStringLiteral("#0.00")).withFooter(GridFooter::sum(true)),
+        c("CBJJ").withFormat(QStringLiteral("#0.00")).withRight(QStringLiteral("10")),
+        c("KCJE")
+            .withFormat(QStringLiteral("#0.00"))
+            .withFooter(GridFooter::sum(true))
+            .withRight(QStringLiteral("11")),
         c("JJ").asHidden(),
         c("LSJ"),
         c("SJ1"),
@@ -84,10 +87,7 @@ QList<QPair<QString, QString>> StockList::categories()
 
 void StockList::applyRights()
 {
-    m_rows->setColumnHidden(m_rows->fieldIndex(QStringLiteral("CBJJ")),
-                            !m_dm.HasPermission(QStringLiteral("10")));
-    m_rows->setColumnHidden(m_rows->fieldIndex(QStringLiteral("KCJE")),
-                            !m_dm.HasPermission(QStringLiteral("11")));
+    m_rows->applyRights([this](const QString& right) { return m_dm.HasPermission(right); });
 }
 
 void StockList::list(const QString& categoryCode, bool includeZeroStock)

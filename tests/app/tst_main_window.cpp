@@ -4,6 +4,7 @@
 #include "app/tform1.h"
 #include "foundation/command_table.h"
 #include "foundation/password_hash.h"
+#include "foundation/ui/widget_user_dialogs.h"
 #include "maintenance/ui/tggqx.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
@@ -233,6 +234,28 @@ private slots:
         QVERIFY(main->findChild<QLabel*>(QStringLiteral("StatusBar_developer"))
                     ->text()
                     .contains(QStringLiteral("映川软件")));
+    }
+
+    void titlesAreNotExtendedWithTheProgramName()
+    {
+        // Qt adds " — " and the application display name to the title every
+        // window shows once that name is set; the program never sets it, and
+        // the error box names the edition on its own.
+        f->context().settings.setValue(keys::DlBrand, QStringLiteral("TQ"));
+        auto main = logIn(QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword));
+        QVERIFY(main);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QString errorTitle;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&errorTitle] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                errorTitle = box->windowTitle();
+                box->close();
+            }
+        });
+        poll.start(20);
+        WidgetUserDialogs(main.get()).error(QStringLiteral("磁盘已满"));
+        QCOMPARE(errorTitle, QStringLiteral("映川影楼收费管理系统（专业版）"));
     }
 
     void backgroundPicture()

@@ -524,6 +524,45 @@ private slots:
         QCOMPARE(shown.headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
     }
 
+    void rightsWithholdColumnsAndGiveThemBack_data()
+    {
+        QTest::addColumn<QStringList>("held"); // rights held, one step each
+        QTest::addColumn<QString>("visible");  // the visible columns after each step
+        QTest::newRow("none") << QStringList{""} << "BM MC";
+        QTest::newRow("the balance") << QStringList{"11"} << "BM MC ZHYE";
+        QTest::newRow("both") << QStringList{"10,11"} << "BM MC ZK ZHYE";
+        QTest::newRow("granted, then taken") << QStringList{"10,11", ""} << "BM MC";
+        QTest::newRow("taken, then granted") << QStringList{"", "10"} << "BM MC ZK";
+    }
+    void rightsWithholdColumnsAndGiveThemBack()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QString, visible);
+        QList<GridColumn> columns =
+            gridColumns(QStringLiteral("BM_KH"),
+                        {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("JP"),
+                         QStringLiteral("ZK"), QStringLiteral("ZHYE")});
+        columns[2].asHidden().withRight(QStringLiteral("10")); // hidden by design as well
+        columns[3].withRight(QStringLiteral("10"));
+        columns[4].withRight(QStringLiteral("11"));
+        RowTableModel model(f->store(), columns);
+        for (const QString& rights : std::as_const(held)) {
+            const QStringList tokens = rights.split(u',', Qt::SkipEmptyParts);
+            model.applyRights([&tokens](const QString& right) { return tokens.contains(right); });
+        }
+        // Showing a withheld column from the view does not give it back.
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.column(c).withheld)
+                model.setColumnHidden(c, false);
+        QStringList shown;
+        for (int c = 0; c < model.columnCount(); ++c) {
+            QCOMPARE(model.column(c).withheld && !model.column(c).hidden, false);
+            if (!model.column(c).hidden)
+                shown << model.column(c).field;
+        }
+        QCOMPARE(shown.join(u' '), visible);
+    }
+
     void aStatementThatFailsLeavesTheModelEmpty()
     {
         addThree();

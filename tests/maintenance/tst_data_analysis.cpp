@@ -78,6 +78,23 @@ private slots:
                               << "'青禾'=青禾";
         QTest::newRow("trimmed") << "  7-10 \n"
                                  << "7-10=-3";
+        // A calculator divides exactly, not as whole numbers.
+        QTest::newRow("10/4") << "10/4"
+                              << "10/4=2.5";
+        QTest::newRow("1/3") << "1/3"
+                             << "1/3=0.333333333333333";
+        QTest::newRow("even quotient") << "6/3"
+                                       << "6/3=2";
+        QTest::newRow("after a sum") << "2+10/4"
+                                     << "2+10/4=4.5";
+        QTest::newRow("a product divided") << "3*5/2"
+                                           << "3*5/2=7.5";
+        QTest::newRow("by a bracket") << "(1+1)/(2*4)"
+                                      << "(1+1)/(2*4)=0.25";
+        QTest::newRow("negative") << "-7/2"
+                                  << "-7/2=-3.5";
+        QTest::newRow("slash in a text") << "'1/2'"
+                                         << "'1/2'=1/2";
     }
     void expressionsAppendTheirValue()
     {
@@ -86,6 +103,30 @@ private slots:
         QVERIFY(tool->run(input));
         QCOMPARE(tool->output(), line);
         QCOMPARE(f->dialogs.entries.size(), 0);
+    }
+
+    void divisionsAreMadeFloatingOutsideTextsAndComments_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("evaluated");
+        const QString one = QStringLiteral("*CAST(1 AS DOUBLE PRECISION)");
+        QTest::newRow("plain") << "10/4" << QString("10" + one + "/4");
+        QTest::newRow("two") << "8/4/2" << QString("8" + one + "/4" + one + "/2");
+        QTest::newRow("no division") << "1+2*3"
+                                     << "1+2*3";
+        QTest::newRow("quoted text") << "'a/b' || 'it''s/'"
+                                     << "'a/b' || 'it''s/'";
+        QTest::newRow("quoted name") << "\"A/B\"/2" << QString("\"A/B\"" + one + "/2");
+        QTest::newRow("block comment") << "1 /* 1/2 */ /3" << QString("1 /* 1/2 */ " + one + "/3");
+        QTest::newRow("line comment") << "1/2 -- a/b" << QString("1" + one + "/2 -- a/b");
+        QTest::newRow("open text") << "'a/b"
+                                   << "'a/b";
+    }
+    void divisionsAreMadeFloatingOutsideTextsAndComments()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, evaluated);
+        QCOMPARE(DataAnalysis::withFloatingDivision(input), evaluated);
     }
 
     void resultsAreSetOffByOneEmptyLine()

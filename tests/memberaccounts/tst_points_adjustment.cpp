@@ -157,13 +157,50 @@ private slots:
                                 "2024111800100001 2024-11-18 0001 张三 50 10 40 0 0 0")});
     }
 
+    void aConfirmationWithNothingChangedWritesNothing_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("figures as read") << "0001"
+                                         << "";
+        QTest::newRow("the same figures typed again") << "0001"
+                                                      << "50.00";
+        QTest::newRow("a member without figures") << "0002"
+                                                  << "0";
+    }
+    void aConfirmationWithNothingChangedWritesNothing()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, typed);
+        PointsAdjustment a(f->dm(), f->dialogs);
+        QSignalSpy adjusted(&a, &PointsAdjustment::adjusted);
+        QVERIFY(a.open(member));
+        const QString before = figures(member);
+        if (!typed.isEmpty())
+            QVERIFY(a.setAfter(PointsAdjustment::Total, typed));
+        QVERIFY(a.confirm());
+        QVERIFY(logRows().isEmpty());
+        QCOMPARE(figures(member), before);
+        QCOMPARE(adjusted.count(), 0);
+        QCOMPARE(f->dialogs.entries.size(), 0);
+        QVERIFY(!a.isOpen());
+        // A later change is logged under the first number of the day.
+        QVERIFY(a.open(member));
+        QVERIFY(adjust(a, "90", "0", "90"));
+        QCOMPARE(logRows().size(), 1);
+        QVERIFY(logRows().first().startsWith(QStringLiteral("2024111800100001 ")));
+    }
+
     void numbersCountPerEmployeeAndDay()
     {
-        for (const char* expected : {"2024111800100001", "2024111800100002"}) {
+        // Each a real change: an unchanged confirmation logs nothing.
+        const std::pair<const char*, const char*> adjustments[] = {{"2024111800100001", "10"},
+                                                                   {"2024111800100002", "20"}};
+        for (const auto& [expected, points] : adjustments) {
             PointsAdjustment a(f->dm(), f->dialogs);
             QVERIFY(a.open(QStringLiteral("0002")));
             QCOMPARE(a.number(), QString::fromLatin1(expected));
-            QVERIFY(adjust(a, "10", "0", "10"));
+            QVERIFY(adjust(a, points, "0", points));
         }
         // Another employee and another day start at 00001; other IDs do not count.
         f->store().execute(QStringLiteral("INSERT INTO JF_XG (ID) VALUES ('20241118001000x9'), "

@@ -131,6 +131,39 @@ private slots:
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM JF_XG")).toInt(), 0);
     }
 
+    void enterGoesFromFieldToFieldAndAnUntouchedConfirmWritesNothing()
+    {
+        auto main = logIn();
+        QVERIFY(main);
+        auto* members = qobject_cast<TBM_KH*>(main->dispatcher().run(QStringLiteral("members")));
+        QVERIFY(members);
+        members->members().rows().setCurrentRow(0);
+        members->findChild<QToolButton*>(QStringLiteral("ToolButton_jfxg"))->click();
+        QPointer<TJFXG> dialog = members->pointsAdjustment();
+        QVERIFY(dialog);
+        // It opens on the first new figure; Enter walks the figures, then
+        // reaches "确 定" (not "清空积分"), and nothing is written on the way.
+        ModalAnswerer answerer(QList<QMessageBox::StandardButton>{});
+        const QStringList walk{"Edit_x_zjf", "Edit_x_dxjf", "Edit_x_syjf", "Button_qd"};
+        for (int i = 0; i < walk.size(); ++i) {
+            QWidget* focused = dialog->focusWidget();
+            QVERIFY(focused);
+            QCOMPARE(focused->objectName(), walk[i]);
+            if (i + 1 < walk.size())
+                QTest::keyClick(focused, Qt::Key_Return);
+            QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM JF_XG")).toInt(), 0);
+        }
+        for (const char* name : {"Edit_x_zjf", "Edit_x_dxjf", "Edit_x_syjf"})
+            QVERIFY(!box(dialog, name)->text().isEmpty());
+        QCOMPARE(box(dialog, "Edit_x_zjf")->text(), QStringLiteral("50"));
+        // Confirming the untouched figures closes without a log row or a message.
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(answerer.seen, QStringList());
+        QCOMPARE(answerer.unexpected, QStringList());
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM JF_XG")).toInt(), 0);
+    }
+
     void withoutRight15TheButtonOnlySaysSo()
     {
         f->store().execute(QStringLiteral("UPDATE BM_YG SET QXQT = 'QX-18,' WHERE BM = '001'"));

@@ -1,10 +1,15 @@
 // The stock list's logic on both engines.
 #include "foundation/row_footer.h"
 #include "purchasing/stock_list.h"
+#include "reports/default_templates.h"
+#include "reports/engine/prepared_report.h"
+#include "reports/engine/report_data.h"
 #include "reports/report_presenter.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
+#include "support/workbook_cells.h"
 
+#include <QDir>
 #include <QTest>
 
 class StockListTest : public QObject
@@ -103,6 +108,87 @@ private slots:
                  costShown);
         QCOMPARE(!list.rows().column(list.rows().fieldIndex(QStringLiteral("KCJE"))).hidden,
                  valueShown);
+    }
+
+    void columnsWithheldByARightAreNeitherPrintedNorGiven_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("cost");
+        QTest::addColumn<bool>("value");
+        QTest::newRow("none") << "QX-" << false << false;
+        QTest::newRow("cost") << "QX-10," << true << false;
+        QTest::newRow("value") << "QX-11," << false << true;
+        QTest::newRow("both") << "QX-11,10," << true << true;
+    }
+    void columnsWithheldByARightAreNeitherPrintedNorGiven()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, cost);
+        QFETCH(bool, value);
+        // "18" lets the list be exported too.
+        f->store().execute(QStringLiteral("UPDATE BM_YG SET QXQT = ? WHERE BM = '001'"),
+                           {QString(rights + QStringLiteral("18,"))});
+        // Figures found nowhere else in the list: 7.77 each, 23.31 + 15.54 + 38.85 = 77.70.
+        f->store().execute(QStringLiteral("UPDATE BM_SP SET CBJJ = 7.77, KCJE = KCSL * 7.77"));
+        const auto dz =
+            f->store().scalar(QStringLiteral("SELECT DZ FROM GG_DJ WHERE DM = 'kc_kcdtb'"));
+        QVERIFY(!dz.toString().isEmpty());
+        QVERIFY(QDir().mkpath(f->context().folder.printFormatFolder()));
+        defaulttemplates::install(f->context().folder.printFormatFolder(),
+                                  {{QStringLiteral("kc_kcdtb"), dz.toString()}});
+        struct Presenter : ReportPresenter
+        {
+            QList<PreparedReport> previewed;
+            void preview(const PreparedReport& report) override { previewed << report; }
+            bool printDirectly(const PreparedReport&) override { return false; }
+        } presenter;
+        f->dm().setReportPresenter(&presenter);
+        StockList list(f->dm(), f->dialogs);
+        list.applyRights();
+        list.list(StockList::allCategories(), false);
+
+        const ReportData data = list.reportData();
+        const ReportDataset* rows = data.dataset(QStringLiteral("BM_SP"));
+        QVERIFY(rows);
+        QCOMPARE(rows->columnIndex(QStringLiteral("CBJJ")) >= 0, cost);
+        QCOMPARE(rows->columnIndex(QStringLiteral("KCJE")) >= 0, value);
+        QVERIFY(rows->columnIndex(QStringLiteral("KCSL")) >= 0);
+
+        list.print(); // the default template
+        f->store().execute(QStringLiteral("DELETE FROM GG_DJ WHERE DM = 'kc_kcdtb'"));
+        list.print(); // the ready-made table
+        f->dm().setReportPresenter(nullptr);
+        QCOMPARE(presenter.previewed.size(), 2);
+        for (const PreparedReport& report : std::as_const(presenter.previewed)) {
+            QStringList texts;
+            for (const PreparedPage& page : report.pages)
+                for (const PreparedElement& e : page.elements)
+                    texts << e.text;
+            const QString all = texts.join(u'|');
+            QVERIFY2(all.contains(QStringLiteral("相框")), qPrintable(all));
+            QCOMPARE(all.contains(QStringLiteral("7.77")), cost);
+            for (const char* figure : {"23.31", "15.54", "38.85"})
+                QCOMPARE(all.contains(QLatin1String(figure)), value);
+            if (&report == &presenter.previewed.first()) { // the template's total
+                QCOMPARE(all.contains(QStringLiteral("77.70")), value);
+                if (!value) // not even a made-up one
+                    QVERIFY2(!all.contains(QStringLiteral("0.00")), qPrintable(all));
+            }
+        }
+
+        const QString file = f->folder().filePath(QStringLiteral("库存.xlsx"));
+        f->dialogs.textAnswers = {file};
+        QVERIFY(list.exportRows());
+        const WorkbookCells book = readWorkbookCells(file);
+        QCOMPARE(book.error, QString());
+        const QStringList cells = book.values.values();
+        QVERIFY(cells.contains(QStringLiteral("相框")));
+        QCOMPARE(cells.contains(QStringLiteral("成本均价")), cost);
+        QCOMPARE(cells.contains(QStringLiteral("库存金额")), value);
+        bool anyCost = false;
+        for (const QString& cell : cells)
+            anyCost = anyCost || cell.startsWith(QStringLiteral("7.77"));
+        QCOMPARE(anyCost, cost);
     }
 
     void footersCountAndSumTheListedRows()

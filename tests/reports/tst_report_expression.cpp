@@ -112,6 +112,12 @@ private slots:
         QTest::newRow("sum skips empty") << "[SUM(XSD_MX.SL)]"
                                          << ""
                                          << "3";
+        QTest::newRow("sum of a column the rows lack") << "合计：[SUM(XSD_MX.CBJJ)|0.00]"
+                                                       << "#0.00"
+                                                       << "合计：";
+        QTest::newRow("count of a column the rows lack") << "[COUNT(XSD_MX.CBJJ)]"
+                                                         << ""
+                                                         << "";
         QTest::newRow("count rows") << "共[COUNT(XSD_MX)]行"
                                     << ""
                                     << "共3行";

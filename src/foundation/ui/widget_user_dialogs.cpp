@@ -1,5 +1,7 @@
 #include "foundation/ui/widget_user_dialogs.h"
 
+#include "foundation/program_title.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -50,8 +52,7 @@ void WidgetUserDialogs::message(const QString& text, const QString& title, Icon 
 
 void WidgetUserDialogs::error(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, m_owner);
+    QMessageBox box(QMessageBox::Critical, program::runningTitle(), text, QMessageBox::Ok, m_owner);
     captionButtons(box);
     box.exec();
 }

@@ -69,6 +69,11 @@ TJFXG::TJFXG(TDM_CS& dataModule, WindowHost& mainWindow)
     exit->setObjectName(QStringLiteral("Button_tc"));
     for (QPushButton* b : {clear, m_confirm, exit})
         b->setAutoDefault(false);
+    // Enter walks the new figures and then reaches "确 定"; "清空积分" is
+    // last, so a run of Enters never clears the points.
+    setTabOrder(m_after[PointsAdjustment::Remaining], m_confirm);
+    setTabOrder(m_confirm, exit);
+    setTabOrder(exit, clear);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(clear);
     buttons->addStretch();
@@ -115,7 +120,10 @@ bool TJFXG::openFor(const QString& memberCode)
     }
     raise();
     activateWindow();
-    m_confirm->setFocus();
+    // The first new figure, not "确 定": an Enter goes from field to field and
+    // never confirms by itself.
+    m_after[PointsAdjustment::Total]->setFocus();
+    m_after[PointsAdjustment::Total]->selectAll();
     return true;
 }
 

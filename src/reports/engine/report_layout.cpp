@@ -94,6 +94,10 @@ private:
             return fn == Aggregate::Count || fn == Aggregate::Sum ? QVariant::fromValue(Decimal())
                                                                   : QVariant();
         const int column = ds->columnIndex(ref.column);
+        // A column the dataset does not have (one withheld by a right) adds
+        // up to nothing, as its field prints nothing: no made-up 0.00.
+        if (column < 0 && !ref.column.isEmpty())
+            return {};
         if (fn == Aggregate::Count) {
             if (ref.column.isEmpty())
                 return ds->rowCount();
