@@ -5,6 +5,7 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +103,7 @@ private:
     QStringList rowsOfCopy(const QString& file)
     {
         f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer::Yes;
         Backup(f->dm()).restore(f->dialogs);
         if (f->dialogs.last().text != QStringLiteral("成功恢复数据！"))
             return {QStringLiteral("restore failed")};
@@ -252,7 +254,12 @@ private slots:
     {
         f->dialogs.textAnswers << m_elsewhere->filePath(QStringLiteral("no/such/folder/x"));
         Backup(f->dm()).backupOnDemand(f->dialogs);
-        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("备份失败，请重试！")});
+        // With the reason.
+        QCOMPARE(f->dialogs.texts(),
+                 QStringList{QStringLiteral("备份失败，请重试！\n原因：文件夹不存在：") +
+                             QDir::toNativeSeparators(
+                                 m_elsewhere->filePath(QStringLiteral("no/such/folder")))});
+        QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::Warning);
         QVERIFY(f->store().isOpen());
     }
 
@@ -271,6 +278,7 @@ private slots:
 
         RecordingDialogs dialogs;
         dialogs.textAnswers << m_elsewhere->filePath(QStringLiteral("snap.bak"));
+        dialogs.answers << Answer::Yes;
         Backup(f->dm()).restore(dialogs);
         QCOMPARE(dialogs.start, f->folder().backupFolder());
         QCOMPARE(dialogs.filter, Backup::openFilter);
@@ -305,6 +313,7 @@ private slots:
             writeForeignDatabase(file);
 
         f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer::Yes; // a file that is gone is not asked about
         Backup(f->dm()).restore(f->dialogs);
         QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
         QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
@@ -328,6 +337,7 @@ private slots:
         const QStringList before = suppliers();
 
         f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer::Yes;
         Backup(f->dm()).restore(f->dialogs);
         QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
         QCOMPARE(suppliers(), before);
@@ -335,6 +345,55 @@ private slots:
                      .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_GHS WHERE BM = '777'"))
                      .toInt(),
                  1);
+    }
+
+    void restoreAsksFirstNamingTheCopysDate_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes restores") << int(Answer::Yes);
+        QTest::newRow("no keeps the data") << int(Answer::No);
+    }
+    void restoreAsksFirstNamingTheCopysDate()
+    {
+        QFETCH(int, answer);
+        const QString file = m_elsewhere->filePath(QStringLiteral("月底.bak"));
+        DataSnapshot::write(f->store(), file);
+        const QDateTime taken(QDate(2024, 10, 31), QTime(18, 5));
+        {
+            QFile copy(file);
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QVERIFY(copy.setFileTime(taken, QFileDevice::FileModificationTime));
+        }
+        addSupplier(QStringLiteral("009")); // saved after the copy was taken
+        // Another workstation of the studio is connected meanwhile (a
+        // SQLite file is only replaced when nobody else has it open).
+        Store other;
+        if (m_engine == testsupport::Engine::Postgresql)
+            other.open(f->store().openedSpec());
+
+        f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer(answer);
+        Backup(f->dm()).restore(f->dialogs);
+        const auto& question = f->dialogs.entries.at(1);
+        QCOMPARE(question.kind, ScriptedUserDialogs::Kind::Question);
+        QCOMPARE(question.title, QStringLiteral("提示"));
+        QString expected = QStringLiteral("恢复会用备份“月底.bak”（备份时间 2024-10-31 18:05）"
+                                          "替换现在的全部数据，这以后保存的数据都会丢失。");
+        if (m_engine == testsupport::Engine::Postgresql)
+            expected += QStringLiteral("\n现在还有 1 台其他工作站连接着这个数据库，"
+                                       "请先让它们退出本软件。");
+        expected += QStringLiteral("\n确定要恢复吗？");
+        QCOMPARE(question.text, expected);
+        // Enter never restores.
+        QCOMPARE(f->dialogs.preferredAnswers, QList<std::optional<Answer>>{Answer::No});
+        other.close();
+        if (Answer(answer) == Answer::Yes) {
+            QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("成功恢复数据！")});
+            QVERIFY(!suppliers().contains(QStringLiteral("009")));
+        } else {
+            QVERIFY(f->dialogs.texts().isEmpty());
+            QVERIFY(suppliers().contains(QStringLiteral("009")));
+        }
     }
 
     void restoreCancelledDoesNothing()
@@ -461,6 +520,7 @@ private slots:
             QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::Warning);
         } else {
             f->dialogs.textAnswers << snapshot;
+            f->dialogs.answers << UserDialogs::Answer::Yes;
             Backup(f->dm()).restore(f->dialogs);
             QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
         }
