@@ -240,9 +240,11 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             const QString why = errorText(db.lastError());
+            db = QSqlDatabase(); // no handle left when the connection is removed
             close();
             throw connectionfailure::openFailure(why, spec);
         }
+        db = QSqlDatabase();
         try {
             if (!spec.schema.isEmpty() &&
                 !scalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),

@@ -150,7 +150,7 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
             store.open(*spec, Store::OpenMode::Create);
         } catch (const StoreError& e) {
             throw InstallError(
-                QStringLiteral("无法连接数据库 %1：%2").arg(spec->describe(), e.message()));
+                QStringLiteral("无法使用数据库 %1：%2").arg(spec->describe(), e.message()));
         }
         if (store
                 .scalar(QStringLiteral(
