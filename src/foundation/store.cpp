@@ -524,10 +524,12 @@ void Store::commit()
     if (failure.type() == QSqlError::NoError)
         return;
     if (isConnectionLoss(failure)) {
+        // The connection went with the commit under way: the server may or
+        // may not have finished it.
         m_lost = true;
         m_depth = 1;
         rollback();
-        throw lostWork();
+        throw lostWork(false);
     }
     m_depth = 1;
     rollback();

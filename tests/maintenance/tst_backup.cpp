@@ -195,6 +195,39 @@ private slots:
         QVERIFY(f->store().isOpen());
     }
 
+    void aFailedCopyOnClosingSaysWhy_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("messages");
+        const QString fallback = QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\"");
+        QTest::newRow("yes: both copies") << int(Answer::Yes)
+                                          << QStringList{fallback, QStringLiteral("备份失败！"),
+                                                         QStringLiteral("备份失败，请重试！")};
+        QTest::newRow("no: the weekday copy")
+            << int(Answer::No) << QStringList{QStringLiteral("备份失败，请重试！")};
+    }
+    void aFailedCopyOnClosingSaysWhy()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, messages);
+        // No company folder, and the fallback "backup" is a file: no folder to write into.
+        setBackupSetting(QString());
+        const QString fallback = f->folder().backupFolder();
+        QVERIFY(QDir(fallback).removeRecursively());
+        writeText(fallback, QByteArrayLiteral("not a folder"));
+
+        f->dialogs.answers << Answer(answer);
+        QVERIFY(Backup(f->dm()).confirmClose(f->dialogs));
+        QStringList expected;
+        for (const QString& text : std::as_const(messages))
+            expected << (text.startsWith(QStringLiteral("备份失败"))
+                             ? text + QStringLiteral("\n原因：文件夹不存在：") +
+                                   QDir::toNativeSeparators(fallback)
+                             : text);
+        QCOMPARE(f->dialogs.texts(), expected);
+        QCOMPARE(f->dialogs.last().icon, Icon::Warning);
+    }
+
     void copiesOfTheSameNameAreOverwritten()
     {
         setBackupSetting(companyFolder() + u'/');
