@@ -59,6 +59,11 @@ public:
     /// own text as detail where there is one.
     const QString& message() const { return m_message; }
     Kind kind() const { return m_kind; }
+    /// The store could not be reached: nothing about the data is known.
+    bool isConnectionFailure() const
+    {
+        return m_kind == Kind::ConnectionLost || m_kind == Kind::Unreachable;
+    }
 
     /// An error whose message is a summary followed by the driver's text.
     static StoreError withDetail(const QString& summary, const QString& detail,
