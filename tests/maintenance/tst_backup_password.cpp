@@ -79,6 +79,34 @@ private slots:
                                  .arg(QLatin1String(OwnPostgresServer::studioPassword))));
     }
 
+    void aBackupRightAfterTheServerRestartedWorks()
+    {
+        QTemporaryDir dir;
+        AppContext context(ProgramFolder(dir.path()),
+                           dir.filePath(QStringLiteral("config/secret.key")));
+        context.settings.setValue(keys::DbUsePath, QStringLiteral("T"));
+        context.settings.setValue(keys::DbPath, server->studioSpec().describe());
+        context.installation.setValue(
+            install::DatabasePassword,
+            context.secrets.protect(QLatin1String(OwnPostgresServer::studioPassword)));
+        TDM_CS dm(context);
+        dm.openConnection();
+        QCOMPARE(dm.store().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_YG")).toInt(), 1);
+
+        ScriptedUserDialogs dialogs;
+        QVERIFY(server->stop());
+        dialogs.textAnswers << dir.filePath(QStringLiteral("down"));
+        Backup(dm).backupOnDemand(dialogs);
+        QVERIFY2(dialogs.last().text.startsWith(QStringLiteral("备份失败，请重试！\n原因：")),
+                 qPrintable(dialogs.last().text));
+        QVERIFY(server->start());
+        // Making the copy is the first thing done after the restart.
+        dialogs.textAnswers << dir.filePath(QStringLiteral("up"));
+        Backup(dm).backupOnDemand(dialogs);
+        QCOMPARE(dialogs.last().text, QStringLiteral("备份成功！"));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("up.bak"))).size() > 0);
+    }
+
     void aConnectionOpenedAgainTakesTheNewPasswordToo()
     {
         QTemporaryDir dir;
