@@ -3,6 +3,7 @@
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
+#include "maintenance/backup_postgres.h"
 #include "maintenance/backup_snapshot.h"
 
 #include <QDateTime>
@@ -190,10 +191,14 @@ int Backup::otherWorkstations() const
 QString Backup::restoreQuestion(const QString& copy) const
 {
     const QFileInfo file(copy);
+    // A dump says when it was made; otherwise the file's time tells.
+    QDateTime taken = file.lastModified();
+    if (m_dm.store().engine() == StoreEngine::Postgresql)
+        taken = PostgresBackup::createdAt(copy).value_or(taken);
     QString text = QStringLiteral("恢复会用备份“%1”（备份时间 %2）替换现在的全部数据，"
                                   "这以后保存的数据都会丢失。")
                        .arg(QDir::toNativeSeparators(file.fileName()),
-                            file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+                            taken.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     if (m_dm.store().engine() == StoreEngine::Postgresql) {
         const int others = otherWorkstations();
         if (others > 0)

@@ -390,7 +390,10 @@ private slots:
     {
         QFETCH(int, answer);
         const QString file = m_elsewhere->filePath(QStringLiteral("月底.bak"));
+        const QDateTime before = QDateTime::currentDateTime();
         DataSnapshot::write(f->store(), file);
+        const QDateTime after = QDateTime::currentDateTime();
+        // The file's own time, as a copy onto a stick leaves it.
         const QDateTime taken(QDate(2024, 10, 31), QTime(18, 5));
         {
             QFile copy(file);
@@ -410,8 +413,17 @@ private slots:
         const auto& question = f->dialogs.entries.at(1);
         QCOMPARE(question.kind, ScriptedUserDialogs::Kind::Question);
         QCOMPARE(question.title, QStringLiteral("提示"));
-        QString expected = QStringLiteral("恢复会用备份“月底.bak”（备份时间 2024-10-31 18:05）"
-                                          "替换现在的全部数据，这以后保存的数据都会丢失。");
+        // A dump says when it was made; a SQLite copy has only the file's time.
+        QString when = QStringLiteral("2024-10-31 18:05");
+        if (m_engine == testsupport::Engine::Postgresql) {
+            const QString shown = question.text.mid(question.text.indexOf(u'（') + 6, 16);
+            const QDateTime at = QDateTime::fromString(shown, QStringLiteral("yyyy-MM-dd HH:mm"));
+            QVERIFY2(at >= before.addSecs(-60) && at <= after, qPrintable(question.text));
+            when = shown;
+        }
+        QString expected = QStringLiteral("恢复会用备份“月底.bak”（备份时间 %1）"
+                                          "替换现在的全部数据，这以后保存的数据都会丢失。")
+                               .arg(when);
         if (m_engine == testsupport::Engine::Postgresql)
             expected += QStringLiteral("\n现在还有 1 台其他工作站连接着这个数据库，"
                                        "请先让它们退出本软件。");
