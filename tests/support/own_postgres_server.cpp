@@ -84,8 +84,13 @@ OwnPostgresServer::OwnPostgresServer()
                   "host all postgres 127.0.0.1/32 trust\n"
                   "host all all 127.0.0.1/32 scram-sha-256\n");
     }
-    m_port = freeLocalPort();
-    if (m_port == 0 || !start()) {
+    // Another process may take the free port before the server does.
+    for (int attempt = 0; attempt < 5 && !m_running; ++attempt) {
+        m_port = freeLocalPort();
+        if (m_port != 0)
+            start();
+    }
+    if (!m_running) {
         m_unavailable = QStringLiteral("the test's own PostgreSQL server did not start");
         return;
     }
