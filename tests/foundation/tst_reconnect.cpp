@@ -3,6 +3,7 @@
 // data file on a share that disappears and returns. The next statement
 // opens the connection again; what cannot have written anything runs once
 // more, a transaction caught half-way is reported and never half-done.
+#include "foundation/row_table_model.h"
 #include "support/own_postgres_server.h"
 #include "support/test_engine.h"
 #include "support/test_registry.h"
@@ -126,6 +127,26 @@ private slots:
         store->execute(QStringLiteral("INSERT INTO T (NAME) VALUES (?)"), {QStringLiteral("d")});
         QCOMPARE(rows(QStringLiteral("d")), 1);
         QCOMPARE(rows(QStringLiteral("b")) + rows(QStringLiteral("c")), 0);
+    }
+
+    void aListBeingReadWhenTheConnectionIsOpenedAgainIsNeverCutShortUnseen()
+    {
+        for (const char* name : {"b", "c", "d", "e"})
+            store->execute(QStringLiteral("INSERT INTO T (NAME) VALUES (?)"),
+                           {QString::fromLatin1(name)});
+        RowTableModel rows(*store, {GridColumn::computed(QStringLiteral("NAME"),
+                                                         QStringLiteral("名称"), CellType::Text)});
+        rows.setFirstRows(1);
+        QStringList failures;
+        connect(&rows, &RowTableModel::loadFailed, this,
+                [&](const QString& why) { failures << why; });
+        rows.load(QStringLiteral("SELECT NAME FROM T ORDER BY NAME"));
+        QCOMPARE(rows.rowCount(), 1);
+        store->reopen(); // another action found the connection gone meanwhile
+        rows.fetchAll();
+        // Either every row arrives, or the list says it was cut short.
+        QVERIFY2(rows.rowCount() == 5 ? failures.isEmpty() : !failures.isEmpty(),
+                 qPrintable(QString::number(rows.rowCount())));
     }
 
     void aShareThatComesBackAsANewFileIsOpenedAgain()
