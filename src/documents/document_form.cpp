@@ -307,7 +307,12 @@ bool DocumentForm::setLineProduct(int row, const QString& code)
     std::optional<QSqlRecord> product;
     try {
         product = m_dm.store().firstRow(QStringLiteral("SELECT * FROM BM_SP WHERE BM = ?"), {code});
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        // A store out of reach is no unknown code: the line stays as it is.
+        if (e.isConnectionFailure()) {
+            m_dialogs.error(e.message());
+            return false;
+        }
         product.reset();
     }
     if (!product || code.isEmpty()) {
@@ -426,7 +431,11 @@ DocumentForm::QuickSelect DocumentForm::quickSelect(const QString& text)
         QSqlQuery q = m_dm.store().exec(sql, {escapedLike(text), text, escapedLike(text)});
         while (q.next())
             result.codes << q.value(0).toString();
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        if (e.isConnectionFailure()) {
+            m_dialogs.error(e.message());
+            return result;
+        }
         result.codes.clear();
     }
     if (result.codes.isEmpty()) {
@@ -460,7 +469,12 @@ bool DocumentForm::counterpartEntered(const QString& code)
         row = m_dm.store().firstRow(
             QStringLiteral("SELECT BM, MC FROM %1 WHERE BM = ?").arg(m_type.counterpart->table),
             {code});
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        // The code typed stays for when the store is back.
+        if (e.isConnectionFailure()) {
+            m_dialogs.error(e.message());
+            return false;
+        }
         row.reset();
     }
     if (!row) {

@@ -110,7 +110,8 @@ public:
     /// "新增[&A]": the next number, an empty document with its defaults.
     void newDocument();
     /// A product code typed or picked into a line: fills it, or says
-    /// "您输入的编码不存！" and deletes the line. True when filled.
+    /// "您输入的编码不存！" and deletes the line. True when filled. A store
+    /// out of reach is said as such and the line stays.
     bool setLineProduct(int row, const QString& code);
     /// Appends an empty line (the navigator's insert appends).
     int insertLine();

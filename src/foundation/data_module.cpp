@@ -31,8 +31,11 @@ ConnectionSpec TDM_CS::connectionFromSettings() const
         if (!spec)
             throw StoreError(why);
         const QString stored = m_context.installation.value(install::DatabasePassword);
-        if (!stored.isEmpty())
-            spec->password = m_context.secrets.unprotect(stored).value_or(QString());
+        if (!stored.isEmpty()) {
+            const auto password = m_context.secrets.unprotect(stored);
+            spec->password = password.value_or(QString());
+            spec->passwordUnreadable = !password.has_value();
+        }
         return *spec;
     }
     const QString file = QDir::fromNativeSeparators(target);
@@ -42,6 +45,17 @@ ConnectionSpec TDM_CS::connectionFromSettings() const
 void TDM_CS::openConnection()
 {
     m_store.open(connectionFromSettings());
+    // A connection opened again (the server restarted) takes the password
+    // as the installation holds it then: it may have been changed meanwhile.
+    m_store.setPasswordSource([this]() -> std::optional<QString> {
+        try {
+            const ConnectionSpec spec = connectionFromSettings();
+            if (spec.engine == StoreEngine::Postgresql && !spec.passwordUnreadable)
+                return spec.password;
+        } catch (const StoreError&) {
+        }
+        return std::nullopt;
+    });
 }
 
 // --- Document numbers -------------------------------------------------------

@@ -111,8 +111,11 @@ QVariant toStore(const QVariant& v)
 // statement runs on the connection; rows read from the event loop would
 // then be lost. There the result is fetched whole (it is kept by the
 // client library) and only turned into rows in chunks.
-std::unique_ptr<QSqlQuery> openQuery(Store& store, const QString& sql, const QVariantList& params)
+std::unique_ptr<QSqlQuery> openQuery(Store& store, const QString& sql, const QVariantList& params,
+                                     bool firstTry = true)
 {
+    if (!store.isOpen() && !store.recoverConnection(QSqlError()))
+        throw StoreError(QStringLiteral("数据库没有连接"));
     auto query = std::make_unique<QSqlQuery>(store.database());
     query->setForwardOnly(store.engine() == StoreEngine::Sqlite);
     query->setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -122,10 +125,15 @@ std::unique_ptr<QSqlQuery> openQuery(Store& store, const QString& sql, const QVa
             text = query->lastError().text().trimmed();
         throw StoreError(text.isEmpty() ? QStringLiteral("未知的数据库错误") : text);
     };
-    if (!store.isOpen())
-        throw StoreError(QStringLiteral("数据库没有连接"));
-    if (!query->prepare(sql))
+    // A read on a connection found gone runs once more on a new one.
+    auto retryOrFail = [&]() -> std::unique_ptr<QSqlQuery> {
+        if (firstTry && store.recoverConnection(query->lastError()))
+            return openQuery(store, sql, params, false);
         fail();
+        return nullptr;
+    };
+    if (!query->prepare(sql))
+        return retryOrFail();
     for (const QVariant& p : params) {
         if (isDecimal(p) && store.engine() == StoreEngine::Sqlite) {
             // As Store binds it: SQLite compares a text parameter with a number as text.
@@ -139,7 +147,7 @@ std::unique_ptr<QSqlQuery> openQuery(Store& store, const QString& sql, const QVa
         }
     }
     if (!query->exec())
-        fail();
+        return retryOrFail();
     return query;
 }
 
@@ -505,6 +513,7 @@ bool RowTableModel::setValue(int row, int column, const QVariant& value)
     const auto converted = toColumnType(m_columns[column], value, &why);
     if (!converted) {
         m_lastError = why;
+        m_lastErrorKind = StoreError::Kind::Other;
         return false;
     }
     assignValue(row, column, *converted);
@@ -626,6 +635,7 @@ bool RowTableModel::postRow(int row)
     if (r.state == RowState::Stored)
         return true;
     m_lastError.clear();
+    m_lastErrorKind = StoreError::Kind::Other;
     try {
         if (r.state == RowState::Modified) {
             writeUpdate(r);
@@ -635,6 +645,7 @@ bool RowTableModel::postRow(int row)
         }
     } catch (const StoreError& e) {
         m_lastError = e.message();
+        m_lastErrorKind = e.kind();
         emit postFailed(row, m_lastError);
         return false;
     }
@@ -719,6 +730,7 @@ void RowTableModel::markStored(int row)
 bool RowTableModel::save()
 {
     m_lastError.clear();
+    m_lastErrorKind = StoreError::Kind::Other;
     if (m_mode == EditMode::ReadOnly)
         return true;
     fetchAll();
@@ -744,6 +756,7 @@ bool RowTableModel::saveInOneTransaction()
         tx.commit();
     } catch (const StoreError& e) {
         m_lastError = e.message();
+        m_lastErrorKind = e.kind();
         return false;
     }
     // Only a committed save changes what the rows know of the store.
@@ -786,6 +799,7 @@ bool RowTableModel::saveRowByRow()
         }
     } catch (const StoreError& e) {
         m_lastError = e.message();
+        m_lastErrorKind = e.kind();
         return false;
     }
     m_currentEdited = false;
@@ -861,6 +875,7 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
     const auto converted = toColumnType(c, given, &why);
     if (!converted) {
         m_lastError = why;
+        m_lastErrorKind = StoreError::Kind::Other;
         emit editRefused(row, column, why);
         return false;
     }
@@ -908,6 +923,7 @@ bool RowTableModel::removeRows(int row, int count, const QModelIndex& parent)
     if (row + count > rowCount())
         return false;
     m_lastError.clear();
+    m_lastErrorKind = StoreError::Kind::Other;
 
     if (m_mode == EditMode::WriteOnLeave) {
         try {
@@ -918,6 +934,7 @@ bool RowTableModel::removeRows(int row, int count, const QModelIndex& parent)
             tx.commit();
         } catch (const StoreError& e) {
             m_lastError = e.message();
+            m_lastErrorKind = e.kind();
             emit postFailed(row, m_lastError);
             return false;
         }

@@ -114,6 +114,9 @@ public:
     /// Forgets pending changes by reading the rows again.
     void discardChanges();
     QString lastError() const { return m_lastError; }
+    /// What kind of store failure lastError() is (a refused duplicate key,
+    /// a lost connection …).
+    StoreError::Kind lastErrorKind() const { return m_lastErrorKind; }
 
     /// Groups many changes from code into one repaint of the views.
     class BulkEdit
@@ -217,4 +220,5 @@ private:
     int m_bulk = 0;
     bool m_bulkChanged = false;
     QString m_lastError;
+    StoreError::Kind m_lastErrorKind = StoreError::Kind::Other;
 };

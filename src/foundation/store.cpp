@@ -1,5 +1,8 @@
 #include "foundation/store.h"
 
+#include "foundation/busy_cursor.h"
+#include "foundation/connection_failure.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +43,58 @@ QVariant bindable(const QVariant& value, StoreEngine engine)
     return d.toString().toDouble();
 }
 
+// What the engine said, by its own code: PostgreSQL's SQLSTATE, SQLite's
+// result code.
+bool isDuplicateKey(const QSqlError& error, StoreEngine engine)
+{
+    const QString code = error.nativeErrorCode();
+    if (engine == StoreEngine::Postgresql)
+        return code == QLatin1String("23505");
+    bool ok = false;
+    const int number = code.toInt(&ok);
+    // SQLITE_CONSTRAINT, or its UNIQUE and PRIMARYKEY forms; NOT NULL and
+    // CHECK share the primary code.
+    return ok && (number & 0xff) == 19 &&
+           (number == 2067 || number == 1555 ||
+            error.databaseText().contains(QLatin1String("UNIQUE constraint failed")));
+}
+
+StoreError storeError(const QSqlError& error, StoreEngine engine)
+{
+    return StoreError(errorText(error), isDuplicateKey(error, engine)
+                                            ? StoreError::Kind::DuplicateKey
+                                            : StoreError::Kind::Other);
+}
+
+// The server ended the session (shutdown, crash restart, a connection not
+// to be had): nothing of the statement it answered so ran.
+bool isSessionEnded(const QString& sqlState)
+{
+    return sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") ||
+           sqlState == QLatin1String("57P03") || sqlState == QLatin1String("08003") ||
+           sqlState == QLatin1String("08006");
+}
+
+// A statement that only reads may always run again; one that writes only
+// when the server said it had ended the session before running it.
+bool onlyReads(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("PRAGMA")) ||
+           head.startsWith(QLatin1String("SET ")) || head.startsWith(QLatin1String("SHOW"));
+}
+
+// Inside a transaction the server drops what was not committed; a single
+// write may have been done just before the connection went.
+StoreError lostWork(bool certainlyNotSaved = true)
+{
+    return StoreError(certainlyNotSaved
+                          ? QStringLiteral("与数据库的连接中断了，刚才的操作没有保存，请重试")
+                          : QStringLiteral("与数据库的连接中断了，刚才的操作可能没有保存，"
+                                           "请查看后重试"),
+                      StoreError::Kind::ConnectionLost);
+}
+
 bool isIdentifier(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
@@ -76,9 +131,9 @@ std::optional<ConnectionSpec> ConnectionSpec::fromPostgresUrl(const QString& tex
         return fail(
             QStringLiteral("数据库地址格式不正确：应为 postgresql://用户@主机:端口/数据库"));
     if (!url.password().isEmpty())
-        return fail(
-            QStringLiteral("数据库地址中不能包含密码，请用 qinghe-setup --database-password "
-                           "把密码保存为受保护的安装设置"));
+        return fail(QStringLiteral("数据库地址中不能包含密码，请去掉地址中的密码，用 "
+                                   "qinghe-setup --database-password-stdin 从标准输入给出密码，"
+                                   "它会被保存为受保护的安装设置"));
     ConnectionSpec spec;
     spec.engine = StoreEngine::Postgresql;
     spec.host = url.host().isEmpty() ? QStringLiteral("localhost") : url.host();
@@ -104,9 +159,17 @@ QString ConnectionSpec::describe() const
     return text;
 }
 
-StoreError::StoreError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+StoreError::StoreError(const QString& message, Kind kind)
+    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
 {
+}
+
+StoreError StoreError::withDetail(const QString& summary, const QString& detail, Kind kind)
+{
+    const QString text = detail.trimmed();
+    if (text.isEmpty())
+        return StoreError(summary, kind);
+    return StoreError(summary + QStringLiteral("\n\n数据库的信息：") + text, kind);
 }
 
 Store::Store() : m_name(nextConnectionName()) {}
@@ -138,6 +201,7 @@ void Store::close()
     QSqlDatabase::removeDatabase(m_name);
     m_depth = 0;
     m_rollbackOnly = false;
+    m_lost = false;
 }
 
 void Store::open(const ConnectionSpec& spec, OpenMode mode)
@@ -167,16 +231,27 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
         db.setDatabaseName(spec.database);
         if (!spec.password.isEmpty())
             db.setPassword(spec.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        // The program's name, with the schema of the account set, lets a
+        // restore count the other workstations on the same data.
+        QString name = QStringLiteral("qinghe");
+        if (!spec.schema.isEmpty()) // checked to be a plain identifier
+            name += u'.' + spec.schema;
+        db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=") + name);
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!db.open()) {
             const QString why = errorText(db.lastError());
+            db = QSqlDatabase(); // no handle left when the connection is removed
             close();
-            throw StoreError(why);
+            throw connectionfailure::openFailure(why, spec);
         }
+        db = QSqlDatabase();
         try {
-            if (!spec.schema.isEmpty()) // checked to be a plain identifier
-                exec(QStringLiteral("SET search_path TO %1, public").arg(spec.schema));
+            if (!spec.schema.isEmpty() &&
+                !scalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
+                        {spec.schema})
+                     .isValid())
+                throw connectionfailure::missingSchema(spec);
+            setUpSession();
         } catch (...) {
             close();
             throw;
@@ -188,43 +263,187 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
             exec(QStringLiteral("SELECT BM FROM BM_YG WHERE 1 = 0"));
         } catch (const StoreError& e) {
             close();
-            throw StoreError(QStringLiteral("不是本系统的数据文件（%1）").arg(e.message()));
+            throw connectionfailure::notPrepared(spec, e.message());
         }
     }
     if (spec.engine == StoreEngine::Sqlite)
-        configureSqlite(spec.sharedFolder);
+        setUpSession();
 }
 
-void Store::configureSqlite(bool sharedFolder)
+void Store::setUpSession() const
 {
-    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    if (m_engine == StoreEngine::Sqlite) {
+        configureSqlite(m_spec.sharedFolder);
+        return;
+    }
+    if (!m_spec.schema.isEmpty()) // checked to be a plain identifier
+        runOrThrow(QStringLiteral("SET search_path TO %1, public").arg(m_spec.schema));
+}
+
+void Store::configureSqlite(bool sharedFolder) const
+{
+    runOrThrow(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // WAL needs shared memory between the processes, which a network share
     // does not give; there the classic rollback journal is the safe choice.
-    exec(sharedFolder ? QStringLiteral("PRAGMA journal_mode = DELETE")
-                      : QStringLiteral("PRAGMA journal_mode = WAL"));
+    runOrThrow(sharedFolder ? QStringLiteral("PRAGMA journal_mode = DELETE")
+                            : QStringLiteral("PRAGMA journal_mode = WAL"));
     // A committed payment must survive a power cut.
-    exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    runOrThrow(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+// Session settings run without the recovery of exec(): they are part of it.
+void Store::runOrThrow(const QString& sql) const
+{
+    QSqlError failure;
+    run(sql, {}, &failure, nullptr);
+    if (failure.type() != QSqlError::NoError)
+        throw storeError(failure, m_engine);
+}
+
+QSqlQuery Store::run(const QString& sql, const QVariantList& params, QSqlError* failure,
+                     bool* executed) const
+{
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    bool ok = false;
+    bool sent = true;
+    if (params.isEmpty()) {
+        ok = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& value : params)
+            query.addBindValue(bindable(value, m_engine));
+        ok = query.exec();
+    } else {
+        sent = false; // refused while being prepared: it never ran
+    }
+    *failure = ok ? QSqlError() : query.lastError();
+    if (executed)
+        *executed = sent;
+    return query;
+}
+
+bool Store::isConnectionLoss(const QSqlError& error) const
+{
+    if (m_engine == StoreEngine::Sqlite) {
+        // The file or its share went away under the connection: an I/O
+        // error, a journal that cannot be opened, or a file that can no
+        // longer be written because it was moved away (SQLite's "readonly"
+        // for a moved file). A new connection will tell; a file that is
+        // really read-only fails again on it.
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+        return ok && (code == 8 || code == 10 || code == 14);
+    }
+    if (!database().isOpen())
+        return true; // the driver found the connection broken
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || isSessionEnded(state))
+        return true;
+    if (!state.isEmpty())
+        return false; // the server answered
+    // No answer from the server: the connection is gone when it does not
+    // answer a probe either.
+    QSqlQuery probe(database());
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    const QString probeState = probe.lastError().nativeErrorCode();
+    return probeState.isEmpty() || probeState.startsWith(QLatin1String("08")) ||
+           isSessionEnded(probeState);
+}
+
+void Store::reopen() const
+{
+    if (!QSqlDatabase::contains(m_name))
+        throw StoreError(QStringLiteral("数据库没有连接"));
+    BusyCursor busy;
+    QSqlDatabase db = database();
+    db.close();
+    if (m_engine == StoreEngine::Postgresql && m_passwordSource)
+        if (const auto password = m_passwordSource())
+            db.setPassword(*password);
+    m_lost = true; // until the new connection is set up
+    if (m_engine == StoreEngine::Sqlite && !QFileInfo(m_spec.sqliteFile).isFile())
+        throw StoreError::withDetail(
+            connectionfailure::unreachableText(),
+            QStringLiteral("找不到数据文件：%1").arg(QDir::toNativeSeparators(m_spec.sqliteFile)),
+            StoreError::Kind::Unreachable);
+    if (!db.open()) {
+        const QString why = errorText(db.lastError());
+        db.close();
+        if (m_engine == StoreEngine::Sqlite)
+            throw StoreError::withDetail(connectionfailure::unreachableText(), why,
+                                         StoreError::Kind::Unreachable);
+        throw connectionfailure::openFailure(why, m_spec);
+    }
+    m_lost = false;
+    try {
+        setUpSession();
+    } catch (const StoreError& e) {
+        db.close();
+        m_lost = true;
+        throw StoreError::withDetail(connectionfailure::unreachableText(), e.message(),
+                                     StoreError::Kind::Unreachable);
+    }
+}
+
+bool Store::recoverConnection(const QSqlError& failure) const
+{
+    if (!QSqlDatabase::contains(m_name))
+        return false;
+    if (database().isOpen() && !isConnectionLoss(failure))
+        return false;
+    if (m_depth > 0) {
+        m_lost = true;
+        throw lostWork();
+    }
+    reopen();
+    return true;
 }
 
 QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
 {
-    QSqlDatabase db = database();
-    if (!db.isOpen())
+    if (!QSqlDatabase::contains(m_name))
         throw StoreError(QStringLiteral("数据库没有连接"));
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (params.isEmpty()) {
-        if (!query.exec(sql))
-            throw StoreError(errorText(query.lastError()));
-        return query;
+    if (m_lost || !database().isOpen()) {
+        // Lost before: its transaction is gone, and the next statement after
+        // it starts on a new connection.
+        if (m_depth > 0)
+            throw lostWork();
+        reopen();
     }
-    if (!query.prepare(sql))
-        throw StoreError(errorText(query.lastError()));
-    for (const QVariant& value : params)
-        query.addBindValue(bindable(value, m_engine));
-    if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
+    QSqlError failure;
+    bool executed = true;
+    QSqlQuery query = run(sql, params, &failure, &executed);
+    if (failure.type() != QSqlError::NoError && isConnectionLoss(failure)) {
+        // Run again only what cannot have written anything: the first
+        // statement of a transaction (the server dropped the transaction
+        // with the connection), a read, a statement that failed while being
+        // prepared, or one the server refused because it had already ended
+        // the session. A SQLite statement that failed is undone whole.
+        const bool again = m_depth > 0
+                               ? m_statementsInTransaction == 0
+                               : onlyReads(sql) || !executed || m_engine == StoreEngine::Sqlite ||
+                                     isSessionEnded(failure.nativeErrorCode());
+        if (!again) {
+            m_lost = true;
+            if (m_depth > 0)
+                throw lostWork();
+            reopen(); // so that the message says whether the server is back
+            throw lostWork(false);
+        }
+        reopen();
+        if (m_depth > 0 && beginOnConnection().type() != QSqlError::NoError) {
+            m_lost = true;
+            throw lostWork();
+        }
+        query = run(sql, params, &failure, nullptr);
+    }
+    if (failure.type() != QSqlError::NoError)
+        throw storeError(failure, m_engine);
+    if (m_depth > 0)
+        ++m_statementsInTransaction;
     return query;
 }
 
@@ -249,17 +468,36 @@ QVariant Store::scalar(const QString& sql, const QVariantList& params) const
     return query.value(0);
 }
 
+QSqlError Store::beginOnConnection() const
+{
+    QSqlError failure;
+    if (m_engine == StoreEngine::Sqlite) {
+        // Take the write lock at once: two workstations that both read
+        // first and then write would otherwise deadlock on the upgrade.
+        run(QStringLiteral("BEGIN IMMEDIATE"), {}, &failure, nullptr);
+    } else if (!database().transaction()) {
+        failure = database().lastError();
+    }
+    return failure;
+}
+
 void Store::begin()
 {
     if (m_depth == 0) {
-        if (m_engine == StoreEngine::Sqlite) {
-            // Take the write lock at once: two workstations that both read
-            // first and then write would otherwise deadlock on the upgrade.
-            exec(QStringLiteral("BEGIN IMMEDIATE"));
-        } else if (!database().transaction()) {
-            throw StoreError(errorText(database().lastError()));
+        if (!QSqlDatabase::contains(m_name))
+            throw StoreError(QStringLiteral("数据库没有连接"));
+        if (m_lost || !database().isOpen())
+            reopen();
+        if (const QSqlError failure = beginOnConnection(); failure.type() != QSqlError::NoError) {
+            // Nothing was written yet: a lost connection is opened again.
+            if (!isConnectionLoss(failure))
+                throw storeError(failure, m_engine);
+            reopen();
+            if (const QSqlError again = beginOnConnection(); again.type() != QSqlError::NoError)
+                throw storeError(again, m_engine);
         }
         m_rollbackOnly = false;
+        m_statementsInTransaction = 0;
     }
     ++m_depth;
 }
@@ -270,24 +508,32 @@ void Store::commit()
         throw StoreError(QStringLiteral("没有进行中的事务"));
     if (--m_depth > 0)
         return;
-    if (m_rollbackOnly) {
+    if (m_rollbackOnly || m_lost) {
         m_depth = 1;
         rollback();
+        if (m_lost)
+            throw lostWork();
         throw StoreError(QStringLiteral("事务已回滚"));
     }
+    QSqlError failure;
     if (m_engine == StoreEngine::Sqlite) {
-        try {
-            exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            m_depth = 1;
-            rollback();
-            throw;
-        }
+        run(QStringLiteral("COMMIT"), {}, &failure, nullptr);
     } else if (!database().commit()) {
-        const QString why = errorText(database().lastError());
-        database().rollback();
-        throw StoreError(why);
+        failure = database().lastError();
     }
+    if (failure.type() == QSqlError::NoError)
+        return;
+    if (isConnectionLoss(failure)) {
+        // The connection went with the commit under way: the server may or
+        // may not have finished it.
+        m_lost = true;
+        m_depth = 1;
+        rollback();
+        throw lostWork(false);
+    }
+    m_depth = 1;
+    rollback();
+    throw storeError(failure, m_engine);
 }
 
 void Store::rollback()
@@ -299,7 +545,7 @@ void Store::rollback()
         return;
     }
     m_rollbackOnly = false;
-    if (!isOpen())
+    if (!isOpen() || m_lost)
         return;
     if (m_engine == StoreEngine::Sqlite) {
         QSqlQuery query(database());

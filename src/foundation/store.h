@@ -3,10 +3,12 @@
 #include "foundation/decimal.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -28,6 +30,9 @@ struct ConnectionSpec
     QString database;
     QString schema;
     QString password; // never shown or logged
+    /// A password was stored for this installation but this account's key
+    /// cannot read it (the folder was set up under another account).
+    bool passwordUnreadable = false;
 
     static ConnectionSpec sqlite(const QString& file, bool sharedFolder = false);
     /// Parses a postgresql:// URL; a URL that carries a password is refused
@@ -43,11 +48,30 @@ struct ConnectionSpec
 class StoreError : public std::runtime_error
 {
 public:
-    explicit StoreError(const QString& message);
+    enum class Kind {
+        Other,
+        DuplicateKey,   ///< the store refused a second row with the same key
+        ConnectionLost, ///< the connection went away; what was not committed is gone
+        Unreachable,    ///< the connection could not be opened (again)
+    };
+    explicit StoreError(const QString& message, Kind kind = Kind::Other);
+    /// The text to show: what happened and what to do, then the driver's
+    /// own text as detail where there is one.
     const QString& message() const { return m_message; }
+    Kind kind() const { return m_kind; }
+    /// The store could not be reached: nothing about the data is known.
+    bool isConnectionFailure() const
+    {
+        return m_kind == Kind::ConnectionLost || m_kind == Kind::Unreachable;
+    }
+
+    /// An error whose message is a summary followed by the driver's text.
+    static StoreError withDetail(const QString& summary, const QString& detail,
+                                 Kind kind = Kind::Other);
 
 private:
     QString m_message;
+    Kind m_kind = Kind::Other;
 };
 
 /// The program's one database connection. Every statement takes bound
@@ -80,8 +104,30 @@ public:
     QSqlDatabase database() const;
     const QString& connectionName() const { return m_name; }
 
+    /// Opens the lost connection again on what it was opened on, with the
+    /// session settings of open() (busy cursor meanwhile). Throws StoreError
+    /// (Unreachable, with the reason) when it cannot. Whatever belongs to
+    /// the old connection (prepared statements kept for reuse) must be
+    /// forgotten here.
+    void reopen() const;
+    /// After a statement run outside exec() failed: when the connection is
+    /// gone and no transaction is open, opens it again and returns true (the
+    /// caller may run the statement once more); false when the connection is
+    /// fine (the error is the statement's own). Throws StoreError when the
+    /// connection is gone and cannot be opened again, or a transaction was lost.
+    bool recoverConnection(const QSqlError& failure) const;
+    /// Where reopen() reads the database password (it may have changed since
+    /// open()); nullopt keeps the one the connection was opened with.
+    void setPasswordSource(std::function<std::optional<QString>()> source)
+    {
+        m_passwordSource = std::move(source);
+    }
+
     /// Runs a statement with positional "?" parameters; the query is
-    /// positioned before its first row.
+    /// positioned before its first row. When the connection turns out to be
+    /// gone, it is opened again and the statement runs once more, if nothing
+    /// of its transaction can have been written; otherwise a ConnectionLost
+    /// error says the work was not saved.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
     /// Rows affected by a data statement.
     int execute(const QString& sql, const QVariantList& params = {}) const;
@@ -97,13 +143,28 @@ public:
 
 private:
     friend class Transaction;
-    void configureSqlite(bool sharedFolder);
+    void configureSqlite(bool sharedFolder) const;
+    void setUpSession() const;
+    /// One attempt, without recovery; `executed` says whether the statement
+    /// got past being prepared (and so may have run).
+    QSqlQuery run(const QString& sql, const QVariantList& params, QSqlError* failure,
+                  bool* executed) const;
+    bool isConnectionLoss(const QSqlError& error) const;
+    QSqlError beginOnConnection() const;
+    void runOrThrow(const QString& sql) const;
 
     QString m_name;
     ConnectionSpec m_spec;
     StoreEngine m_engine = StoreEngine::Sqlite;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    /// Statements run in the open transaction; one that fails on a lost
+    /// connection is only run again when it was the first.
+    mutable int m_statementsInTransaction = 0;
+    /// The connection was lost inside a transaction: nothing more runs in it,
+    /// and the next statement after it opens the connection again.
+    mutable bool m_lost = false;
+    std::function<std::optional<QString>()> m_passwordSource;
 };
 
 /// Begins a transaction, rolls it back when left without commit(). A guard

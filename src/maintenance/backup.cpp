@@ -3,8 +3,10 @@
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
+#include "maintenance/backup_postgres.h"
 #include "maintenance/backup_snapshot.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,15 +61,45 @@ QString Backup::folderForCopies() const
     return fallbackFolder();
 }
 
-bool Backup::writeCopy(const QString& folder, const QString& name) const
+ConnectionSpec Backup::currentConnection() const
 {
+    ConnectionSpec spec = m_dm.store().openedSpec();
+    if (spec.engine != StoreEngine::Postgresql)
+        return spec;
     try {
-        DataSnapshot::write(m_dm.store(), QDir(folder).filePath(name));
-        return true;
+        const ConnectionSpec now = m_dm.connectionFromSettings();
+        if (now.engine == StoreEngine::Postgresql) {
+            spec.password = now.password;
+            spec.passwordUnreadable = now.passwordUnreadable;
+        }
     } catch (const StoreError&) {
-        return false;
+        // Settings that no longer parse: the password the store opened with.
+    }
+    return spec;
+}
+
+QString Backup::writeCopy(const QString& folder, const QString& name) const
+{
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(folder));
+    try {
+        DataSnapshot::write(m_dm.store(), QDir(folder).filePath(name), currentConnection());
+        return {};
+    } catch (const StoreError& e) {
+        const QString why = e.message();
+        if (why.contains(QLatin1String("No space left"), Qt::CaseInsensitive) ||
+            why.contains(QLatin1String("disk is full"), Qt::CaseInsensitive))
+            return QStringLiteral("磁盘已满（%1）").arg(why);
+        return why;
     }
 }
+
+namespace {
+QString failed(const QString& text, const QString& why)
+{
+    return text + QStringLiteral("\n原因：") + why;
+}
+} // namespace
 
 bool Backup::confirmClose(UserDialogs& dialogs)
 {
@@ -80,12 +112,14 @@ bool Backup::confirmClose(UserDialogs& dialogs)
         if (backupFolder().isEmpty())
             dialogs.message(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""),
                             kTitle, UserDialogs::Icon::Information);
-        if (!writeCopy(folderForCopies(), datedName(today)))
-            dialogs.message(QStringLiteral("备份失败！"), kTitle, UserDialogs::Icon::Warning);
+        if (const QString why = writeCopy(folderForCopies(), datedName(today)); !why.isEmpty())
+            dialogs.message(failed(QStringLiteral("备份失败！"), why), kTitle,
+                            UserDialogs::Icon::Warning);
     }
     // The rolling weekday copy is made whatever the answer, Cancel included.
-    if (!writeCopy(folderForCopies(), weekdayName(today)))
-        dialogs.message(QStringLiteral("备份失败，请重试！"), kTitle, UserDialogs::Icon::Warning);
+    if (const QString why = writeCopy(folderForCopies(), weekdayName(today)); !why.isEmpty())
+        dialogs.message(failed(QStringLiteral("备份失败，请重试！"), why), kTitle,
+                        UserDialogs::Icon::Warning);
 
     return answer != UserDialogs::Answer::Cancel;
 }
@@ -99,10 +133,14 @@ void Backup::backupOnDemand(UserDialogs& dialogs)
     if (chosen.isEmpty())
         return;
     const QFileInfo target(chosen + QStringLiteral(".bak")); // added even to a name ending in .bak
-    if (writeCopy(target.absolutePath(), target.fileName()))
+    BusyCursor busy;
+    const QString why = writeCopy(target.absolutePath(), target.fileName());
+    busy.release();
+    if (why.isEmpty())
         dialogs.message(QStringLiteral("备份成功！"), kTitle, UserDialogs::Icon::Information);
     else
-        dialogs.message(QStringLiteral("备份失败，请重试！"), kTitle, UserDialogs::Icon::Warning);
+        dialogs.message(failed(QStringLiteral("备份失败，请重试！"), why), kTitle,
+                        UserDialogs::Icon::Warning);
 }
 
 void Backup::restore(UserDialogs& dialogs)
@@ -111,10 +149,16 @@ void Backup::restore(UserDialogs& dialogs)
         dialogs.chooseOpenFile(QStringLiteral("打开"), fallbackFolder(), openFilter);
     if (chosen.isEmpty())
         return;
+    // It replaces what every workstation works on: ask, No by default.
+    if (QFileInfo(chosen).isFile() &&
+        dialogs.ask(restoreQuestion(chosen), kTitle, UserDialogs::Buttons::YesNo,
+                    UserDialogs::Icon::Question,
+                    UserDialogs::Answer::No) != UserDialogs::Answer::Yes)
+        return;
     Store& store = m_dm.store();
     try {
         BusyCursor busy;
-        DataSnapshot::restore(store, chosen);
+        DataSnapshot::restore(store, chosen, currentConnection());
         busy.release();
         dialogs.message(QStringLiteral("成功恢复数据！"), kTitle, UserDialogs::Icon::Information);
     } catch (const StoreError& e) {
@@ -124,6 +168,49 @@ void Backup::restore(UserDialogs& dialogs)
         if (!store.isOpen())
             dialogs.error(e.message());
     }
+}
+
+int Backup::otherWorkstations() const
+{
+    const Store& store = m_dm.store();
+    if (store.engine() != StoreEngine::Postgresql)
+        return 0;
+    try {
+        // Each workstation holds one connection named after the program and
+        // the account set's schema, as this one is.
+        const QVariant count = store.scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND application_name = current_setting('application_name') "
+            "AND pid <> pg_backend_pid()"));
+        return count.isValid() ? count.toInt() : -1;
+    } catch (const StoreError&) {
+        return -1;
+    }
+}
+
+QString Backup::restoreQuestion(const QString& copy) const
+{
+    const QFileInfo file(copy);
+    // A dump says when it was made; otherwise the file's time tells.
+    QDateTime taken = file.lastModified();
+    if (m_dm.store().engine() == StoreEngine::Postgresql)
+        taken = PostgresBackup::createdAt(copy).value_or(taken);
+    QString text = QStringLiteral("恢复会用备份“%1”（备份时间 %2）替换现在的全部数据，"
+                                  "这以后保存的数据都会丢失。")
+                       .arg(QDir::toNativeSeparators(file.fileName()),
+                            taken.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (m_dm.store().engine() == StoreEngine::Postgresql) {
+        const int others = otherWorkstations();
+        if (others > 0)
+            text += QStringLiteral("\n现在还有 %1 台其他工作站连接着这个数据库，"
+                                   "请先让它们退出本软件。")
+                        .arg(others);
+        else if (others == 0)
+            text += QStringLiteral("\n现在没有其他工作站连接着这个数据库。");
+        else
+            text += QStringLiteral("\n无法知道是否还有其他工作站连接着这个数据库。");
+    }
+    return text + QStringLiteral("\n确定要恢复吗？");
 }
 
 void Backup::compact(UserDialogs& dialogs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/store.h"
+
 #include <QDate>
 #include <QString>
 
@@ -31,8 +33,12 @@ public:
 
     /// "账套备份": a copy under a name the user chooses, ".bak" always added.
     void backupOnDemand(UserDialogs& dialogs);
-    /// "账套恢复": replaces the data by a chosen copy, without asking first.
+    /// "账套恢复": replaces the data by a chosen copy, after a question that
+    /// names the copy's date and, on PostgreSQL, how many other workstations
+    /// are connected (No is the default).
     void restore(UserDialogs& dialogs);
+    /// The question restore() asks for a copy.
+    QString restoreQuestion(const QString& copy) const;
     /// "压缩修复": compacts and checks the data after a question.
     void compact(UserDialogs& dialogs);
 
@@ -45,7 +51,15 @@ public:
 private:
     /// The company folder, or the fallback folder (created when missing).
     QString folderForCopies() const;
-    bool writeCopy(const QString& folder, const QString& name) const;
+    /// Empty when the copy was written; otherwise why not.
+    QString writeCopy(const QString& folder, const QString& name) const;
+    /// What the backup tools connect with: the store's connection with the
+    /// database password as the installation holds it now (it may have
+    /// changed since the program started).
+    ConnectionSpec currentConnection() const;
+    /// Connections of the program to the store's database but this one
+    /// (PostgreSQL); -1 when the server does not say.
+    int otherWorkstations() const;
 
     TDM_CS& m_dm;
 };

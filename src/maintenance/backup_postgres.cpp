@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimeZone>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -117,6 +118,36 @@ QString PostgresBackup::passfileLine(const ConnectionSpec& spec)
                        escapePassfileField(spec.database), escapePassfileField(spec.user),
                        escapePassfileField(spec.password)}
         .join(u':');
+}
+
+std::optional<QDateTime> PostgresBackup::createdAt(const QString& file)
+{
+    QString listing;
+    try {
+        ToolRun list{ConnectionSpec()}; // listing a dump needs no connection
+        listing = QString::fromUtf8(list.run(tool("pg_restore"), {QStringLiteral("--list"), file}));
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+    static const QRegularExpression created(
+        QStringLiteral(
+            "^; Archive created at (\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2})(?: (\\S+))?"),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = created.match(listing);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString zone = match.captured(2);
+    // The dump names the time in the zone of the workstation that made it:
+    // UTC, or the studio's own zone, which is this workstation's.
+    const bool utc = zone == QLatin1String("UTC") || zone == QLatin1String("GMT");
+    QDateTime at = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        return std::nullopt;
+    if (utc) {
+        at.setTimeZone(QTimeZone::utc());
+        at = at.toLocalTime();
+    }
+    return at;
 }
 
 void PostgresBackup::dump(const ConnectionSpec& spec, const QString& file)

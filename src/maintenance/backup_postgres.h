@@ -2,7 +2,9 @@
 
 #include "foundation/store.h"
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
 
 /// Backs up and restores a PostgreSQL store with the server's own tools
 /// (pg_dump and pg_restore from postgresql-client). The tools run without a
@@ -19,6 +21,10 @@ public:
     /// a dump that is not one of this store, or that fails midway, leaves
     /// the data as it was.
     static void restore(const ConnectionSpec& spec, const QString& file);
+
+    /// When the dump in the file was made, as the dump itself says (a copied
+    /// file's own time is that of the copy); nullopt when it does not say.
+    static std::optional<QDateTime> createdAt(const QString& file);
 
     /// The store's line of a password file (host:port:database:user:password,
     /// with ':' and '\' escaped).

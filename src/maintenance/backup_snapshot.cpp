@@ -136,9 +136,8 @@ QString sqliteFileOf(const Store& store)
 
 /// Runs work with the store closed and opens it again afterwards, whether
 /// the work succeeded or not; a failure of the work is thrown after that.
-template <typename Work> void withStoreClosed(Store& store, Work work)
+template <typename Work> void withStoreClosed(Store& store, Work work, const ConnectionSpec& spec)
 {
-    const ConnectionSpec spec = store.openedSpec();
     store.close();
     std::exception_ptr failure;
     try {
@@ -151,6 +150,12 @@ template <typename Work> void withStoreClosed(Store& store, Work work)
         std::rethrow_exception(failure);
 }
 
+template <typename Work> void withStoreClosed(Store& store, Work work)
+{
+    const ConnectionSpec spec = store.openedSpec();
+    withStoreClosed(store, work, spec);
+}
+
 } // namespace
 
 QString DataSnapshot::compactTempFile(const QString& dataFile)
@@ -160,10 +165,15 @@ QString DataSnapshot::compactTempFile(const QString& dataFile)
 
 void DataSnapshot::write(Store& store, const QString& target)
 {
+    write(store, target, store.openedSpec());
+}
+
+void DataSnapshot::write(Store& store, const QString& target, const ConnectionSpec& connection)
+{
     if (!store.isOpen())
         throw StoreError(QStringLiteral("数据库没有连接"));
     if (store.engine() == StoreEngine::Postgresql) {
-        PostgresBackup::dump(store.openedSpec(), target);
+        PostgresBackup::dump(connection, target);
         return;
     }
     const QString partial = target + QStringLiteral(".part");
@@ -179,9 +189,14 @@ void DataSnapshot::write(Store& store, const QString& target)
 
 void DataSnapshot::restore(Store& store, const QString& source)
 {
+    restore(store, source, store.openedSpec());
+}
+
+void DataSnapshot::restore(Store& store, const QString& source, const ConnectionSpec& connection)
+{
     if (store.openedSpec().engine == StoreEngine::Postgresql) {
-        const ConnectionSpec spec = store.openedSpec();
-        withStoreClosed(store, [&] { PostgresBackup::restore(spec, source); });
+        withStoreClosed(
+            store, [&] { PostgresBackup::restore(connection, source); }, connection);
         return;
     }
     const QString dataFile = sqliteFileOf(store);

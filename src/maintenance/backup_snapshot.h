@@ -15,11 +15,17 @@ public:
     /// Writes a snapshot of the open store to the file, replacing an
     /// existing one only when the new copy is complete.
     static void write(Store& store, const QString& target);
+    /// The same; on PostgreSQL the dump tool connects with `connection`
+    /// (the store's, with the password as it is now).
+    static void write(Store& store, const QString& target, const ConnectionSpec& connection);
 
     /// Replaces the store's data by the snapshot in the file. The store is
     /// closed meanwhile and opened again in every case; when the restore
     /// fails the data stay as they were.
     static void restore(Store& store, const QString& source);
+    /// The same; on PostgreSQL the restore tool and the store connect with
+    /// `connection` afterwards.
+    static void restore(Store& store, const QString& source, const ConnectionSpec& connection);
 
     /// Compacts and checks the store with the engine's own means: on SQLite
     /// a copy into temp.db beside the data file (a stale one is removed

@@ -1,6 +1,7 @@
 #include "masterdata/list_saving.h"
 
 #include "foundation/row_table_model.h"
+#include "foundation/save_failure.h"
 #include "foundation/user_dialogs.h"
 
 namespace listsaving {
@@ -20,8 +21,7 @@ bool save(RowTableModel& rows, UserDialogs& dialogs)
         }
     }
     if (!rows.save()) {
-        dialogs.warn(QStringLiteral("编码存在重复无法保存，请删除重复后重试"),
-                     QStringLiteral("提示"));
+        reportSaveFailure(rows, dialogs);
         return false;
     }
     dialogs.inform(QStringLiteral("保存成功！"), QStringLiteral("提示"));

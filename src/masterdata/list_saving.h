@@ -8,8 +8,9 @@ class UserDialogs;
 namespace listsaving {
 
 /// Writes the pending changes in one go. Success says "保存成功！"; a
-/// failure writes nothing, keeps the changes pending and says
-/// "编码存在重复无法保存，请删除重复后重试". A new row without a code is
+/// failure writes nothing, keeps the changes pending and says why
+/// (reportSaveFailure: the duplicate-code message only for a refused
+/// duplicate key). A new row without a code is
 /// refused, with its row number, before anything is written.
 bool save(RowTableModel& rows, UserDialogs& dialogs);
 

@@ -64,8 +64,9 @@ public:
     /// per row delete the stored row at once.
     bool deleteCurrentRow();
 
-    /// "保存[&S]": writes what is pending; "保存成功！", or the duplicate-code
-    /// message with the failing changes still pending.
+    /// "保存[&S]": writes what is pending; "保存成功！", or why it failed (the
+    /// duplicate-code message for a refused duplicate key) with the failing
+    /// changes still pending.
     bool save();
     /// Whether the window may close: with pending changes, asks whether to
     /// save them first (Yes/No/Cancel). A save that fails on Yes keeps the

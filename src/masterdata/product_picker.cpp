@@ -4,6 +4,7 @@
 #include "foundation/data_module.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
+#include "foundation/save_failure.h"
 #include "foundation/spreadsheet_export.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/product_choice.h"
@@ -56,8 +57,7 @@ bool ProductPicker::exportRows()
     }
     RowTableModel& rows = m_list.rows();
     if (!rows.save()) {
-        m_dialogs.warn(QStringLiteral("编码存在重复无法保存，请删除重复后重试"),
-                       QStringLiteral("提示"));
+        reportSaveFailure(rows, m_dialogs);
         return false;
     }
     QString file =

@@ -3,6 +3,7 @@
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/program_title.h"
+#include "foundation/save_failure.h"
 #include "foundation/user_dialogs.h"
 #include "reports/rows_dataset.h"
 #include "reports/template_printer.h"
@@ -149,7 +150,6 @@ bool StockList::save()
         m_dialogs.message(u("保存成功！"), u("提示"), UserDialogs::Icon::None);
         return true;
     }
-    m_dialogs.message(u("编码存在重复无法保存，请删除重复后重试"), u("提示"),
-                      UserDialogs::Icon::Warning);
+    reportSaveFailure(*m_rows, m_dialogs);
     return false;
 }

@@ -19,11 +19,44 @@
 
 namespace {
 
-void makeFolder(const QString& path)
+/// The folders a setup made, removed again (with what it wrote into them)
+/// unless the setup got to its end: a failed setup leaves the place as it was.
+class MadeFolders
 {
-    if (!QDir().mkpath(path))
-        throw InstallError(QStringLiteral("无法创建文件夹：%1").arg(path));
-}
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders()
+    {
+        if (m_kept)
+            return;
+        // The deepest first; a folder that was there before is never touched.
+        for (auto it = m_made.crbegin(); it != m_made.crend(); ++it)
+            QDir(*it).removeRecursively();
+    }
+
+    void make(const QString& path)
+    {
+        const QString absolute = QDir(path).absolutePath();
+        // The missing folders along the way are made, and so are ours.
+        QStringList missing;
+        for (QString p = absolute; !p.isEmpty() && !QFileInfo::exists(p);
+             p = QFileInfo(p).absolutePath()) {
+            missing.prepend(p);
+            if (QFileInfo(p).absolutePath() == p)
+                break;
+        }
+        if (!QDir().mkpath(absolute))
+            throw InstallError(QStringLiteral("无法创建文件夹：%1").arg(path));
+        m_made << missing;
+    }
+    void keep() { m_kept = true; }
+
+private:
+    QStringList m_made;
+    bool m_kept = false;
+};
 
 QString withTrailingSeparator(const QString& folder)
 {
@@ -90,9 +123,10 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
             QStringLiteral("数据文件已存在，没有做任何改动：%1").arg(folder.defaultDataFile()));
     }
 
+    MadeFolders made;
     for (const QString& path : {folder.path(), folder.dataFolder(), folder.printFormatFolder(),
                                 folder.backupFolder(), folder.picturesFolder()})
-        makeFolder(path);
+        made.make(path);
 
     InstallResult result;
     result.adminPassword =
@@ -116,7 +150,7 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
             store.open(*spec, Store::OpenMode::Create);
         } catch (const StoreError& e) {
             throw InstallError(
-                QStringLiteral("无法连接数据库 %1：%2").arg(spec->describe(), e.message()));
+                QStringLiteral("无法使用数据库 %1：%2").arg(spec->describe(), e.message()));
         }
         if (store
                 .scalar(QStringLiteral(
@@ -178,5 +212,6 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
     const QString background = folder.filePath(QStringLiteral("image.jpg"));
     if (!QFileInfo::exists(background))
         writeBackgroundPicture(background, studio);
+    made.keep();
     return result;
 }

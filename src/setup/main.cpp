@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("qinghe"));
+    // The name the command line parser signs its messages with.
+    QGuiApplication::setApplicationName(QStringLiteral("qinghe-setup"));
     installChineseFontSubstitutes();
 
     QCommandLineParser parser;

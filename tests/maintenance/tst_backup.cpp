@@ -5,6 +5,7 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +103,7 @@ private:
     QStringList rowsOfCopy(const QString& file)
     {
         f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer::Yes;
         Backup(f->dm()).restore(f->dialogs);
         if (f->dialogs.last().text != QStringLiteral("成功恢复数据！"))
             return {QStringLiteral("restore failed")};
@@ -193,6 +195,39 @@ private slots:
         QVERIFY(f->store().isOpen());
     }
 
+    void aFailedCopyOnClosingSaysWhy_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("messages");
+        const QString fallback = QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\"");
+        QTest::newRow("yes: both copies") << int(Answer::Yes)
+                                          << QStringList{fallback, QStringLiteral("备份失败！"),
+                                                         QStringLiteral("备份失败，请重试！")};
+        QTest::newRow("no: the weekday copy")
+            << int(Answer::No) << QStringList{QStringLiteral("备份失败，请重试！")};
+    }
+    void aFailedCopyOnClosingSaysWhy()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, messages);
+        // No company folder, and the fallback "backup" is a file: no folder to write into.
+        setBackupSetting(QString());
+        const QString fallback = f->folder().backupFolder();
+        QVERIFY(QDir(fallback).removeRecursively());
+        writeText(fallback, QByteArrayLiteral("not a folder"));
+
+        f->dialogs.answers << Answer(answer);
+        QVERIFY(Backup(f->dm()).confirmClose(f->dialogs));
+        QStringList expected;
+        for (const QString& text : std::as_const(messages))
+            expected << (text.startsWith(QStringLiteral("备份失败"))
+                             ? text + QStringLiteral("\n原因：文件夹不存在：") +
+                                   QDir::toNativeSeparators(fallback)
+                             : text);
+        QCOMPARE(f->dialogs.texts(), expected);
+        QCOMPARE(f->dialogs.last().icon, Icon::Warning);
+    }
+
     void copiesOfTheSameNameAreOverwritten()
     {
         setBackupSetting(companyFolder() + u'/');
@@ -252,7 +287,12 @@ private slots:
     {
         f->dialogs.textAnswers << m_elsewhere->filePath(QStringLiteral("no/such/folder/x"));
         Backup(f->dm()).backupOnDemand(f->dialogs);
-        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("备份失败，请重试！")});
+        // With the reason.
+        QCOMPARE(f->dialogs.texts(),
+                 QStringList{QStringLiteral("备份失败，请重试！\n原因：文件夹不存在：") +
+                             QDir::toNativeSeparators(
+                                 m_elsewhere->filePath(QStringLiteral("no/such/folder")))});
+        QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::Warning);
         QVERIFY(f->store().isOpen());
     }
 
@@ -271,6 +311,7 @@ private slots:
 
         RecordingDialogs dialogs;
         dialogs.textAnswers << m_elsewhere->filePath(QStringLiteral("snap.bak"));
+        dialogs.answers << Answer::Yes;
         Backup(f->dm()).restore(dialogs);
         QCOMPARE(dialogs.start, f->folder().backupFolder());
         QCOMPARE(dialogs.filter, Backup::openFilter);
@@ -305,6 +346,7 @@ private slots:
             writeForeignDatabase(file);
 
         f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer::Yes; // a file that is gone is not asked about
         Backup(f->dm()).restore(f->dialogs);
         QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
         QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
@@ -328,6 +370,7 @@ private slots:
         const QStringList before = suppliers();
 
         f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer::Yes;
         Backup(f->dm()).restore(f->dialogs);
         QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
         QCOMPARE(suppliers(), before);
@@ -335,6 +378,67 @@ private slots:
                      .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_GHS WHERE BM = '777'"))
                      .toInt(),
                  1);
+    }
+
+    void restoreAsksFirstNamingTheCopysDate_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes restores") << int(Answer::Yes);
+        QTest::newRow("no keeps the data") << int(Answer::No);
+    }
+    void restoreAsksFirstNamingTheCopysDate()
+    {
+        QFETCH(int, answer);
+        const QString file = m_elsewhere->filePath(QStringLiteral("月底.bak"));
+        const QDateTime before = QDateTime::currentDateTime();
+        DataSnapshot::write(f->store(), file);
+        const QDateTime after = QDateTime::currentDateTime();
+        // The file's own time, as a copy onto a stick leaves it.
+        const QDateTime taken(QDate(2024, 10, 31), QTime(18, 5));
+        {
+            QFile copy(file);
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QVERIFY(copy.setFileTime(taken, QFileDevice::FileModificationTime));
+        }
+        addSupplier(QStringLiteral("009")); // saved after the copy was taken
+        // Another workstation of the studio is connected meanwhile (a
+        // SQLite file is only replaced when nobody else has it open).
+        Store other;
+        if (m_engine == testsupport::Engine::Postgresql)
+            other.open(f->store().openedSpec());
+
+        f->dialogs.textAnswers << file;
+        f->dialogs.answers << Answer(answer);
+        Backup(f->dm()).restore(f->dialogs);
+        const auto& question = f->dialogs.entries.at(1);
+        QCOMPARE(question.kind, ScriptedUserDialogs::Kind::Question);
+        QCOMPARE(question.title, QStringLiteral("提示"));
+        // A dump says when it was made; a SQLite copy has only the file's time.
+        QString when = QStringLiteral("2024-10-31 18:05");
+        if (m_engine == testsupport::Engine::Postgresql) {
+            const QString shown = question.text.mid(question.text.indexOf(u'（') + 6, 16);
+            const QDateTime at = QDateTime::fromString(shown, QStringLiteral("yyyy-MM-dd HH:mm"));
+            QVERIFY2(at >= before.addSecs(-60) && at <= after, qPrintable(question.text));
+            when = shown;
+        }
+        QString expected = QStringLiteral("恢复会用备份“月底.bak”（备份时间 %1）"
+                                          "替换现在的全部数据，这以后保存的数据都会丢失。")
+                               .arg(when);
+        if (m_engine == testsupport::Engine::Postgresql)
+            expected += QStringLiteral("\n现在还有 1 台其他工作站连接着这个数据库，"
+                                       "请先让它们退出本软件。");
+        expected += QStringLiteral("\n确定要恢复吗？");
+        QCOMPARE(question.text, expected);
+        // Enter never restores.
+        QCOMPARE(f->dialogs.preferredAnswers, QList<std::optional<Answer>>{Answer::No});
+        other.close();
+        if (Answer(answer) == Answer::Yes) {
+            QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("成功恢复数据！")});
+            QVERIFY(!suppliers().contains(QStringLiteral("009")));
+        } else {
+            QVERIFY(f->dialogs.texts().isEmpty());
+            QVERIFY(suppliers().contains(QStringLiteral("009")));
+        }
     }
 
     void restoreCancelledDoesNothing()
@@ -461,6 +565,7 @@ private slots:
             QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::Warning);
         } else {
             f->dialogs.textAnswers << snapshot;
+            f->dialogs.answers << UserDialogs::Answer::Yes;
             Backup(f->dm()).restore(f->dialogs);
             QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("恢复失败，请重试!")});
         }

@@ -58,7 +58,8 @@ bool StudioFixture::postgresRequired()
     return qEnvironmentVariable("QINGHE_REQUIRE_PG") == QLatin1String("1");
 }
 
-StudioFixture::StudioFixture(testsupport::Engine engine, bool connect) : m_engine(engine)
+StudioFixture::StudioFixture(testsupport::Engine engine, bool connect, const QString& postgresUrl)
+    : m_engine(engine)
 {
     const ProgramFolder folder(m_dir.path());
     QDir().mkpath(folder.dataFolder());
@@ -74,7 +75,9 @@ StudioFixture::StudioFixture(testsupport::Engine engine, bool connect) : m_engin
         QFile::copy(sqliteTemplate(), folder.defaultDataFile());
         QFile::setPermissions(folder.defaultDataFile(), QFile::ReadOwner | QFile::WriteOwner);
     } else {
-        const QString url = qEnvironmentVariable("QINGHE_TEST_PG");
+        const QString url =
+            postgresUrl.isEmpty() ? qEnvironmentVariable("QINGHE_TEST_PG") : postgresUrl;
+        m_postgresUrl = url;
         if (url.isEmpty()) {
             m_unavailable = QStringLiteral("PostgreSQL suite skipped: QINGHE_TEST_PG is not set "
                                            "(./test starts a server and sets it)");
@@ -125,8 +128,7 @@ StudioFixture::~StudioFixture()
     m_dm.reset();
     if (!m_schema.isEmpty()) {
         QString why;
-        if (auto spec =
-                ConnectionSpec::fromPostgresUrl(qEnvironmentVariable("QINGHE_TEST_PG"), &why)) {
+        if (auto spec = ConnectionSpec::fromPostgresUrl(m_postgresUrl, &why)) {
             try {
                 Store admin;
                 admin.open(*spec, Store::OpenMode::Create);

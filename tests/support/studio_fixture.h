@@ -17,7 +17,10 @@ class StudioFixture
 public:
     static constexpr const char* adminPassword = "admin-pass";
 
-    explicit StudioFixture(testsupport::Engine engine, bool connect = true);
+    /// On PostgreSQL the server is the one of QINGHE_TEST_PG, or the one
+    /// `postgresUrl` names (a test's own server).
+    explicit StudioFixture(testsupport::Engine engine, bool connect = true,
+                           const QString& postgresUrl = QString());
     ~StudioFixture();
 
     /// Empty when the fixture is ready; otherwise why it could not be made.
@@ -39,6 +42,7 @@ private:
     testsupport::Engine m_engine;
     QTemporaryDir m_dir;
     QString m_schema;
+    QString m_postgresUrl;
     QString m_unavailable;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<TDM_CS> m_dm;
