@@ -20,6 +20,20 @@ QString errorText(const QSqlError& error)
     return text;
 }
 
+// Lock waits that ran out: PostgreSQL's lock_not_available, SQLite's
+// SQLITE_BUSY / SQLITE_LOCKED (with or without their extended codes).
+StoreError::Kind kindOf(const QSqlError& error, StoreEngine engine)
+{
+    const QString code = error.nativeErrorCode();
+    if (engine == StoreEngine::Postgresql)
+        return code == QLatin1String("55P03") ? StoreError::Kind::LockTimeout
+                                              : StoreError::Kind::Other;
+    bool ok = false;
+    const int primary = code.toInt(&ok) & 0xff;
+    return ok && (primary == 5 || primary == 6) ? StoreError::Kind::LockTimeout
+                                                : StoreError::Kind::Other;
+}
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -104,8 +118,8 @@ QString ConnectionSpec::describe() const
     return text;
 }
 
-StoreError::StoreError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+StoreError::StoreError(const QString& message, Kind kind)
+    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
 {
 }
 
@@ -193,6 +207,19 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
     }
     if (spec.engine == StoreEngine::Sqlite)
         configureSqlite(spec.sharedFolder);
+    setLockWait(m_lockWaitMs);
+}
+
+void Store::setLockWait(int milliseconds)
+{
+    m_lockWaitMs = qMax(0, milliseconds);
+    if (!isOpen())
+        return;
+    // A number of our own, not outside input.
+    if (m_engine == StoreEngine::Postgresql)
+        exec(QStringLiteral("SET lock_timeout = %1").arg(m_lockWaitMs));
+    else
+        exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_lockWaitMs));
 }
 
 void Store::configureSqlite(bool sharedFolder)
@@ -214,17 +241,20 @@ QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    auto failure = [&] {
+        return StoreError(errorText(query.lastError()), kindOf(query.lastError(), m_engine));
+    };
     if (params.isEmpty()) {
         if (!query.exec(sql))
-            throw StoreError(errorText(query.lastError()));
+            throw failure();
         return query;
     }
     if (!query.prepare(sql))
-        throw StoreError(errorText(query.lastError()));
+        throw failure();
     for (const QVariant& value : params)
         query.addBindValue(bindable(value, m_engine));
     if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
+        throw failure();
     return query;
 }
 
@@ -257,7 +287,8 @@ void Store::begin()
             // first and then write would otherwise deadlock on the upgrade.
             exec(QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!database().transaction()) {
-            throw StoreError(errorText(database().lastError()));
+            throw StoreError(errorText(database().lastError()),
+                             kindOf(database().lastError(), m_engine));
         }
         m_rollbackOnly = false;
     }
@@ -284,9 +315,10 @@ void Store::commit()
             throw;
         }
     } else if (!database().commit()) {
-        const QString why = errorText(database().lastError());
+        const StoreError why(errorText(database().lastError()),
+                             kindOf(database().lastError(), m_engine));
         database().rollback();
-        throw StoreError(why);
+        throw why;
     }
 }
 

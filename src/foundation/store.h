@@ -43,11 +43,18 @@ struct ConnectionSpec
 class StoreError : public std::runtime_error
 {
 public:
-    explicit StoreError(const QString& message);
+    enum class Kind {
+        Other,
+        LockTimeout, ///< another connection held the rows or the file past the wait limit
+    };
+    explicit StoreError(const QString& message, Kind kind = Kind::Other);
     const QString& message() const { return m_message; }
+    Kind kind() const { return m_kind; }
+    bool isLockTimeout() const { return m_kind == Kind::LockTimeout; }
 
 private:
     QString m_message;
+    Kind m_kind = Kind::Other;
 };
 
 /// The program's one database connection. Every statement takes bound
@@ -78,6 +85,12 @@ public:
 
     StoreEngine engine() const { return m_engine; }
     QSqlDatabase database() const;
+
+    /// How long a statement waits for rows or the file another connection
+    /// holds before it fails with a LockTimeout; kept across reopening.
+    static constexpr int DefaultLockWaitMs = 5000;
+    void setLockWait(int milliseconds);
+    int lockWait() const { return m_lockWaitMs; }
     const QString& connectionName() const { return m_name; }
 
     /// Runs a statement with positional "?" parameters; the query is
@@ -104,6 +117,7 @@ private:
     StoreEngine m_engine = StoreEngine::Sqlite;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    int m_lockWaitMs = DefaultLockWaitMs;
 };
 
 /// Begins a transaction, rolls it back when left without commit(). A guard
