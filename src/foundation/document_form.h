@@ -19,14 +19,18 @@ class UserDialogs;
 class ApprovalStepFailed : public std::runtime_error
 {
 public:
-    explicit ApprovalStepFailed(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit ApprovalStepFailed(const QString& message, bool lockTimeout = false)
+        : std::runtime_error(message.toStdString()), m_message(message),
+          m_lockTimeout(lockTimeout)
     {
     }
     const QString& message() const { return m_message; }
+    /// The step waited for rows another workstation held, past the limit.
+    bool isLockTimeout() const { return m_lockTimeout; }
 
 private:
     QString m_message;
+    bool m_lockTimeout = false;
 };
 
 /// What a document type adds to the shared frame: its line columns, how a
@@ -130,13 +134,19 @@ public:
 
     /// "保存[&S]": the checks, `bc`, "保存成功！".
     bool save();
-    /// The save itself; false after "保存失败！".
+    /// The save itself; false after "保存失败！". Decided on the stored row:
+    /// a document approved or deleted meanwhile is not written (the window
+    /// says so and reloads); a new document whose number another one took
+    /// meanwhile is saved under the next free number. Never writes the
+    /// approval flag.
     bool bc();
     /// Re-reads the stored approval flag.
     void Shzt();
-    /// Approve (true) or unapprove (false).
+    /// Approve (true) or unapprove (false): one save before an approval,
+    /// then the claim of the stored flag, the effects of the stored lines
+    /// and the flag in one transaction.
     bool Shtg(bool approve);
-    /// "删除[&D]".
+    /// "删除[&D]"; refused when the stored document was approved meanwhile.
     bool deleteDocument();
     /// Ctrl+Up (+1) and Ctrl+Down (-1); false when the number cannot be stepped.
     bool stepNumber(int delta);
@@ -162,7 +172,17 @@ private:
     void plainMessage(const QString& text);
     void inform(const QString& text);
     void writeHeader();
-    bool approvalTransaction(bool approve);
+    void writeDocument();
+    void readLines();
+    /// The next number of the counter that no stored document holds.
+    QString drawFreeNumber();
+    void lockNumberCounter();
+    bool numberStored();
+    void approvalTransaction(bool approve);
+    /// "单据已被其他操作员…": says so and shows the stored document.
+    void staleDocument(const QString& message);
+    /// After a failure message: why, when a lock wait ran out.
+    void busyMessage(const std::exception& failure);
 
     TDM_CS& m_dm;
     UserDialogs& m_dialogs;
