@@ -14,7 +14,8 @@ public:
     BusyCursor()
     {
         const QCoreApplication* app = QCoreApplication::instance();
-        if (qobject_cast<const QGuiApplication*>(app) && app->thread() == QThread::currentThread()) {
+        if (qobject_cast<const QGuiApplication*>(app) &&
+            app->thread() == QThread::currentThread()) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             m_set = true;
         }

@@ -604,8 +604,7 @@ bool DocumentForm::bc()
             if (m_newDocument || !m_headerStored)
                 lockNumberCounter();
             // Decided on the stored row, under its lock, not on what the window read.
-            const auto stored =
-                row_locks::lockDocument(m_dm.store(), m_type.headerTable, m_number);
+            const auto stored = row_locks::lockDocument(m_dm.store(), m_type.headerTable, m_number);
             if (!m_headerStored && stored != row_locks::StoredState::Missing) {
                 // Another workstation stored a document under this number
                 // meanwhile: this one keeps its lines under the next free number.
@@ -697,8 +696,9 @@ void DocumentForm::approvalTransaction(bool approve)
         row_locks::lockInOrder(store, m_type.counterpart->table, QStringLiteral("BM"),
                                {headerText(m_type.counterpart->codeColumn)});
     m_rules->applyApproval(*this, approve, m_dialogs);
-    store.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_type.headerTable, kFlag),
-                  {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
+    store.execute(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_type.headerTable, kFlag),
+        {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
     tx.commit();
 }
 

@@ -20,8 +20,7 @@ class ApprovalStepFailed : public std::runtime_error
 {
 public:
     explicit ApprovalStepFailed(const QString& message, bool lockTimeout = false)
-        : std::runtime_error(message.toStdString()), m_message(message),
-          m_lockTimeout(lockTimeout)
+        : std::runtime_error(message.toStdString()), m_message(message), m_lockTimeout(lockTimeout)
     {
     }
     const QString& message() const { return m_message; }

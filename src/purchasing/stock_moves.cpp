@@ -35,10 +35,9 @@ StockLevels readStock(Store& store, const QStringList& products)
         QVariantList params;
         for (const QString& code : part)
             params << code;
-        QSqlQuery q =
-            store.exec(QStringLiteral("SELECT BM, KCSL, KCJE FROM BM_SP WHERE BM IN (%1)")
-                           .arg(QStringList(part.size(), QStringLiteral("?")).join(u',')),
-                       params);
+        QSqlQuery q = store.exec(QStringLiteral("SELECT BM, KCSL, KCJE FROM BM_SP WHERE BM IN (%1)")
+                                     .arg(QStringList(part.size(), QStringLiteral("?")).join(u',')),
+                                 params);
         while (q.next())
             levels.insert(q.value(0).toString(), std::make_pair(Decimal::fromVariant(q.value(1)),
                                                                 Decimal::fromVariant(q.value(2))));

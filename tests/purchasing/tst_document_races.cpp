@@ -52,7 +52,8 @@ struct Workstation
 
 void setLine(DocumentForm& form, int row, const QString& quantity, const char* price)
 {
-    form.lines().setValue(row, QStringLiteral("SL"), QVariant::fromValue(*Decimal::parse(quantity)));
+    form.lines().setValue(row, QStringLiteral("SL"),
+                          QVariant::fromValue(*Decimal::parse(quantity)));
     form.lineEdited(row, QStringLiteral("SL"));
     form.lines().setValue(row, QStringLiteral("DJ"), value(price));
     form.lineEdited(row, QStringLiteral("DJ"));
@@ -142,18 +143,18 @@ private slots:
         const QString approved = QStringLiteral("单据已被其他操作员审核，请重新打开");
         const QString unapproved = QStringLiteral("单据已被其他操作员取消审核，请重新打开");
         const QString deleted = QStringLiteral("单据已被其他操作员删除，请重新打开");
-        QTest::newRow("double approve") << false << "approve" << "approve" << approved << true
-                                        << true;
-        QTest::newRow("save over an approval")
-            << false << "approve" << "save" << approved << true << true;
-        QTest::newRow("delete after an approval")
-            << false << "approve" << "delete" << approved << true << true;
-        QTest::newRow("double unapprove")
-            << true << "unapprove" << "unapprove" << unapproved << false << true;
-        QTest::newRow("approve a deleted one")
-            << false << "delete" << "approve" << deleted << false << false;
-        QTest::newRow("save a deleted one") << false << "delete" << "save" << deleted << false
-                                            << false;
+        QTest::newRow("double approve") << false << "approve"
+                                        << "approve" << approved << true << true;
+        QTest::newRow("save over an approval") << false << "approve"
+                                               << "save" << approved << true << true;
+        QTest::newRow("delete after an approval") << false << "approve"
+                                                  << "delete" << approved << true << true;
+        QTest::newRow("double unapprove") << true << "unapprove"
+                                          << "unapprove" << unapproved << false << true;
+        QTest::newRow("approve a deleted one") << false << "delete"
+                                               << "approve" << deleted << false << false;
+        QTest::newRow("save a deleted one") << false << "delete"
+                                            << "save" << deleted << false << false;
     }
     void staleWindowChangesNothing()
     {
@@ -256,7 +257,8 @@ private slots:
         // On SQLite any write holds the whole file, so the save fails first.
         QTest::newRow("approve, product held")
             << false << "approve"
-            << "product" << (m_engine == testsupport::Engine::Sqlite ? "保存失败！" : "审核通过失败！");
+            << "product"
+            << (m_engine == testsupport::Engine::Sqlite ? "保存失败！" : "审核通过失败！");
     }
     void aLockHeldTooLongChangesNothing()
     {
@@ -323,10 +325,9 @@ private slots:
         const QString next = QStringLiteral("2024111800100002");
         QCOMPARE(formB->number(), next);
         QCOMPARE(b.dialogs.texts(),
-                 (QStringList{
-                     QStringLiteral("单据号“%1”已被其他单据使用，本单已保存为新单据号“%2”")
-                         .arg(drawn, next),
-                     QStringLiteral("保存成功！")}));
+                 (QStringList{QStringLiteral("单据号“%1”已被其他单据使用，本单已保存为新单据号“%2”")
+                                  .arg(drawn, next),
+                              QStringLiteral("保存成功！")}));
         QCOMPARE(formB->lines().rowCount(), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {drawn}), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {next}), 2);
@@ -377,9 +378,8 @@ private slots:
         QCOMPARE(form->number(), QStringLiteral("2024111800100002"));
         QVERIFY(a.dialogs.texts().contains(QStringLiteral("保存成功！")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RKD_ZB")), 2);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"),
-                       {form->number()}),
-                 1);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {form->number()}), 1);
     }
 
     // Two workstations approve and unapprove receipts that list the same
@@ -391,7 +391,8 @@ private slots:
             products << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
             addProduct(products.last());
         }
-        f->store().execute(QStringLiteral("INSERT INTO BM_GHS (BM, MC) VALUES ('002', '第二供货商')"));
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_GHS (BM, MC) VALUES ('002', '第二供货商')"));
         QStringList numbers;
         for (int r = 0; r < 2; ++r) {
             auto form = std::make_unique<DocumentForm>(
@@ -537,9 +538,9 @@ private slots:
         }
         qInfo("%s, %d workers, %d s: %d approvals, %d reversals, %d saves, %d deletes, %d stale "
               "or refused, %d other failures",
-              m_engine == testsupport::Engine::Sqlite ? "SQLite" : "PostgreSQL", workers,
-              seconds, total.approved, total.unapproved, total.saved, total.deleted,
-              total.refused, total.other);
+              m_engine == testsupport::Engine::Sqlite ? "SQLite" : "PostgreSQL", workers, seconds,
+              total.approved, total.unapproved, total.saved, total.deleted, total.refused,
+              total.other);
         QVERIFY2(total.other == 0, qPrintable(unexpected.mid(0, 5).join(QStringLiteral(" | "))));
         QVERIFY(total.approved > 0);
 
