@@ -1,5 +1,7 @@
 #include "foundation/store.h"
 
+#include "foundation/private_files.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -163,6 +165,11 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
         const QFileInfo file(spec.sqliteFile);
         if (mode == OpenMode::Prepared && (!file.exists() || !file.isFile()))
             throw StoreError(QStringLiteral("找不到数据文件：%1")
+                                 .arg(QDir::toNativeSeparators(spec.sqliteFile)));
+        // SQLite would create it readable by everyone; its journal files take its mode.
+        if (mode == OpenMode::Create && !file.exists() &&
+            !private_files::createEmpty(spec.sqliteFile))
+            throw StoreError(QStringLiteral("无法创建数据文件：%1")
                                  .arg(QDir::toNativeSeparators(spec.sqliteFile)));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(spec.sqliteFile);
