@@ -9,6 +9,9 @@
 #include "reports/engine/report_data.h"
 #include "reports/template_printer.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 const QString kTitle = QStringLiteral("提示");
@@ -40,6 +43,56 @@ const char* const kApprovedMeanwhile = "单据已被其他操作员审核，请�
 const char* const kUnapprovedMeanwhile = "单据已被其他操作员取消审核，请重新打开";
 const char* const kDeletedMeanwhile = "单据已被其他操作员删除，请重新打开";
 const char* const kBusy = "数据正被其他工作站使用，请稍后再试";
+
+// The messages of an approval's effects, shown once its transaction has
+// ended: a message box left open would hold the rows (or the whole SQLite
+// file) and make every other workstation's wait run out. Questions cannot
+// wait and go through at once.
+class DeferredMessages : public UserDialogs
+{
+public:
+    explicit DeferredMessages(UserDialogs& target) : m_target(target) {}
+
+    void message(const QString& text, const QString& title, Icon icon) override
+    {
+        m_pending.append([=, this] { m_target.message(text, title, icon); });
+    }
+    void error(const QString& text) override
+    {
+        m_pending.append([=, this] { m_target.error(text); });
+    }
+    Answer askQuestion(const Question& question) override { return m_target.askQuestion(question); }
+    std::optional<QString> askText(const QString& title, const QString& label,
+                                   const QString& initial) override
+    {
+        return m_target.askText(title, label, initial);
+    }
+    QString chooseOpenFile(const QString& title, const QString& folder,
+                           const QString& filter) override
+    {
+        return m_target.chooseOpenFile(title, folder, filter);
+    }
+    QString chooseSaveFile(const QString& title, const QString& suggestedPath,
+                           const QString& filter) override
+    {
+        return m_target.chooseSaveFile(title, suggestedPath, filter);
+    }
+    QString chooseFolder(const QString& title, const QString& start) override
+    {
+        return m_target.chooseFolder(title, start);
+    }
+
+    void show()
+    {
+        const auto pending = std::exchange(m_pending, {});
+        for (const auto& shown : pending)
+            shown();
+    }
+
+private:
+    UserDialogs& m_target;
+    QList<std::function<void()>> m_pending;
+};
 
 // How many numbers a save tries when the one it holds was taken meanwhile.
 constexpr int MaxNumberDraws = 1000;
@@ -669,7 +722,7 @@ void DocumentForm::Shzt()
     Q_EMIT approvalChanged(approved);
 }
 
-void DocumentForm::approvalTransaction(bool approve)
+void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages)
 {
     Store& store = m_dm.store();
     Transaction tx(store);
@@ -695,7 +748,7 @@ void DocumentForm::approvalTransaction(bool approve)
     if (m_type.counterpart)
         row_locks::lockInOrder(store, m_type.counterpart->table, QStringLiteral("BM"),
                                {headerText(m_type.counterpart->codeColumn)});
-    m_rules->applyApproval(*this, approve, m_dialogs);
+    m_rules->applyApproval(*this, approve, effectMessages);
     store.execute(
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_type.headerTable, kFlag),
         {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
@@ -720,8 +773,9 @@ bool DocumentForm::Shtg(bool approve)
     }
 
     BusyCursor busy;
+    DeferredMessages effectMessages(m_dialogs);
     try {
-        approvalTransaction(approve);
+        approvalTransaction(approve, effectMessages);
     } catch (const StaleDocument& e) {
         m_loading = false;
         busy.release();
@@ -730,6 +784,7 @@ bool DocumentForm::Shtg(bool approve)
     } catch (const ApprovalStepFailed& e) {
         m_loading = false;
         busy.release();
+        effectMessages.show();
         inform(e.message());
         busyMessage(e);
         Q_EMIT documentChanged();
@@ -737,12 +792,14 @@ bool DocumentForm::Shtg(bool approve)
     } catch (const std::exception& e) {
         m_loading = false;
         busy.release();
+        effectMessages.show();
         inform(approve ? m_type.approveFailedMessage : m_type.unapproveFailedMessage);
         busyMessage(e);
         Q_EMIT documentChanged();
         return false;
     }
     busy.release();
+    effectMessages.show();
     m_header.insert(kFlag, approve ? QStringLiteral("T") : QStringLiteral("F"));
     m_unsaved = false;
     Shzt();

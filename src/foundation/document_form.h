@@ -58,7 +58,8 @@ public:
     /// Quick select offers only products with stock on hand.
     virtual bool quickSelectInStockOnly() const { return false; }
     /// The approval's effects (or their inverse) inside the approval's
-    /// transaction; a failing step throws ApprovalStepFailed.
+    /// transaction; a failing step throws ApprovalStepFailed. Messages given
+    /// to `dialogs` are shown once the transaction has ended.
     virtual void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) = 0;
 };
 
@@ -177,7 +178,7 @@ private:
     QString drawFreeNumber();
     void lockNumberCounter();
     bool numberStored();
-    void approvalTransaction(bool approve);
+    void approvalTransaction(bool approve, UserDialogs& effectMessages);
     /// "单据已被其他操作员…": says so and shows the stored document.
     void staleDocument(const QString& message);
     /// After a failure message: why, when a lock wait ran out.

@@ -4,6 +4,7 @@
 // replaced by the next free one.
 #include "foundation/row_locks.h"
 #include "purchasing/purchase_documents.h"
+#include "purchasing/stock_take.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -71,6 +72,28 @@ bool act(DocumentForm& form, const QString& action)
     setLine(form, 0, QStringLiteral("3"), "5");
     return form.save();
 }
+
+// While a message is open, another workstation changes the product the
+// approval moved: it can only when the approval holds no lock any more.
+class OtherWorkstationWrites : public ScriptedUserDialogs
+{
+public:
+    explicit OtherWorkstationWrites(Store& other) : m_other(other) {}
+    void message(const QString& text, const QString& title, Icon icon) override
+    {
+        try {
+            m_other.execute(QStringLiteral("UPDATE BM_SP SET BZ = 'x' WHERE BM = '0101'"));
+            writes << true;
+        } catch (const StoreError&) {
+            writes << false;
+        }
+        ScriptedUserDialogs::message(text, title, icon);
+    }
+    QList<bool> writes;
+
+private:
+    Store& m_other;
+};
 
 } // namespace
 
@@ -232,6 +255,26 @@ private slots:
         QVERIFY(form->Shtg(false));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LINE_WRITES")), 2);
         QCOMPARE(stockOf(QStringLiteral("0101")), dec("0"));
+    }
+
+    // The messages of an approval's effects wait for its transaction to end.
+    void noMessageIsOpenWhileTheApprovalHoldsItsLocks()
+    {
+        Workstation other(f->context());
+        other.dm.store().setLockWait(200);
+        OtherWorkstationWrites dialogs(other.dm.store());
+        auto rules = std::make_unique<StockTakeRules>();
+        StockTakeRules* stockTake = rules.get();
+        DocumentForm form(f->dm(), dialogs, StockTakeRules::type(), std::move(rules));
+        form.newDocument();
+        QCOMPARE(stockTake->generate(form, true), 1);
+        form.lines().setValue(0, QStringLiteral("XSL"), value("-2"));
+        form.lineEdited(0, QStringLiteral("XSL"));
+        QVERIFY(form.Shtg(true));
+        QCOMPARE(dialogs.texts(), (QStringList{QStringLiteral("操作后当前行库存数量可能会为负数！"),
+                                               QStringLiteral("审核通过成功！")}));
+        QCOMPARE(dialogs.writes, (QList<bool>{true, true}));
+        QCOMPARE(stockOf(QStringLiteral("0101")), dec("-2"));
     }
 
     // Another workstation holds the rows past the wait limit: the failure
