@@ -506,7 +506,7 @@ bool DocumentForm::save()
     return true;
 }
 
-void DocumentForm::writeHeader()
+void DocumentForm::writeHeader(bool descriptiveOnly)
 {
     const TableDef* table = schema::table(m_type.headerTable);
     Store& store = m_dm.store();
@@ -515,6 +515,10 @@ void DocumentForm::writeHeader()
     for (const ColumnDef& c : table->columns) {
         if (c.name == kFlag && m_headerStored)
             continue; // only an approval changes the stored flag
+        if (descriptiveOnly && (c.type == ColumnType::Decimal || c.type == ColumnType::Numeric ||
+                                (m_type.counterpart && (c.name == m_type.counterpart->codeColumn ||
+                                                        c.name == m_type.counterpart->nameColumn))))
+            continue;
         names << c.name;
         marks << QStringLiteral("?");
         // A document is stored unapproved; the window's flag never reaches the store.
@@ -537,11 +541,13 @@ void DocumentForm::writeHeader()
     }
 }
 
-void DocumentForm::writeDocument()
+void DocumentForm::writeDocument(bool descriptiveOnly)
 {
     const TableDef* lineTable = schema::table(m_type.lineTable);
     m_header.insert(QStringLiteral("ID"), m_number);
-    writeHeader();
+    writeHeader(descriptiveOnly);
+    if (descriptiveOnly)
+        return;
     // The lines are written afresh in the order the window holds them,
     // which is the order they come back in.
     m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable->name),
@@ -665,10 +671,13 @@ bool DocumentForm::bc()
                 m_newDocument = true;
             } else if (m_headerStored && stored == row_locks::StoredState::Missing) {
                 throw StaleDocument(u(kDeletedMeanwhile));
-            } else if (m_headerStored && stored == row_locks::StoredState::Approved) {
-                throw StaleDocument(u(kApprovedMeanwhile));
+            } else if (m_headerStored &&
+                       (stored == row_locks::StoredState::Approved) != m_approved) {
+                throw StaleDocument(u(m_approved ? kUnapprovedMeanwhile : kApprovedMeanwhile));
             }
-            writeDocument();
+            // An approved document keeps what its approval moved: its lines,
+            // amounts and counterpart; only the descriptive fields are saved.
+            writeDocument(m_headerStored && m_approved);
             tx.commit();
             break;
         } catch (const StaleDocument& e) {

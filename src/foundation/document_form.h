@@ -135,10 +135,11 @@ public:
     /// "保存[&S]": the checks, `bc`, "保存成功！".
     bool save();
     /// The save itself; false after "保存失败！". Decided on the stored row:
-    /// a document approved or deleted meanwhile is not written (the window
-    /// says so and reloads); a new document whose number another one took
-    /// meanwhile is saved under the next free number. Never writes the
-    /// approval flag.
+    /// a document approved, unapproved or deleted meanwhile is not written
+    /// (the window says so and reloads); a new document whose number another
+    /// one took meanwhile is saved under the next free number. Never writes
+    /// the approval flag; of an approved document only the fields its
+    /// approval did not use.
     bool bc();
     /// Re-reads the stored approval flag.
     void Shzt();
@@ -171,8 +172,9 @@ private:
     QString programTitle() const;
     void plainMessage(const QString& text);
     void inform(const QString& text);
-    void writeHeader();
-    void writeDocument();
+    /// Only the columns an approval leaves alone (dates, handler, remark …).
+    void writeHeader(bool descriptiveOnly);
+    void writeDocument(bool descriptiveOnly);
     void readLines();
     /// The next number of the counter that no stored document holds.
     QString drawFreeNumber();

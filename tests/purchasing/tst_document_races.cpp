@@ -174,6 +174,8 @@ private slots:
                                                   << "delete" << approved << true << true;
         QTest::newRow("double unapprove") << true << "unapprove"
                                           << "unapprove" << unapproved << false << true;
+        QTest::newRow("save over an unapproval") << true << "unapprove"
+                                                 << "save" << unapproved << false << true;
         QTest::newRow("approve a deleted one") << false << "delete"
                                                << "approve" << deleted << false << false;
         QTest::newRow("save a deleted one") << false << "delete"
@@ -224,6 +226,37 @@ private slots:
                          QStringLiteral("SELECT SL FROM RKD_MX WHERE ID = ?"), {number})),
                      dec("10"));
         }
+    }
+
+    // An approved document (printing saves it first) keeps what its approval
+    // moved; its descriptive fields are saved.
+    void anApprovedDocumentSavesOnlyItsDescriptiveFields()
+    {
+        const QString number = storedReceipt(true);
+        auto form = std::make_unique<DocumentForm>(
+            f->dm(), f->dialogs, PurchaseRules::receiptType(),
+            std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
+        form->setNumber(number);
+        QVERIFY(form->isApproved());
+        f->dialogs.clear();
+        QVERIFY(form->setHeader(QStringLiteral("BZ"), QStringLiteral("月底补单")));
+        QVERIFY(form->setHeader(QStringLiteral("ZJE"), value("999")));
+        setLine(*form, 0, QStringLiteral("3"), "5");
+        QVERIFY(form->bc());
+        QCOMPARE(f->dialogs.texts(), QStringList());
+        const auto header = f->store().firstRow(
+            QStringLiteral("SELECT BZ, ZJE, SH FROM RKD_ZB WHERE ID = ?"), {number});
+        QCOMPARE(header->value(0).toString(), QStringLiteral("月底补单"));
+        QCOMPARE(Decimal::fromVariant(header->value(1)), dec("50"));
+        QCOMPARE(header->value(2).toString(), QStringLiteral("T"));
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT SL FROM RKD_MX WHERE ID = ?"), {number})),
+                 dec("10"));
+        // The window shows the stored lines again, and the reversal undoes the approval.
+        QCOMPARE(form->lines().value(0, QStringLiteral("SL")).value<Decimal>(), dec("10"));
+        QVERIFY(form->Shtg(false));
+        QCOMPARE(stockOf(QStringLiteral("0101")), dec("0"));
+        QCOMPARE(supplier(), std::make_pair(dec("0"), dec("0")));
     }
 
     // A save writes the lines; the approval after it writes only the flag and its effects.
