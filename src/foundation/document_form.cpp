@@ -2,15 +2,13 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
+#include "foundation/deferred_messages.h"
 #include "foundation/program_title.h"
 #include "foundation/row_locks.h"
 #include "foundation/schema.h"
 #include "foundation/user_dialogs.h"
 #include "reports/engine/report_data.h"
 #include "reports/template_printer.h"
-
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -43,56 +41,6 @@ const char* const kApprovedMeanwhile = "单据已被其他操作员审核，请�
 const char* const kUnapprovedMeanwhile = "单据已被其他操作员取消审核，请重新打开";
 const char* const kDeletedMeanwhile = "单据已被其他操作员删除，请重新打开";
 const char* const kBusy = "数据正被其他工作站使用，请稍后再试";
-
-// The messages of an approval's effects, shown once its transaction has
-// ended: a message box left open would hold the rows (or the whole SQLite
-// file) and make every other workstation's wait run out. Questions cannot
-// wait and go through at once.
-class DeferredMessages : public UserDialogs
-{
-public:
-    explicit DeferredMessages(UserDialogs& target) : m_target(target) {}
-
-    void message(const QString& text, const QString& title, Icon icon) override
-    {
-        m_pending.append([=, this] { m_target.message(text, title, icon); });
-    }
-    void error(const QString& text) override
-    {
-        m_pending.append([=, this] { m_target.error(text); });
-    }
-    Answer askQuestion(const Question& question) override { return m_target.askQuestion(question); }
-    std::optional<QString> askText(const QString& title, const QString& label,
-                                   const QString& initial) override
-    {
-        return m_target.askText(title, label, initial);
-    }
-    QString chooseOpenFile(const QString& title, const QString& folder,
-                           const QString& filter) override
-    {
-        return m_target.chooseOpenFile(title, folder, filter);
-    }
-    QString chooseSaveFile(const QString& title, const QString& suggestedPath,
-                           const QString& filter) override
-    {
-        return m_target.chooseSaveFile(title, suggestedPath, filter);
-    }
-    QString chooseFolder(const QString& title, const QString& start) override
-    {
-        return m_target.chooseFolder(title, start);
-    }
-
-    void show()
-    {
-        const auto pending = std::exchange(m_pending, {});
-        for (const auto& shown : pending)
-            shown();
-    }
-
-private:
-    UserDialogs& m_target;
-    QList<std::function<void()>> m_pending;
-};
 
 // How many numbers a save tries when the one it holds was taken meanwhile.
 constexpr int MaxNumberDraws = 1000;
