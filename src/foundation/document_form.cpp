@@ -551,6 +551,14 @@ QString DocumentForm::drawFreeNumber()
     throw StoreError(QStringLiteral("没有可用的单据号"));
 }
 
+int DocumentForm::storedLineCount()
+{
+    return m_dm.store()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(m_type.lineTable),
+                {m_number})
+        .toInt();
+}
+
 bool DocumentForm::numberStored()
 {
     try {
@@ -602,6 +610,7 @@ bool DocumentForm::bc()
 
     BusyCursor busy;
     const QString held = m_number;
+    const bool heldStored = m_headerStored;
     for (int attempt = 0;; ++attempt) {
         try {
             Transaction tx(m_dm.store());
@@ -612,11 +621,13 @@ bool DocumentForm::bc()
                 lockNumberCounter();
             // Decided on the stored row, under its lock, not on what the window read.
             const auto stored = row_locks::lockDocument(m_dm.store(), m_type.headerTable, m_number);
-            if (!m_headerStored && stored != row_locks::StoredState::Missing) {
+            if ((!m_headerStored && stored != row_locks::StoredState::Missing) ||
+                (m_newDocument && m_headerStored && storedLineCount() > 0)) {
                 // Another workstation stored a document under this number
                 // meanwhile: this one keeps its lines under the next free number.
                 m_number = drawFreeNumber();
                 m_newDocument = true;
+                m_headerStored = false;
             } else if (m_headerStored && stored == row_locks::StoredState::Missing) {
                 throw StaleDocument(u(kDeletedMeanwhile));
             } else if (m_headerStored &&
@@ -634,6 +645,7 @@ bool DocumentForm::bc()
             return false;
         } catch (const std::exception& e) {
             m_number = held;
+            m_headerStored = heldStored;
             m_header.insert(QStringLiteral("ID"), m_number);
             // Both stored the number at the same moment: this one waited
             // for the other and was refused; the next round draws anew.

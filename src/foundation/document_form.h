@@ -180,6 +180,7 @@ private:
     QString drawFreeNumber();
     void lockNumberCounter();
     bool numberStored();
+    int storedLineCount();
     void approvalTransaction(bool approve, UserDialogs& effectMessages);
     /// "单据已被其他操作员…": says so and shows the stored document.
     void staleDocument(const QString& message);

@@ -415,6 +415,33 @@ private slots:
         QCOMPARE(formB->number(), next);
     }
 
+    // A window that opened a number whose header was stored without lines
+    // takes it for a new document; when another workstation stores lines
+    // under it meanwhile, the window's lines go under the next free number.
+    void linesStoredMeanwhileUnderANewDocumentsNumber()
+    {
+        const QString number = QStringLiteral("2024111800100001");
+        f->store().execute(QStringLiteral("INSERT INTO RKD_ZB (ID, GHSBM, GHSMC, SH) VALUES (?, "
+                                          "'001', '通用供货商', 'F')"),
+                           {number});
+        Workstation b(f->context());
+        auto form = b.receipt();
+        form->setNumber(number);
+        QVERIFY(form->isNewDocument());
+        f->store().execute(
+            QStringLiteral("INSERT INTO RKD_MX (ID, SPBM, SL, DJ, JE) VALUES (?, '0101', 7, 1, 7)"),
+            {number});
+        form->setCounterpart(QStringLiteral("001"), QStringLiteral("通用供货商"));
+        QVERIFY(form->addProductLine(QStringLiteral("0101")));
+        QVERIFY(form->save());
+        QCOMPARE(form->number(), QStringLiteral("2024111800100002"));
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT SL FROM RKD_MX WHERE ID = ?"), {number})),
+                 dec("7"));
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {form->number()}), 1);
+    }
+
     // As above, but both store the number at the same moment: the second
     // one waits for the first one's transaction, is refused by the key and
     // draws the next number.
