@@ -525,13 +525,14 @@ void DocumentForm::writeDocument(bool descriptiveOnly)
         m_dm.CommitDocumentNumber(m_type.typeCode, m_number);
 }
 
-void DocumentForm::lockNumberCounter()
+void DocumentForm::lockFirstSaves()
 {
     if (m_dm.store().engine() != StoreEngine::Postgresql)
         return; // the transaction holds the file's write lock
-    m_dm.store().exec(
-        QStringLiteral("SELECT DJSL FROM GG_XZ WHERE YGBM = ? AND DJLX = ? FOR UPDATE"),
-        {m_dm.login().employeeCode, m_type.typeCode});
+    // The employee's own row: one row that is always there, unlike the
+    // counter's, which a new day or a typed number replaces.
+    m_dm.store().exec(QStringLiteral("SELECT BM FROM BM_YG WHERE BM = ? FOR UPDATE"),
+                      {m_dm.login().employeeCode});
 }
 
 QString DocumentForm::drawFreeNumber()
@@ -541,8 +542,14 @@ QString DocumentForm::drawFreeNumber()
         const QString next = m_dm.NextDocumentNumber(m_type.typeCode);
         if (next == previous)
             break; // a counter that does not move on
-        if (row_locks::lockDocument(m_dm.store(), m_type.headerTable, next) ==
-            row_locks::StoredState::Missing)
+        // Only looked at: locking another document here, while holding this
+        // one, could wait in a circle; the key refuses a number taken at the
+        // same moment, and the save then draws again.
+        if (m_dm.store()
+                .scalar(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(m_type.headerTable),
+                    {next})
+                .toInt() == 0)
             return next;
         // Taken: move the counter past it and draw again.
         m_dm.CommitDocumentNumber(m_type.typeCode, next);
@@ -614,11 +621,11 @@ bool DocumentForm::bc()
     for (int attempt = 0;; ++attempt) {
         try {
             Transaction tx(m_dm.store());
-            // The number counter before the document, as every first save
-            // takes them: two first saves of one employee wait for each
-            // other here instead of deadlocking on the number.
+            // First saves of one employee take turns, before the document:
+            // they write the same number counter and may want the same number,
+            // and would otherwise wait for each other in a circle.
             if (m_newDocument || !m_headerStored)
-                lockNumberCounter();
+                lockFirstSaves();
             // Decided on the stored row, under its lock, not on what the window read.
             const auto stored = row_locks::lockDocument(m_dm.store(), m_type.headerTable, m_number);
             if ((!m_headerStored && stored != row_locks::StoredState::Missing) ||

@@ -178,7 +178,7 @@ private:
     void readLines();
     /// The next number of the counter that no stored document holds.
     QString drawFreeNumber();
-    void lockNumberCounter();
+    void lockFirstSaves();
     bool numberStored();
     int storedLineCount();
     void approvalTransaction(bool approve, UserDialogs& effectMessages);
