@@ -4,7 +4,7 @@ QINGHE_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-client
   qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
-  libxlsxwriter-dev libzint-dev libsodium-dev zlib1g-dev
+  libxlsxwriter-dev libzint-dev libsodium-dev zlib1g-dev libsqlite3-dev
   fonts-wqy-microhei fonts-arphic-ukai cups-client qt6-translations-l10n
 )
 QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libminizip-dev libbenchmark-dev)

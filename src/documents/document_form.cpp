@@ -1,7 +1,10 @@
 #include "documents/document_form.h"
 
+#include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
+#include "foundation/deferred_messages.h"
 #include "foundation/program_title.h"
+#include "foundation/row_locks.h"
 #include "foundation/schema.h"
 #include "foundation/user_dialogs.h"
 #include "reports/engine/report_data.h"
@@ -10,6 +13,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("提示");
+const QString kFlag = QStringLiteral("SH");
 
 QString u(const char* text)
 {
@@ -18,9 +22,28 @@ QString u(const char* text)
 
 bool isEmptyFlag(const QVariant& flag)
 {
-    const QString text = flag.toString().trimmed();
-    return text.isEmpty() || text == QLatin1String("F");
+    return !row_locks::isApprovedFlag(flag);
 }
+
+// The stored document is not in the state the window shows: nothing was
+// changed, the window says so and shows the stored document again.
+class StaleDocument : public std::runtime_error
+{
+public:
+    explicit StaleDocument(const QString& message)
+        : std::runtime_error(message.toStdString()), text(message)
+    {
+    }
+    QString text;
+};
+
+const char* const kApprovedMeanwhile = "单据已被其他操作员审核，请重新打开";
+const char* const kUnapprovedMeanwhile = "单据已被其他操作员取消审核，请重新打开";
+const char* const kDeletedMeanwhile = "单据已被其他操作员删除，请重新打开";
+const char* const kBusy = "数据正被其他工作站使用，请稍后再试";
+
+// How many numbers a save tries when the one it holds was taken meanwhile.
+constexpr int MaxNumberDraws = 1000;
 
 // A header value in its column's type (as the row model holds them).
 QVariant typed(const ColumnDef& column, const QVariant& value)
@@ -201,15 +224,7 @@ void DocumentForm::load()
     m_loading = true;
     m_newDocument = false;
     try {
-        const QList<GridColumn>& columns = m_lines->columns();
-        QStringList fields;
-        for (const GridColumn& c : columns)
-            fields << c.field;
-        m_lines->load(
-            QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
-                .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
-            {m_number});
-        m_lines->fetchAll();
+        readLines();
         loadHeader();
         // A loaded document counts as changed until it is saved.
         m_unsaved = true;
@@ -523,17 +538,25 @@ bool DocumentForm::save()
     return true;
 }
 
-void DocumentForm::writeHeader()
+void DocumentForm::writeHeader(bool descriptiveOnly)
 {
     const TableDef* table = schema::table(m_type.headerTable);
+    Store& store = m_dm.store();
     QStringList names, marks;
     QVariantList values;
     for (const ColumnDef& c : table->columns) {
+        if (c.name == kFlag && m_headerStored)
+            continue; // only an approval changes the stored flag
+        if (descriptiveOnly && (c.type == ColumnType::Decimal || c.type == ColumnType::Numeric ||
+                                (m_type.counterpart && (c.name == m_type.counterpart->codeColumn ||
+                                                        c.name == m_type.counterpart->nameColumn))))
+            continue;
         names << c.name;
         marks << QStringLiteral("?");
-        values << bindable(c, m_header.value(c.name));
+        // A document is stored unapproved; the window's flag never reaches the store.
+        values << (c.name == kFlag ? QVariant(QStringLiteral("F"))
+                                   : bindable(c, m_header.value(c.name)));
     }
-    Store& store = m_dm.store();
     if (m_headerStored) {
         QStringList sets;
         for (const QString& n : names)
@@ -550,6 +573,121 @@ void DocumentForm::writeHeader()
     }
 }
 
+void DocumentForm::writeDocument(bool descriptiveOnly)
+{
+    const TableDef* lineTable = schema::table(m_type.lineTable);
+    m_header.insert(QStringLiteral("ID"), m_number);
+    writeHeader(descriptiveOnly);
+    if (descriptiveOnly)
+        return;
+    // The lines are written afresh in the order the window holds them,
+    // which is the order they come back in.
+    m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable->name),
+                         {m_number});
+    QStringList names, marks;
+    QList<const ColumnDef*> defs;
+    for (const GridColumn& c : m_lines->columns()) {
+        const ColumnDef* def = lineTable->column(c.field);
+        if (!def)
+            continue; // the line key and computed columns
+        names << def->name;
+        marks << QStringLiteral("?");
+        defs << def;
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(lineTable->name, names.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")));
+    for (int row = 0; row < m_lines->rowCount(); ++row) {
+        QVariantList values;
+        for (const ColumnDef* def : defs)
+            values << bindable(*def, def->name == QLatin1String("ID")
+                                         ? QVariant(m_number)
+                                         : m_lines->value(row, def->name));
+        m_dm.store().execute(insert, values);
+    }
+    if (m_newDocument)
+        m_dm.CommitDocumentNumber(m_type.typeCode, m_number);
+}
+
+void DocumentForm::lockFirstSaves()
+{
+    if (m_dm.store().engine() != StoreEngine::Postgresql)
+        return; // the transaction holds the file's write lock
+    // The employee's own row: one row that is always there, unlike the
+    // counter's, which a new day or a typed number replaces.
+    m_dm.store().exec(QStringLiteral("SELECT BM FROM BM_YG WHERE BM = ? FOR UPDATE"),
+                      {m_dm.login().employeeCode});
+}
+
+QString DocumentForm::drawFreeNumber()
+{
+    QString previous;
+    for (int draw = 0; draw < MaxNumberDraws; ++draw) {
+        const QString next = m_dm.NextDocumentNumber(m_type.typeCode);
+        if (next == previous)
+            break; // a counter that does not move on
+        // Only looked at: locking another document here, while holding this
+        // one, could wait in a circle; the key refuses a number taken at the
+        // same moment, and the save then draws again.
+        if (m_dm.store()
+                .scalar(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(m_type.headerTable),
+                    {next})
+                .toInt() == 0)
+            return next;
+        // Taken: move the counter past it and draw again.
+        m_dm.CommitDocumentNumber(m_type.typeCode, next);
+        previous = next;
+    }
+    throw StoreError(QStringLiteral("没有可用的单据号"));
+}
+
+int DocumentForm::storedLineCount()
+{
+    return m_dm.store()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(m_type.lineTable),
+                {m_number})
+        .toInt();
+}
+
+bool DocumentForm::numberStored()
+{
+    try {
+        return m_dm.store()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?")
+                               .arg(m_type.headerTable),
+                           {m_number})
+                   .toInt() > 0;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+void DocumentForm::readLines()
+{
+    QStringList fields;
+    for (const GridColumn& c : m_lines->columns())
+        fields << c.field;
+    m_lines->load(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
+                      .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
+                  {m_number});
+    m_lines->fetchAll();
+}
+
+void DocumentForm::staleDocument(const QString& message)
+{
+    inform(message);
+    load();
+}
+
+void DocumentForm::busyMessage(const std::exception& failure)
+{
+    const auto* store = dynamic_cast<const StoreError*>(&failure);
+    const auto* step = dynamic_cast<const ApprovalStepFailed*>(&failure);
+    if ((store && store->isLockTimeout()) || (step && step->isLockTimeout()))
+        inform(u(kBusy));
+}
+
 bool DocumentForm::bc()
 {
     if (!hasDocument())
@@ -560,63 +698,72 @@ bool DocumentForm::bc()
                 m_lines->removeRows(row, 1);
         m_rules->recomputeTotals(*this);
     }
-    m_header.insert(QStringLiteral("ID"), m_number);
 
-    const TableDef* lineTable = schema::table(m_type.lineTable);
-    try {
-        Transaction tx(m_dm.store());
-        writeHeader();
-        // The lines are written afresh in the order the window holds them,
-        // which is the order they come back in.
-        m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable->name),
-                             {m_number});
-        const QList<GridColumn>& columns = m_lines->columns();
-        QStringList names, marks;
-        QList<const ColumnDef*> defs;
-        for (const GridColumn& c : columns) {
-            const ColumnDef* def = lineTable->column(c.field);
-            if (!def)
-                continue; // the line key and computed columns
-            names << def->name;
-            marks << QStringLiteral("?");
-            defs << def;
+    BusyCursor busy;
+    const QString held = m_number;
+    const bool heldStored = m_headerStored;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Transaction tx(m_dm.store());
+            // First saves of one employee take turns, before the document:
+            // they write the same number counter and may want the same number,
+            // and would otherwise wait for each other in a circle.
+            if (m_newDocument || !m_headerStored)
+                lockFirstSaves();
+            // Decided on the stored row, under its lock, not on what the window read.
+            const auto stored = row_locks::lockDocument(m_dm.store(), m_type.headerTable, m_number);
+            if ((!m_headerStored && stored != row_locks::StoredState::Missing) ||
+                (m_newDocument && m_headerStored && storedLineCount() > 0)) {
+                // Another workstation stored a document under this number
+                // meanwhile: this one keeps its lines under the next free number.
+                m_number = drawFreeNumber();
+                m_newDocument = true;
+                m_headerStored = false;
+            } else if (m_headerStored && stored == row_locks::StoredState::Missing) {
+                throw StaleDocument(u(kDeletedMeanwhile));
+            } else if (m_headerStored &&
+                       (stored == row_locks::StoredState::Approved) != m_approved) {
+                throw StaleDocument(u(m_approved ? kUnapprovedMeanwhile : kApprovedMeanwhile));
+            }
+            // An approved document keeps what its approval moved: its lines,
+            // amounts and counterpart; only the descriptive fields are saved.
+            writeDocument(m_headerStored && m_approved);
+            tx.commit();
+            break;
+        } catch (const StaleDocument& e) {
+            busy.release();
+            staleDocument(e.text);
+            return false;
+        } catch (const std::exception& e) {
+            m_number = held;
+            m_headerStored = heldStored;
+            m_header.insert(QStringLiteral("ID"), m_number);
+            // Both stored the number at the same moment: this one waited
+            // for the other and was refused; the next round draws anew.
+            const auto* storeError = dynamic_cast<const StoreError*>(&e);
+            if (!m_headerStored && attempt < 2 && !(storeError && storeError->isLockTimeout()) &&
+                numberStored())
+                continue;
+            busy.release();
+            inform(u("保存失败！"));
+            busyMessage(e);
+            return false;
         }
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(lineTable->name, names.join(QStringLiteral(", ")),
-                                        marks.join(QStringLiteral(", ")));
-        for (int row = 0; row < m_lines->rowCount(); ++row) {
-            QVariantList values;
-            for (const ColumnDef* def : defs)
-                values << bindable(*def, def->name == QLatin1String("ID")
-                                             ? QVariant(m_number)
-                                             : m_lines->value(row, def->name));
-            m_dm.store().execute(insert, values);
-        }
-        if (m_newDocument)
-            m_dm.CommitDocumentNumber(m_type.typeCode, m_number);
-        tx.commit();
-    } catch (const std::exception&) {
-        inform(u("保存失败！"));
-        return false;
     }
+    busy.release();
     m_headerStored = true;
     m_unsaved = false;
     m_newDocument = false;
     // Read back what was written: the lines with their stored keys, in order.
     m_loading = true;
     try {
-        QStringList fields;
-        for (const GridColumn& c : m_lines->columns())
-            fields << c.field;
-        m_lines->load(
-            QStringLiteral("SELECT %1 FROM %2 WHERE ID = ? ORDER BY %3")
-                .arg(fields.join(QStringLiteral(", ")), m_type.lineTable, schema::lineKey),
-            {m_number});
-        m_lines->fetchAll();
+        readLines();
     } catch (const StoreError&) {
     }
     m_loading = false;
     Q_EMIT documentChanged();
+    if (m_number != held)
+        inform(u("单据号“%1”已被其他单据使用，本单已保存为新单据号“%2”").arg(held, m_number));
     return true;
 }
 
@@ -635,22 +782,37 @@ void DocumentForm::Shzt()
     Q_EMIT approvalChanged(approved);
 }
 
-bool DocumentForm::approvalTransaction(bool approve)
+void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages)
 {
-    try {
-        Transaction tx(m_dm.store());
-        m_rules->applyApproval(*this, approve, m_dialogs);
-        m_dm.store().execute(
-            QStringLiteral("UPDATE %1 SET SH = ? WHERE ID = ?").arg(m_type.headerTable),
-            {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
-        tx.commit();
-        return true;
-    } catch (const ApprovalStepFailed& e) {
-        inform(e.message());
-    } catch (const std::exception&) {
-        inform(approve ? m_type.approveFailedMessage : m_type.unapproveFailedMessage);
-    }
-    return false;
+    Store& store = m_dm.store();
+    Transaction tx(store);
+    const auto stored = row_locks::lockDocument(store, m_type.headerTable, m_number);
+    if (stored == row_locks::StoredState::Missing)
+        throw StaleDocument(u(kDeletedMeanwhile));
+    if (approve && stored == row_locks::StoredState::Approved)
+        throw StaleDocument(u(kApprovedMeanwhile));
+    if (!approve && stored == row_locks::StoredState::Open)
+        throw StaleDocument(u(kUnapprovedMeanwhile));
+    // The effects follow the stored document, which another workstation may
+    // have saved since this window read it.
+    m_loading = true;
+    readLines();
+    loadHeader();
+    m_rules->loaded(*this);
+    m_loading = false;
+    QStringList products;
+    if (m_lines->fieldIndex(QStringLiteral("SPBM")) >= 0)
+        for (int row = 0; row < m_lines->rowCount(); ++row)
+            products << m_lines->value(row, QStringLiteral("SPBM")).toString();
+    row_locks::lockInOrder(store, QStringLiteral("BM_SP"), QStringLiteral("BM"), products);
+    if (m_type.counterpart)
+        row_locks::lockInOrder(store, m_type.counterpart->table, QStringLiteral("BM"),
+                               {headerText(m_type.counterpart->codeColumn)});
+    m_rules->applyApproval(*this, approve, effectMessages);
+    store.execute(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_type.headerTable, kFlag),
+        {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
+    tx.commit();
 }
 
 bool DocumentForm::Shtg(bool approve)
@@ -660,6 +822,8 @@ bool DocumentForm::Shtg(bool approve)
     if (approve) {
         if (m_type.checksBeforeApproval && !checkBeforeSave())
             return false;
+        // The one save of an approval; the approval itself writes only the
+        // flag and its effects.
         if (!bc())
             return false;
     } else if (!m_dm.HasPermission(QStringLiteral("12"))) {
@@ -668,23 +832,38 @@ bool DocumentForm::Shtg(bool approve)
         return false;
     }
 
-    m_header.insert(QStringLiteral("SH"), approve ? QStringLiteral("T") : QStringLiteral("F"));
-    m_approved = approve;
-    Q_EMIT approvalChanged(m_approved);
-    if (!approvalTransaction(approve)) {
-        m_header.insert(QStringLiteral("SH"), approve ? QStringLiteral("F") : QStringLiteral("T"));
-        m_approved = !approve;
-        Q_EMIT approvalChanged(m_approved);
-        return false;
-    }
+    BusyCursor busy;
+    DeferredMessages effectMessages(m_dialogs);
     try {
-        if (!bc())
-            throw StoreError(QString());
-        Shzt();
-    } catch (const std::exception&) {
-        inform(approve ? u("审核通过失败！") : u("取消审核失败！"));
+        approvalTransaction(approve, effectMessages);
+    } catch (const StaleDocument& e) {
+        m_loading = false;
+        busy.release();
+        staleDocument(e.text);
+        return false;
+    } catch (const ApprovalStepFailed& e) {
+        m_loading = false;
+        busy.release();
+        effectMessages.show();
+        inform(e.message());
+        busyMessage(e);
+        Q_EMIT documentChanged();
+        return false;
+    } catch (const std::exception& e) {
+        m_loading = false;
+        busy.release();
+        effectMessages.show();
+        inform(approve ? m_type.approveFailedMessage : m_type.unapproveFailedMessage);
+        busyMessage(e);
+        Q_EMIT documentChanged();
         return false;
     }
+    busy.release();
+    effectMessages.show();
+    m_header.insert(kFlag, approve ? QStringLiteral("T") : QStringLiteral("F"));
+    m_unsaved = false;
+    Shzt();
+    Q_EMIT documentChanged();
     m_dialogs.message(approve ? u("审核通过成功！") : u("取消审核成功！"), kTitle,
                       UserDialogs::Icon::None);
     return true;
@@ -700,17 +879,28 @@ bool DocumentForm::deleteDocument()
         plainMessage(m_type.deleteApprovedMessage);
         return false;
     }
+    BusyCursor busy;
     try {
         Transaction tx(m_dm.store());
+        if (row_locks::lockDocument(m_dm.store(), m_type.headerTable, m_number) ==
+            row_locks::StoredState::Approved)
+            throw StaleDocument(u(kApprovedMeanwhile));
         m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.headerTable),
                              {m_number});
         m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.lineTable),
                              {m_number});
         tx.commit();
+    } catch (const StaleDocument& e) {
+        busy.release();
+        staleDocument(e.text);
+        return false;
     } catch (const StoreError& e) {
+        busy.release();
         m_dialogs.error(e.message());
+        busyMessage(e);
         return false;
     }
+    busy.release();
     m_dialogs.message(u("删除成功!"), kTitle, UserDialogs::Icon::None);
     m_lines->clear();
     m_header.clear();

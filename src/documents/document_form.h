@@ -20,14 +20,17 @@ class UserDialogs;
 class ApprovalStepFailed : public std::runtime_error
 {
 public:
-    explicit ApprovalStepFailed(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit ApprovalStepFailed(const QString& message, bool lockTimeout = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_lockTimeout(lockTimeout)
     {
     }
     const QString& message() const { return m_message; }
+    /// The step waited for rows another workstation held, past the limit.
+    bool isLockTimeout() const { return m_lockTimeout; }
 
 private:
     QString m_message;
+    bool m_lockTimeout = false;
 };
 
 /// What a document type adds to the shared frame: its line columns, how a
@@ -63,7 +66,8 @@ public:
     /// Quick select offers only products with stock on hand.
     virtual bool quickSelectInStockOnly() const { return false; }
     /// The approval's effects (or their inverse) inside the approval's
-    /// transaction; a failing step throws ApprovalStepFailed.
+    /// transaction; a failing step throws ApprovalStepFailed. Messages given
+    /// to `dialogs` are shown once the transaction has ended.
     virtual void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) = 0;
 };
 
@@ -145,13 +149,20 @@ public:
 
     /// "保存[&S]": the checks, `bc`, "保存成功！".
     bool save();
-    /// The save itself; false after "保存失败！".
+    /// The save itself; false after "保存失败！". Decided on the stored row:
+    /// a document approved, unapproved or deleted meanwhile is not written
+    /// (the window says so and reloads); a new document whose number another
+    /// one took meanwhile is saved under the next free number. Never writes
+    /// the approval flag; of an approved document only the fields its
+    /// approval did not use.
     bool bc();
     /// Re-reads the stored approval flag.
     void Shzt();
-    /// Approve (true) or unapprove (false).
+    /// Approve (true) or unapprove (false): one save before an approval,
+    /// then the claim of the stored flag, the effects of the stored lines
+    /// and the flag in one transaction.
     bool Shtg(bool approve);
-    /// "删除[&D]".
+    /// "删除[&D]"; refused when the stored document was approved meanwhile.
     bool deleteDocument();
     /// Ctrl+Up (+1) and Ctrl+Down (-1); false when the number cannot be stepped.
     bool stepNumber(int delta);
@@ -176,9 +187,21 @@ private:
     QString programTitle() const;
     void plainMessage(const QString& text);
     void inform(const QString& text);
-    void writeHeader();
-    bool approvalTransaction(bool approve);
     bool headerFits() const;
+    /// Only the columns an approval leaves alone (dates, handler, remark …).
+    void writeHeader(bool descriptiveOnly);
+    void writeDocument(bool descriptiveOnly);
+    void readLines();
+    /// The next number of the counter that no stored document holds.
+    QString drawFreeNumber();
+    void lockFirstSaves();
+    bool numberStored();
+    int storedLineCount();
+    void approvalTransaction(bool approve, UserDialogs& effectMessages);
+    /// "单据已被其他操作员…": says so and shows the stored document.
+    void staleDocument(const QString& message);
+    /// After a failure message: why, when a lock wait ran out.
+    void busyMessage(const std::exception& failure);
 
     TDM_CS& m_dm;
     UserDialogs& m_dialogs;

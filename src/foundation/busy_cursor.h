@@ -3,16 +3,19 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QThread>
 
 /// The busy cursor for the length of a long operation. Logic also runs
-/// without a screen (the tests, the setup tool), so it is only set when
-/// there is one.
+/// without a screen (the tests, the setup tool) and off the screen's thread,
+/// so it is only set when there is one and this is its thread.
 class BusyCursor
 {
 public:
     BusyCursor()
     {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (qobject_cast<const QGuiApplication*>(app) &&
+            app->thread() == QThread::currentThread()) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             m_set = true;
         }

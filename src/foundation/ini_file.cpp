@@ -1,5 +1,7 @@
 #include "foundation/ini_file.h"
 
+#include "foundation/private_files.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -34,7 +36,12 @@ QStringList readLines(const QString& path)
 bool writeLines(const QString& path, const QStringList& lines)
 {
     QSaveFile file(path);
+    const bool created = !QFile::exists(path);
     if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Settings hold protected passwords and the database's address; a file
+    // already there keeps the mode it has.
+    if (created && !file.setPermissions(private_files::OwnerOnly))
         return false;
     QByteArray bytes;
     for (const QString& line : lines) {

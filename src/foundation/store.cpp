@@ -2,6 +2,7 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/connection_failure.h"
+#include "foundation/private_files.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -21,6 +22,20 @@ QString errorText(const QSqlError& error)
     if (text.isEmpty())
         text = QStringLiteral("未知的数据库错误");
     return text;
+}
+
+// Lock waits that ran out: PostgreSQL's lock_not_available, SQLite's
+// SQLITE_BUSY / SQLITE_LOCKED (with or without their extended codes).
+StoreError::Kind kindOf(const QSqlError& error, StoreEngine engine)
+{
+    const QString code = error.nativeErrorCode();
+    if (engine == StoreEngine::Postgresql)
+        return code == QLatin1String("55P03") ? StoreError::Kind::LockTimeout
+                                              : StoreError::Kind::Other;
+    bool ok = false;
+    const int primary = code.toInt(&ok) & 0xff;
+    return ok && (primary == 5 || primary == 6) ? StoreError::Kind::LockTimeout
+                                                : StoreError::Kind::Other;
 }
 
 QString nextConnectionName()
@@ -61,9 +76,8 @@ bool isDuplicateKey(const QSqlError& error, StoreEngine engine)
 
 StoreError storeError(const QSqlError& error, StoreEngine engine)
 {
-    return StoreError(errorText(error), isDuplicateKey(error, engine)
-                                            ? StoreError::Kind::DuplicateKey
-                                            : StoreError::Kind::Other);
+    return StoreError(errorText(error), isDuplicateKey(error, engine) ? StoreError::Kind::DuplicateKey
+                                                                      : kindOf(error, engine));
 }
 
 // The server ended the session (shutdown, crash restart, a connection not
@@ -214,6 +228,11 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
         if (mode == OpenMode::Prepared && (!file.exists() || !file.isFile()))
             throw StoreError(QStringLiteral("找不到数据文件：%1")
                                  .arg(QDir::toNativeSeparators(spec.sqliteFile)));
+        // SQLite would create it readable by everyone; its journal files take its mode.
+        if (mode == OpenMode::Create && !file.exists() &&
+            !private_files::createEmpty(spec.sqliteFile))
+            throw StoreError(QStringLiteral("无法创建数据文件：%1")
+                                 .arg(QDir::toNativeSeparators(spec.sqliteFile)));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(spec.sqliteFile);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -270,14 +289,31 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
         setUpSession();
 }
 
+void Store::setLockWait(int milliseconds)
+{
+    m_lockWaitMs = qMax(0, milliseconds);
+    if (isOpen())
+        applyLockWait();
+}
+
+void Store::applyLockWait() const
+{
+    // A number of our own, not outside input.
+    if (m_engine == StoreEngine::Postgresql)
+        runOrThrow(QStringLiteral("SET lock_timeout = %1").arg(m_lockWaitMs));
+    else
+        runOrThrow(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_lockWaitMs));
+}
+
+// Everything a new connection needs, also after reopening.
 void Store::setUpSession() const
 {
     if (m_engine == StoreEngine::Sqlite) {
         configureSqlite(m_spec.sharedFolder);
-        return;
-    }
-    if (!m_spec.schema.isEmpty()) // checked to be a plain identifier
+    } else if (!m_spec.schema.isEmpty()) { // checked to be a plain identifier
         runOrThrow(QStringLiteral("SET search_path TO %1, public").arg(m_spec.schema));
+    }
+    applyLockWait();
 }
 
 void Store::configureSqlite(bool sharedFolder) const

@@ -53,6 +53,7 @@ public:
         DuplicateKey,   ///< the store refused a second row with the same key
         ConnectionLost, ///< the connection went away; what was not committed is gone
         Unreachable,    ///< the connection could not be opened (again)
+        LockTimeout,    ///< another connection held the rows or the file past the wait limit
     };
     explicit StoreError(const QString& message, Kind kind = Kind::Other);
     /// The text to show: what happened and what to do, then the driver's
@@ -64,6 +65,7 @@ public:
     {
         return m_kind == Kind::ConnectionLost || m_kind == Kind::Unreachable;
     }
+    bool isLockTimeout() const { return m_kind == Kind::LockTimeout; }
 
     /// An error whose message is a summary followed by the driver's text.
     static StoreError withDetail(const QString& summary, const QString& detail,
@@ -102,6 +104,12 @@ public:
 
     StoreEngine engine() const { return m_engine; }
     QSqlDatabase database() const;
+
+    /// How long a statement waits for rows or the file another connection
+    /// holds before it fails with a LockTimeout; kept across reopening.
+    static constexpr int DefaultLockWaitMs = 5000;
+    void setLockWait(int milliseconds);
+    int lockWait() const { return m_lockWaitMs; }
     const QString& connectionName() const { return m_name; }
 
     /// Opens the lost connection again on what it was opened on, with the
@@ -145,6 +153,7 @@ private:
     friend class Transaction;
     void configureSqlite(bool sharedFolder) const;
     void setUpSession() const;
+    void applyLockWait() const;
     /// One attempt, without recovery; `executed` says whether the statement
     /// got past being prepared (and so may have run).
     QSqlQuery run(const QString& sql, const QVariantList& params, QSqlError* failure,
@@ -165,6 +174,7 @@ private:
     /// and the next statement after it opens the connection again.
     mutable bool m_lost = false;
     std::function<std::optional<QString>()> m_passwordSource;
+    int m_lockWaitMs = DefaultLockWaitMs;
 };
 
 /// Begins a transaction, rolls it back when left without commit(). A guard

@@ -1,5 +1,8 @@
 #include "maintenance/backup_postgres.h"
 
+#include "foundation/private_files.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -154,6 +157,9 @@ void PostgresBackup::dump(const ConnectionSpec& spec, const QString& file)
 {
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
+    // pg_dump writes into the file it is given and keeps its mode.
+    if (!private_files::createEmpty(partial))
+        throw StoreError(QStringLiteral("无法创建 %1").arg(QDir::toNativeSeparators(partial)));
     ToolRun run(spec);
     QStringList args = connectionArguments(spec);
     args << QStringLiteral("--format=custom") << QStringLiteral("--no-owner")

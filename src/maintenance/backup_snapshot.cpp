@@ -1,5 +1,6 @@
 #include "maintenance/backup_snapshot.h"
 
+#include "foundation/private_files.h"
 #include "foundation/schema.h"
 #include "maintenance/backup_postgres.h"
 
@@ -97,6 +98,14 @@ void removeStale(const QString& path)
         throw StoreError(QStringLiteral("无法删除 %1").arg(nativePath(path)));
 }
 
+// VACUUM INTO fills an empty file and keeps its mode: the copy is never
+// readable by more people than the data file it comes from or replaces.
+void createPrivate(const QString& path, QFileDevice::Permissions mode)
+{
+    if (!private_files::createEmpty(path, mode))
+        throw StoreError(QStringLiteral("无法创建 %1").arg(nativePath(path)));
+}
+
 void removeQuietly(const QString& path)
 {
     if (QFileInfo(path).isFile())
@@ -178,6 +187,7 @@ void DataSnapshot::write(Store& store, const QString& target, const ConnectionSp
     }
     const QString partial = target + QStringLiteral(".part");
     removeStale(partial);
+    createPrivate(partial, private_files::OwnerOnly);
     try {
         store.exec(QStringLiteral("VACUUM INTO ?"), {partial});
         replaceFile(partial, target);
@@ -203,6 +213,7 @@ void DataSnapshot::restore(Store& store, const QString& source, const Connection
     const QString partial = dataFile + QStringLiteral(".restore");
     withStoreClosed(store, [&] {
         removeStale(partial);
+        createPrivate(partial, private_files::modeOf(dataFile));
         try {
             {
                 PrivateSqlite from(source, true);
@@ -247,6 +258,7 @@ void DataSnapshot::compact(Store& store)
     withStoreClosed(store, [&] {
         removeStale(temp);
         ensureNobodyElseHasItOpen(dataFile);
+        createPrivate(temp, private_files::modeOf(dataFile));
         try {
             {
                 PrivateSqlite db(dataFile, false);

@@ -5,6 +5,7 @@
 #include "foundation/grid_column.h"
 #include "foundation/menu_permissions.h"
 #include "foundation/schema.h"
+#include "foundation/typed_statements.h"
 #include "foundation/user_dialogs.h"
 
 #include <QDate>
@@ -235,6 +236,7 @@ bool DataAnalysis::run(const QString& input)
     if (text.isEmpty() || !allowed())
         return false;
     try {
+        const TypedStatementScope scope(m_dm.store());
         switch (modeOf(text)) {
         case Mode::Expression:
             runExpression(text);

@@ -55,8 +55,8 @@ template <class Step> void step(const QString& failure, int number, Step&& effec
 {
     try {
         effects();
-    } catch (const StoreError&) {
-        throw ApprovalStepFailed(failure + QString::number(number));
+    } catch (const StoreError& e) {
+        throw ApprovalStepFailed(failure + QString::number(number), e.isLockTimeout());
     }
 }
 
@@ -250,8 +250,13 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
                                   sign * Decimal::fromVariant(stored->value(1)),
                                   sign * Decimal::fromVariant(stored->value(2)));
     };
-    auto costNotZero = [&] { stock_moves::averageCostWhereStockIsNotZero(store, products); };
-    auto costZero = [&] { stock_moves::averageCostWhereStockIsZero(store, products); };
+    // The stock after the moves, read once for both cost steps.
+    stock_moves::StockLevels levels;
+    auto costNotZero = [&] {
+        levels = stock_moves::readStock(store, products);
+        stock_moves::averageCostWhereStockIsNotZero(store, levels);
+    };
+    auto costZero = [&] { stock_moves::averageCostWhereStockIsZero(store, levels); };
 
     if (approve) {
         step(failure, 1, moveLines);

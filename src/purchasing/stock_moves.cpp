@@ -22,25 +22,46 @@ std::optional<std::pair<Decimal, Decimal>> stock(Store& store, const QString& pr
     return std::make_pair(Decimal::fromVariant(row->value(0)), Decimal::fromVariant(row->value(1)));
 }
 
-void averageCostWhereStockIsNotZero(Store& store, const QStringList& products)
+StockLevels readStock(Store& store, const QStringList& products)
 {
-    for (const QString& product : products) {
-        const auto s = stock(store, product);
-        if (!s || s->first.isZero())
+    StockLevels levels;
+    QStringList codes = products;
+    codes.removeAll(QString());
+    codes.removeDuplicates();
+    // A few statements for the whole document rather than one per product.
+    constexpr int Chunk = 500;
+    for (int from = 0; from < codes.size(); from += Chunk) {
+        const QStringList part = codes.mid(from, Chunk);
+        QVariantList params;
+        for (const QString& code : part)
+            params << code;
+        QSqlQuery q = store.exec(QStringLiteral("SELECT BM, KCSL, KCJE FROM BM_SP WHERE BM IN (%1)")
+                                     .arg(QStringList(part.size(), QStringLiteral("?")).join(u',')),
+                                 params);
+        while (q.next())
+            levels.insert(q.value(0).toString(), std::make_pair(Decimal::fromVariant(q.value(1)),
+                                                                Decimal::fromVariant(q.value(2))));
+    }
+    return levels;
+}
+
+void averageCostWhereStockIsNotZero(Store& store, const StockLevels& levels)
+{
+    for (auto it = levels.begin(); it != levels.end(); ++it) {
+        if (it->first.isZero())
             continue;
         store.execute(QStringLiteral("UPDATE BM_SP SET CBJJ = ? WHERE BM = ?"),
-                      {dbValue(s->second.dividedBy(s->first, 2)), product});
+                      {dbValue(it->second.dividedBy(it->first, 2)), it.key()});
     }
 }
 
-void averageCostWhereStockIsZero(Store& store, const QStringList& products)
+void averageCostWhereStockIsZero(Store& store, const StockLevels& levels)
 {
-    for (const QString& product : products) {
-        const auto s = stock(store, product);
-        if (!s || !s->first.isZero())
+    for (auto it = levels.begin(); it != levels.end(); ++it) {
+        if (!it->first.isZero())
             continue;
         store.execute(QStringLiteral("UPDATE BM_SP SET CBJJ = ? WHERE BM = ?"),
-                      {dbValue(s->second), product});
+                      {dbValue(it->second), it.key()});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/decimal.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,10 +21,16 @@ bool moveStock(Store& store, const QString& product, const Decimal& quantity,
                const Decimal& amount);
 /// The stored stock quantity and amount of a product, or nothing.
 std::optional<std::pair<Decimal, Decimal>> stock(Store& store, const QString& product);
+/// Stored stock quantity and amount by product code (as stored).
+using StockLevels = QMap<QString, std::pair<Decimal, Decimal>>;
+/// The stock of the products after their moves, each read once; products
+/// not on file are left out.
+StockLevels readStock(Store& store, const QStringList& products);
 /// CBJJ := KCJE / KCSL for the products whose stock is not 0 (step "not
-/// zero") or CBJJ := KCJE for those whose stock is 0 (step "zero").
-void averageCostWhereStockIsNotZero(Store& store, const QStringList& products);
-void averageCostWhereStockIsZero(Store& store, const QStringList& products);
+/// zero") or CBJJ := KCJE for those whose stock is 0 (step "zero"), from
+/// levels read after the moves.
+void averageCostWhereStockIsNotZero(Store& store, const StockLevels& levels);
+void averageCostWhereStockIsZero(Store& store, const StockLevels& levels);
 /// LJJE += total, ZHQK += owed for the supplier.
 void moveSupplier(Store& store, const QString& supplier, const Decimal& total, const Decimal& owed);
 

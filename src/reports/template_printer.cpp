@@ -33,8 +33,11 @@ std::optional<PreparedReport> TemplatePrinter::prepareFile(const QString& file,
     if (file.trimmed().isEmpty() || !QFileInfo(path).isFile())
         return PreparedReport{};
     try {
-        return prepareReport(templatefile::load(path), withDefaults);
+        return prepareReport(templatefile::load(path), withDefaults, MaxTemplatePages);
     } catch (const TemplateError& e) {
+        m_dialogs.message(e.message(), QStringLiteral("提示"), UserDialogs::Icon::Warning);
+        return std::nullopt;
+    } catch (const ReportTooLong& e) {
         m_dialogs.message(e.message(), QStringLiteral("提示"), UserDialogs::Icon::Warning);
         return std::nullopt;
     }

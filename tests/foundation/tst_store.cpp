@@ -4,7 +4,9 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <optional>
 
 class StoreTest : public QObject
 {
@@ -219,6 +221,44 @@ private slots:
         store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES ('03', 'c')"));
         again.commit();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_XM")), 1);
+    }
+
+    // A wait for what another connection holds ends at the store's limit, as
+    // a failure that says so; the limit is kept when the store is opened again.
+    void lockWaitsEndAtTheLimit()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES ('01', 'a')"));
+        Store other;
+        other.open(f->store().openedSpec());
+        other.setLockWait(250);
+        other.close();
+        other.open(f->store().openedSpec());
+        QCOMPARE(other.lockWait(), 250);
+
+        Transaction holding(f->store());
+        f->store().execute(QStringLiteral("UPDATE BM_XM SET MC = 'b' WHERE BM = '01'"));
+        QElapsedTimer waited;
+        waited.start();
+        std::optional<StoreError> failure;
+        try {
+            Transaction tx(other);
+            other.execute(QStringLiteral("UPDATE BM_XM SET MC = 'c' WHERE BM = '01'"));
+            tx.commit();
+        } catch (const StoreError& e) {
+            failure = e;
+        }
+        QVERIFY(failure);
+        QVERIFY2(failure->isLockTimeout(), qPrintable(failure->message()));
+        QVERIFY(waited.elapsed() >= 200);
+        QVERIFY(waited.elapsed() < 3000);
+        holding.commit();
+        // Another failure is not a lock wait.
+        try {
+            other.execute(QStringLiteral("UPDATE NO_SUCH_TABLE SET X = 1"));
+            QFAIL("the statement ran");
+        } catch (const StoreError& e) {
+            QVERIFY(!e.isLockTimeout());
+        }
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 
 using Answer = UserDialogs::Answer;
 using Icon = UserDialogs::Icon;
@@ -447,6 +448,54 @@ private slots:
         Backup(f->dm()).restore(f->dialogs);
         QVERIFY(f->dialogs.texts().isEmpty());
         QVERIFY(f->store().isOpen());
+    }
+
+    // The copies hold members' data and password hashes: a backup is its
+    // owner's only, and a restored or compacted data file keeps its mode.
+    void fileModes_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("dataMode");
+        QTest::addColumn<int>("expected"); // of the backup, or of the data file
+        QTest::newRow("backup") << "backup" << 0600 << 0600;
+        QTest::newRow("backup of a group's data file") << "backup" << 0640 << 0600;
+        QTest::newRow("restore") << "restore" << 0600 << 0600;
+        QTest::newRow("restore keeps the group's mode") << "restore" << 0640 << 0640;
+        QTest::newRow("compact") << "compact" << 0600 << 0600;
+        QTest::newRow("compact keeps the group's mode") << "compact" << 0640 << 0640;
+    }
+    void fileModes()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, dataMode);
+        QFETCH(int, expected);
+        namespace fs = std::filesystem;
+        auto modeOf = [](const QString& path) {
+            return int(fs::status(QFileInfo(path).filesystemAbsoluteFilePath()).permissions() &
+                       fs::perms::mask);
+        };
+        const bool sqlite = m_engine == testsupport::Engine::Sqlite;
+        const QString dataFile = f->folder().defaultDataFile();
+        if (sqlite)
+            fs::permissions(QFileInfo(dataFile).filesystemAbsoluteFilePath(), fs::perms(dataMode));
+        else if (operation != QLatin1String("backup"))
+            QSKIP("the server keeps its own files");
+
+        const QString backup = m_elsewhere->filePath(QStringLiteral("copy.bak"));
+        DataSnapshot::write(f->store(), backup);
+        if (operation == QLatin1String("backup")) {
+            QCOMPARE(modeOf(backup), expected);
+            return;
+        }
+        if (operation == QLatin1String("restore"))
+            DataSnapshot::restore(f->store(), backup);
+        else
+            DataSnapshot::compact(f->store());
+        addSupplier(QStringLiteral("M01")); // written through the journal
+        QCOMPARE(modeOf(dataFile), expected);
+        for (const char* journal : {"-wal", "-shm", "-journal"})
+            if (QFileInfo::exists(dataFile + QLatin1String(journal)))
+                QCOMPARE(modeOf(dataFile + QLatin1String(journal)), expected);
     }
 
     void compact_data()

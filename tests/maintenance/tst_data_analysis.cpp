@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSqlField>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Mode = DataAnalysis::Mode;
@@ -259,6 +260,34 @@ private slots:
         // The connection is still usable afterwards.
         QVERIFY(tool->run(QStringLiteral("2+2")));
         QCOMPARE(tool->output(), QStringLiteral("1+1=2\n\n2+2=4"));
+    }
+
+    // Typed statements reach the studio's own data only: nothing attaches
+    // another file, writes a copy elsewhere or loads a library.
+    void statementsThatReachOtherFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("attach as a query") << "ATTACH DATABASE (SELECT '%1') AS other";
+        QTest::newRow("attach") << "attach database '%1' as other";
+        QTest::newRow("vacuum into as a query") << "VACUUM INTO (SELECT '%1')";
+        QTest::newRow("vacuum into") << "vacuum into '%1'";
+        QTest::newRow("extension") << "select load_extension('%1')";
+    }
+    void statementsThatReachOtherFilesAreRefused()
+    {
+        QFETCH(QString, input);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("copy.db"));
+        QVERIFY(!tool->run(input.arg(target)));
+        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("命令有误！")});
+        QVERIFY(!QFile::exists(target));
+        // The tool still runs what it is for.
+        QVERIFY(tool->run(QStringLiteral("select count(*) AS N from BM_YG")));
+        if (m_engine == testsupport::Engine::Sqlite) {
+            // Outside the tool the program's own statements are not restricted.
+            f->store().exec(QStringLiteral("VACUUM INTO '%1'").arg(target));
+            QVERIFY(QFile::exists(target));
+        }
     }
 
     void emptyInputRunsNothing()

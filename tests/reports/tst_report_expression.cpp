@@ -175,6 +175,34 @@ private slots:
         QTest::newRow("sum of a dataset") << "[SUM(XSD_MX)]";
         QTest::newRow("empty") << "[]";
         QTest::newRow("if with two arguments") << "[IF(1, 2)]";
+        // Parsing, evaluating and freeing recurse along the tree: deep or
+        // long ones are refused before they can exhaust the stack.
+        QTest::newRow("deep brackets")
+            << QString(u'[' + QString(100, u'(') + u'1' + QString(100, u')') + u']');
+        QTest::newRow("many signs") << QString(u'[' + QString(100, u'-') + QStringLiteral("1]"));
+        QTest::newRow("long chain")
+            << QString(QStringLiteral("[1") + QStringLiteral("+1").repeated(200) + u']');
+        QTest::newRow("chain past the length limit")
+            << QString(QStringLiteral("[1") + QStringLiteral("&1").repeated(30900) + u']');
+        QTest::newRow("brackets past the length limit")
+            << QString(u'[' + QString(7300, u'(') + u'1' + QString(7300, u')') + u']');
+    }
+
+    void deepWithinTheLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("60 brackets")
+            << QString(u'[' + QString(60, u'(') + u'2' + QString(60, u')') + u']') << "2";
+        QTest::newRow("60 operands")
+            << QString(QStringLiteral("[1") + QStringLiteral("+1").repeated(59) + u']') << "60";
+    }
+    void deepWithinTheLimits()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        const PreparedReport report = prepareReport(oneTextTemplate(text), studioData());
+        QCOMPARE(firstPageTexts(report).value(0), result);
     }
     void refused()
     {

@@ -105,6 +105,31 @@ private slots:
         QVERIFY(!pages->at(pages->size() - 2).contains(QStringLiteral("合计")));
     }
 
+    // A report past its page bound is refused as a whole, with the bound in the message.
+    void pageBound_data()
+    {
+        QTest::addColumn<int>("maxPages");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no bound") << 0 << false;
+        QTest::newRow("enough") << 50 << false;
+        QTest::newRow("too few") << 3 << true;
+    }
+    void pageBound()
+    {
+        QFETCH(int, maxPages);
+        QFETCH(bool, refused);
+        const int pages = prepareReport(lineList(), lines(200)).pages.size();
+        QVERIFY(pages > 3);
+        try {
+            QCOMPARE(prepareReport(lineList(), lines(200), maxPages).pages.size(), pages);
+            QVERIFY(!refused);
+        } catch (const ReportTooLong& e) {
+            QVERIFY(refused);
+            QVERIFY2(e.message().contains(QStringLiteral("报表超过 %1 页").arg(maxPages)),
+                     qPrintable(e.message()));
+        }
+    }
+
     void rowsStayOnTheSheet()
     {
         const ReportTemplate t = lineList();

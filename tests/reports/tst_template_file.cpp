@@ -155,6 +155,29 @@ private slots:
                       "  {\"type\": \"text\", \"x\": 0, \"y\": 0, \"width\": 50, \"height\": 6,",
                       "   \"text\": \"合计：[SUM(XSD_MX.JE]\"}", "]}]}"})
             << 3 << "SUM";
+        QTest::newRow("expression too deep")
+            << lines({"{\"format\": 1, \"bands\": [{\"type\": \"pageFooter\", \"items\": [",
+                      "  {\"type\": \"text\", \"x\": 0, \"y\": 0, \"width\": 50, \"height\": 6,",
+                      qPrintable(QStringLiteral("   \"text\": \"[%1 1 %2]\"}")
+                                     .arg(QString(7300, u'('), QString(7300, u')'))),
+                      "]}]}"})
+            << 3 << "表达式太长";
+        QTest::newRow("expression nested too deep")
+            << lines({"{\"format\": 1, \"bands\": [{\"type\": \"pageFooter\", \"items\": [",
+                      "  {\"type\": \"text\", \"x\": 0, \"y\": 0, \"width\": 50, \"height\": 6,",
+                      qPrintable(QStringLiteral("   \"text\": \"[1%1]\"}")
+                                     .arg(QStringLiteral("+1").repeated(500))),
+                      "]}]}"})
+            << 3 << "嵌套太深";
+        {
+            // One item more than a template may hold, each on its own line.
+            QString text = QStringLiteral(
+                "{\"format\": 1, \"bands\": [{\"type\": \"pageHeader\", \"items\": [\n");
+            for (int i = 0; i < 2001; ++i)
+                text += QStringLiteral("{\"type\": \"line\"}%1\n").arg(i < 2000 ? "," : "");
+            text += QStringLiteral("]}]}");
+            QTest::newRow("too many items") << text << 2002 << "项目太多";
+        }
         QTest::newRow("margins eat the page")
             << lines({"{\"format\": 1,",
                       "\"page\": {\"paper\": \"A5\", \"margins\": {\"left\": 80, \"right\": 80}}",

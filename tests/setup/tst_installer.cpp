@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 
 class InstallerTest : public QObject
 {
@@ -110,6 +111,18 @@ private slots:
             !installation.value(install::InitialPassword).contains(QStringLiteral("first-pass")));
         QVERIFY(!installation.value(install::Developer).isEmpty());
         QCOMPARE(QFileInfo::exists(folder.defaultDataFile()), !m_server.has_value());
+        // The data and the settings are the owner's only.
+        QStringList privateFiles{folder.installationIni(), folder.defaultIni()};
+        if (!m_server)
+            privateFiles << folder.defaultDataFile();
+        for (const QString& path : privateFiles) {
+            if (path == folder.defaultIni() && !QFileInfo::exists(path))
+                continue; // written once the program or the setup has a setting for it
+            namespace fs = std::filesystem;
+            QCOMPARE(int(fs::status(QFileInfo(path).filesystemAbsoluteFilePath()).permissions() &
+                         fs::perms::mask),
+                     0600);
+        }
 
         logInAsTheProgramWould(o.folder, QStringLiteral("first-pass"));
 

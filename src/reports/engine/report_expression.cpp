@@ -3,6 +3,7 @@
 #include "foundation/decimal.h"
 #include "reports/engine/value_format.h"
 
+#include <algorithm>
 #include <vector>
 
 struct Expression::Node
@@ -35,6 +36,7 @@ struct Expression::Node
     SpecialValue special = SpecialValue::Page;
     Aggregate aggregate = Aggregate::Sum;
     std::vector<std::shared_ptr<const Node>> args;
+    int depth = 1; ///< of the tree below and including this node
 };
 
 namespace {
@@ -71,6 +73,11 @@ struct Token
     QString text;
 };
 
+// Parsing, evaluating and freeing an expression recurse along its tree, so
+// a template file cannot bring one deeper or longer than these.
+constexpr int MaxDepth = 64;
+constexpr qsizetype MaxLength = 2000;
+
 bool isNameStart(QChar c)
 {
     return c.isLetter() || c == u'_';
@@ -83,7 +90,12 @@ bool isNamePart(QChar c)
 class Parser
 {
 public:
-    explicit Parser(QStringView text) : m_text(text) { advance(); }
+    explicit Parser(QStringView text) : m_text(text)
+    {
+        if (m_text.size() > MaxLength)
+            throw ExpressionError(QStringLiteral("表达式太长（超过 %1 个字符）").arg(MaxLength));
+        advance();
+    }
 
     NodePtr parseAll()
     {
@@ -190,16 +202,39 @@ private:
         m_tok.text = m_text.mid(start, m_pos - start).toString();
     }
 
-    static NodePtr make(Op op, std::vector<NodePtr> args = {})
+    NodePtr make(Op op, std::vector<NodePtr> args = {}) const
     {
         auto n = std::make_shared<Node>();
         n->op = op;
+        for (const NodePtr& a : args)
+            n->depth = std::max(n->depth, a->depth + 1);
+        if (n->depth > MaxDepth)
+            tooDeep();
         n->args = std::move(args);
         return n;
     }
 
+    [[noreturn]] void tooDeep() const
+    {
+        throw ExpressionError(
+            QStringLiteral("表达式嵌套太深或连接的项太多（最多 %1 层）").arg(MaxDepth));
+    }
+
+    // Counts the parser's own recursion (brackets, signs, arguments).
+    struct Nesting
+    {
+        explicit Nesting(const Parser& p) : parser(p)
+        {
+            if (++parser.m_nesting > MaxDepth)
+                parser.tooDeep();
+        }
+        ~Nesting() { --parser.m_nesting; }
+        const Parser& parser;
+    };
+
     NodePtr comparison()
     {
+        const Nesting nesting(*this);
         NodePtr left = concat();
         const std::pair<Tok, Op> ops[] = {{Tok::Eq, Op::Eq}, {Tok::Ne, Op::Ne}, {Tok::Lt, Op::Lt},
                                           {Tok::Gt, Op::Gt}, {Tok::Le, Op::Le}, {Tok::Ge, Op::Ge}};
@@ -246,6 +281,7 @@ private:
     NodePtr unary()
     {
         if (m_tok.kind == Tok::Minus) {
+            const Nesting nesting(*this);
             advance();
             return make(Op::Negate, {unary()});
         }
@@ -387,6 +423,7 @@ private:
     QStringView m_text;
     qsizetype m_pos = 0;
     Token m_tok;
+    mutable int m_nesting = 0;
 };
 
 bool truthy(const QVariant& v)

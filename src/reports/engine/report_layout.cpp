@@ -177,8 +177,8 @@ struct EvaluatedBand
 class Layouter
 {
 public:
-    Layouter(const ReportTemplate& report, const ReportData& data)
-        : m_report(report), m_data(data), m_scope(data)
+    Layouter(const ReportTemplate& report, const ReportData& data, int maxPages)
+        : m_report(report), m_data(data), m_scope(data), m_maxPages(maxPages)
     {
         m_scope.setMainDataset(report.mainDataset());
         for (const ReportBand& band : report.bands) {
@@ -292,6 +292,8 @@ private:
 
     void startPage()
     {
+        if (m_maxPages > 0 && m_out.pages.size() >= m_maxPages)
+            throw ReportTooLong(m_maxPages);
         m_out.pages.append(PreparedPage{m_report.page.size(), {}});
         m_page = &m_out.pages.last();
         m_scope.setPage(static_cast<int>(m_out.pages.size()));
@@ -480,6 +482,7 @@ private:
     const ReportTemplate& m_report;
     const ReportData& m_data;
     LayoutScope m_scope;
+    int m_maxPages = 0;
     std::optional<CompiledBand> m_title, m_pageHeader, m_columnHeader, m_pageFooter;
     QList<CompiledBand> m_flow;
     bool m_hasMaster = false;
@@ -497,9 +500,16 @@ private:
 
 } // namespace
 
-PreparedReport prepareReport(const ReportTemplate& report, const ReportData& data)
+ReportTooLong::ReportTooLong(int maxPages)
+    : std::runtime_error("report too long"),
+      m_message(QStringLiteral("报表超过 %1 页，没有打印。请检查打印格式或缩小查询范围后再试。")
+                    .arg(maxPages))
 {
-    return Layouter(report, data).run();
+}
+
+PreparedReport prepareReport(const ReportTemplate& report, const ReportData& data, int maxPages)
+{
+    return Layouter(report, data, maxPages).run();
 }
 
 double textHeight(const QString& text, const FontSpec& font, double width, bool wordWrap)

@@ -171,6 +171,13 @@ bool renderTemplateSample(const QString& templateFile, const QString& pdfFile, Q
                           int masterRows)
 {
     const ReportTemplate report = templatefile::load(templateFile);
-    const PreparedReport prepared = prepareReport(report, sampleReportData(report, masterRows));
-    return reportrender::writePdf(prepared, pdfFile, error);
+    try {
+        const PreparedReport prepared =
+            prepareReport(report, sampleReportData(report, masterRows), MaxTemplatePages);
+        return reportrender::writePdf(prepared, pdfFile, error);
+    } catch (const ReportTooLong& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
 }

@@ -40,6 +40,8 @@ class Reader
 public:
     explicit Reader(const QString& file) : m_file(file) {}
 
+    static constexpr int MaxItems = 2000;
+
     [[noreturn]] void fail(const JsonNode& at, const QString& detail) const
     {
         throw TemplateError(TemplateError::Kind::Invalid, m_file, at.line, detail);
@@ -196,8 +198,13 @@ public:
         if (const JsonNode* items = n.member(u"items")) {
             if (!items->isArray())
                 fail(*items, QStringLiteral("“items”应该是 […]"));
-            for (const JsonNode& i : items->array)
+            for (const JsonNode& i : items->array) {
+                // Every item is laid out on every page it prints on; a file
+                // with tens of thousands of them would hold the program for minutes.
+                if (++m_items > MaxItems)
+                    fail(i, QStringLiteral("打印格式的项目太多（最多 %1 个）").arg(MaxItems));
                 band.items.append(item(i));
+            }
         }
         return band;
     }
@@ -259,6 +266,7 @@ public:
 
 private:
     QString m_file;
+    mutable int m_items = 0;
 };
 
 JsonNode num(double v)

@@ -701,7 +701,12 @@ void ReportDesignerWindow::check()
 void ReportDesignerWindow::refreshPreview()
 {
     const ReportData data = m_sampleData ? sampleReportData(m_editor.report()) : m_data;
-    m_preview->setReport(prepareReport(m_editor.report(), data));
+    try {
+        m_preview->setReport(prepareReport(m_editor.report(), data, MaxTemplatePages));
+    } catch (const ReportTooLong& e) {
+        m_preview->setReport(PreparedReport{});
+        m_dialogs.message(e.message(), QStringLiteral("提示"), UserDialogs::Icon::Warning);
+    }
 }
 
 bool ReportDesignerWindow::save()
