@@ -40,6 +40,28 @@ QVariant bindable(const QVariant& value, StoreEngine engine)
     return d.toString().toDouble();
 }
 
+// Data statements are kept prepared; anything else (the connection's
+// settings, the tables' shape, transactions) runs as given.
+bool keptPrepared(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+        if (text.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A statement that changes the tables' shape spoils the kept plans (on
+// PostgreSQL a kept SELECT * would refuse to run).
+bool changesShape(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* verb : {"CREATE", "ALTER", "DROP"})
+        if (text.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool isIdentifier(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
@@ -128,6 +150,8 @@ bool Store::isOpen() const
 
 void Store::close()
 {
+    endStreams();
+    m_statements.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -211,6 +235,9 @@ QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw StoreError(QStringLiteral("数据库没有连接"));
+    settleStreams();
+    if (changesShape(sql))
+        m_statements.clear();
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -228,29 +255,76 @@ QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
     return query;
 }
 
+QSqlQuery& Store::run(const QString& sql, const QVariantList& params) const
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw StoreError(QStringLiteral("数据库没有连接"));
+    settleStreams();
+    QSqlError error;
+    QSqlQuery* query = m_statements.prepared(db, sql, &error);
+    if (!query)
+        throw StoreError(errorText(error));
+    for (int i = 0; i < params.size(); ++i)
+        query->bindValue(i, bindable(params[i], m_engine));
+    if (!query->exec()) {
+        const QString why = errorText(query->lastError());
+        m_statements.forget(sql);
+        throw StoreError(why);
+    }
+    return *query;
+}
+
 int Store::execute(const QString& sql, const QVariantList& params) const
 {
-    return exec(sql, params).numRowsAffected();
+    if (!keptPrepared(sql))
+        return exec(sql, params).numRowsAffected();
+    QSqlQuery& query = run(sql, params);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
 }
 
 std::optional<QSqlRecord> Store::firstRow(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery query = exec(sql, params);
-    if (!query.next())
-        return std::nullopt;
-    return query.record();
+    if (!keptPrepared(sql)) {
+        QSqlQuery query = exec(sql, params);
+        if (!query.next())
+            return std::nullopt;
+        return query.record();
+    }
+    QSqlQuery& query = run(sql, params);
+    std::optional<QSqlRecord> row;
+    if (query.next())
+        row = query.record();
+    query.finish();
+    return row;
 }
 
 QVariant Store::scalar(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery query = exec(sql, params);
-    if (!query.next())
-        return {};
-    return query.value(0);
+    if (!keptPrepared(sql)) {
+        QSqlQuery query = exec(sql, params);
+        if (!query.next())
+            return {};
+        return query.value(0);
+    }
+    QSqlQuery& query = run(sql, params);
+    QVariant value;
+    if (query.next())
+        value = query.value(0);
+    query.finish();
+    return value;
+}
+
+QVariant Store::bindableValue(const QVariant& value) const
+{
+    return bindable(value, m_engine);
 }
 
 void Store::begin()
 {
+    settleStreams();
     if (m_depth == 0) {
         if (m_engine == StoreEngine::Sqlite) {
             // Take the write lock at once: two workstations that both read
@@ -270,6 +344,7 @@ void Store::commit()
         throw StoreError(QStringLiteral("没有进行中的事务"));
     if (--m_depth > 0)
         return;
+    settleStreams();
     if (m_rollbackOnly) {
         m_depth = 1;
         rollback();
@@ -301,6 +376,7 @@ void Store::rollback()
     m_rollbackOnly = false;
     if (!isOpen())
         return;
+    settleStreams();
     if (m_engine == StoreEngine::Sqlite) {
         QSqlQuery query(database());
         query.exec(QStringLiteral("ROLLBACK")); // fails harmlessly when SQLite already rolled back

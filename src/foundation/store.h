@@ -1,14 +1,19 @@
 #pragma once
 
 #include "foundation/decimal.h"
+#include "foundation/statement_cache.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+class RowStream;
 
 enum class StoreEngine { Sqlite, Postgresql };
 
@@ -88,6 +93,10 @@ public:
     std::optional<QSqlRecord> firstRow(const QString& sql, const QVariantList& params = {}) const;
     /// First column of the first row; an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+    /// The rows of a SELECT read one at a time from the engine itself (see
+    /// RowStream); throws StoreError when the statement fails.
+    std::unique_ptr<RowStream> openStream(const QString& sql,
+                                          const QVariantList& params = {}) const;
 
     // Transactions; use the Transaction guard rather than these.
     void begin();
@@ -95,9 +104,23 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    /// The statements kept prepared on this connection.
+    const StatementCache& statements() const { return m_statements; }
+
 private:
     friend class Transaction;
+    friend class RowStream;
+    QVariant bindableValue(const QVariant& value) const;
+    /// Open streams keep the rest of their result before the connection runs anything else.
+    void settleStreams() const;
+    void endStreams();
+    void forgetStream(RowStream* stream) const;
     void configureSqlite(bool sharedFolder);
+    /// Runs a statement through the kept prepared ones; finish() it after use.
+    QSqlQuery& run(const QString& sql, const QVariantList& params) const;
+
+    mutable StatementCache m_statements;
+    mutable std::vector<RowStream*> m_streams;
 
     QString m_name;
     ConnectionSpec m_spec;
