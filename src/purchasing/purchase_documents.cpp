@@ -210,8 +210,11 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
                                   sign * Decimal::fromVariant(stored->value(1)),
                                   sign * Decimal::fromVariant(stored->value(2)));
     };
-    auto costNotZero = [&] { stock_moves::averageCostWhereStockIsNotZero(store, products); };
-    auto costZero = [&] { stock_moves::averageCostWhereStockIsZero(store, products); };
+    stock_moves::StockReadings readings;
+    auto costNotZero = [&] {
+        stock_moves::averageCostWhereStockIsNotZero(store, products, &readings);
+    };
+    auto costZero = [&] { stock_moves::averageCostWhereStockIsZero(store, products, &readings); };
 
     if (approve) {
         step(failure, 1, moveLines);

@@ -22,10 +22,26 @@ std::optional<std::pair<Decimal, Decimal>> stock(Store& store, const QString& pr
     return std::make_pair(Decimal::fromVariant(row->value(0)), Decimal::fromVariant(row->value(1)));
 }
 
-void averageCostWhereStockIsNotZero(Store& store, const QStringList& products)
+namespace {
+
+std::optional<std::pair<Decimal, Decimal>> readOnce(Store& store, const QString& product,
+                                                    StockReadings* readings)
+{
+    if (!readings)
+        return stock(store, product);
+    const auto found = readings->find(product);
+    if (found != readings->end())
+        return found->second;
+    return readings->emplace(product, stock(store, product)).first->second;
+}
+
+} // namespace
+
+void averageCostWhereStockIsNotZero(Store& store, const QStringList& products,
+                                    StockReadings* readings)
 {
     for (const QString& product : products) {
-        const auto s = stock(store, product);
+        const auto s = readOnce(store, product, readings);
         if (!s || s->first.isZero())
             continue;
         store.execute(QStringLiteral("UPDATE BM_SP SET CBJJ = ? WHERE BM = ?"),
@@ -33,10 +49,11 @@ void averageCostWhereStockIsNotZero(Store& store, const QStringList& products)
     }
 }
 
-void averageCostWhereStockIsZero(Store& store, const QStringList& products)
+void averageCostWhereStockIsZero(Store& store, const QStringList& products,
+                                 StockReadings* readings)
 {
     for (const QString& product : products) {
-        const auto s = stock(store, product);
+        const auto s = readOnce(store, product, readings);
         if (!s || !s->first.isZero())
             continue;
         store.execute(QStringLiteral("UPDATE BM_SP SET CBJJ = ? WHERE BM = ?"),
