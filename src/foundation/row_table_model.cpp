@@ -132,10 +132,18 @@ RowTableModel::~RowTableModel() = default;
 
 int RowTableModel::fieldIndex(const QString& field) const
 {
+    // Asked per value by name (a document's lines, footers): remembered by
+    // the spelling asked for.
+    if (const auto found = m_fieldIndex.constFind(field); found != m_fieldIndex.constEnd())
+        return *found;
+    int index = -1;
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    m_fieldIndex.insert(field, index);
+    return index;
 }
 
 void RowTableModel::setColumnHidden(int column, bool hidden)

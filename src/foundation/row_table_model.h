@@ -5,6 +5,7 @@
 #include "foundation/store.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -187,6 +188,7 @@ private:
 
     Store& m_store;
     QList<GridColumn> m_columns;
+    mutable QHash<QString, int> m_fieldIndex;
     std::vector<Row> m_rows;
     QVariantList m_deletedKeys;
 

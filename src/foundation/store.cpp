@@ -279,6 +279,8 @@ int Store::execute(const QString& sql, const QVariantList& params) const
 {
     if (!keptPrepared(sql))
         return exec(sql, params).numRowsAffected();
+    if (m_engine == StoreEngine::Sqlite)
+        return executeOnSqlite(sql, params);
     QSqlQuery& query = run(sql, params);
     const int rows = query.numRowsAffected();
     query.finish();

@@ -118,6 +118,9 @@ private:
     void configureSqlite(bool sharedFolder);
     /// Runs a statement through the kept prepared ones; finish() it after use.
     QSqlQuery& run(const QString& sql, const QVariantList& params) const;
+    /// A data statement stepped with libsqlite3 itself (Qt's binding costs
+    /// more than the statement); the rows it changed.
+    int executeOnSqlite(const QString& sql, const QVariantList& params) const;
 
     mutable StatementCache m_statements;
     mutable std::vector<RowStream*> m_streams;

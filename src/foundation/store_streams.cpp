@@ -35,6 +35,44 @@ Handle* driverHandle(const QSqlDatabase& db, std::initializer_list<const char*> 
 
 // --- SQLite ---------------------------------------------------------------------
 
+// Bound as the Qt driver binds them, so that both ways compare alike.
+int bindSqlite(sqlite3_stmt* stmt, int at, const QVariant& value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(stmt, at);
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        return sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, at, value.toLongLong());
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, at, value.toDouble());
+    default: {
+        QString text;
+        if (value.metaType().id() == QMetaType::QDateTime)
+            text = value.toDateTime().toString(Qt::ISODateWithMs);
+        else if (value.metaType().id() == QMetaType::QTime)
+            text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        else
+            text = value.toString();
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
 class SqliteRowStream : public RowStream
 {
 public:
@@ -122,51 +160,9 @@ private:
         throw StoreError(m_error);
     }
 
-    // Bound as the Qt driver binds them, so that both ways compare alike.
     void bind(int at, const QVariant& value)
     {
-        int rc = SQLITE_OK;
-        if (value.isNull()) {
-            rc = sqlite3_bind_null(m_stmt, at);
-        } else {
-            switch (value.metaType().id()) {
-            case QMetaType::QByteArray: {
-                const QByteArray b = value.toByteArray();
-                rc = sqlite3_bind_blob(m_stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::Bool:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-                rc = sqlite3_bind_int64(m_stmt, at, value.toLongLong());
-                break;
-            case QMetaType::Float:
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(m_stmt, at, value.toDouble());
-                break;
-            default: {
-                QString text;
-                if (value.metaType().id() == QMetaType::QDateTime)
-                    text = value.toDateTime().toString(Qt::ISODateWithMs);
-                else if (value.metaType().id() == QMetaType::QTime)
-                    text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-                else
-                    text = value.toString();
-                const QByteArray utf8 = text.toUtf8();
-                rc = sqlite3_bind_text(m_stmt, at, utf8.constData(), int(utf8.size()),
-                                       SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
+        if (bindSqlite(m_stmt, at, value) != SQLITE_OK)
             fail();
     }
 
@@ -391,6 +387,40 @@ private:
 };
 
 } // namespace
+
+int Store::executeOnSqlite(const QString& sql, const QVariantList& params) const
+{
+    QSqlDatabase db = database();
+    sqlite3* handle = driverHandle<sqlite3>(db, {"sqlite3*"});
+    if (!handle)
+        throw StoreError(NotConnected);
+    settleStreams();
+    QString why;
+    sqlite3_stmt* stmt = m_statements.sqlitePrepared(handle, sql, &why);
+    if (!stmt)
+        throw StoreError(why.isEmpty() ? QStringLiteral("未知的数据库错误") : why);
+    auto fail = [&] {
+        why = QString::fromUtf8(sqlite3_errmsg(handle));
+        m_statements.forget(sql); // finalizes it
+        throw StoreError(why.isEmpty() ? QStringLiteral("未知的数据库错误") : why);
+    };
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        sqlite3_reset(stmt);
+        throw StoreError(QStringLiteral("参数个数不正确"));
+    }
+    for (int i = 0; i < params.size(); ++i)
+        if (bindSqlite(stmt, i + 1, bindableValue(params[i])) != SQLITE_OK)
+            fail();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+    const int changes = sqlite3_changes(handle);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return changes;
+}
 
 std::unique_ptr<RowStream> Store::openStream(const QString& sql, const QVariantList& params) const
 {
