@@ -678,7 +678,8 @@ struct Statement
     QVariantList values; ///< as bound
 };
 
-// Reads the bound values back out of SQLite's expanded text of a statement.
+// Reads the bound values back out of SQLite's expanded text of a statement:
+// the texts are alike but where the parameters stand.
 QVariantList valuesOf(const char* sql, const char* expanded)
 {
     QVariantList values;
@@ -697,12 +698,15 @@ QVariantList valuesOf(const char* sql, const char* expanded)
             ++a, ++b;
             continue;
         }
-        if (*a != '?') {
+        // A parameter: "?", "?1", or a name (":0", as Qt's driver writes them).
+        const bool named =
+            (*a == ':' || *a == '@' || *a == '$') && (std::isalnum(uchar(a[1])) || a[1] == '_');
+        if (*a != '?' && !named) {
             ++a, ++b;
             continue;
         }
         ++a;
-        while (*a >= '0' && *a <= '9')
+        while (std::isalnum(uchar(*a)) || *a == '_')
             ++a;
         if (qstrncmp(b, "NULL", 4) == 0) {
             values << QVariant();
@@ -758,8 +762,17 @@ std::vector<Statement> record(Store& store, const std::function<void()>& work)
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceStatement, &statements);
     work();
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    if (qEnvironmentVariableIsSet("QINGHE_BENCH_DUMP")) {
+        std::map<QString, int> counts;
+        for (const Statement& st : statements)
+            ++counts[st.sql];
+        for (const auto& [sql, n] : counts)
+            fprintf(stderr, "%5d  %s\n", n, qPrintable(sql.left(150)));
+    }
     return statements;
 }
+
+int replayFailures = 0;
 
 // Runs them again on the bare connection, each distinct text prepared once.
 double replay(BareSqlite& bare, const std::vector<Statement>& statements)
@@ -781,13 +794,20 @@ double replay(BareSqlite& bare, const std::vector<Statement>& statements)
                                   SQLITE_TRANSIENT);
             }
         }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             touchSqliteRow(stmt);
+        if (rc != SQLITE_DONE)
+            ++replayFailures;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
     return msSince(start);
 }
+
+// Each timed write starts on an empty write-ahead log, so that neither side
+// pays for checkpoints the other one left.
+constexpr const char* EmptyWal = "PRAGMA wal_checkpoint(TRUNCATE)";
 
 constexpr int ProductCount = 5000;
 constexpr int LineCount = 500;
@@ -819,8 +839,10 @@ void BM_ReceiptSave500Lines(benchmark::State& state)
     const auto statements = record(s.m_dm->store(), [&] { form->bc(); });
     Rounds rounds;
     for (auto _ : state) {
+        s.m_lite->exec(EmptyWal);
         rounds.bare.push_back(replay(*s.m_lite, statements));
         form->markChanged();
+        s.m_lite->exec(EmptyWal);
         const auto start = Clock::now();
         if (!form->bc())
             state.SkipWithError("the save failed");
@@ -830,6 +852,7 @@ void BM_ReceiptSave500Lines(benchmark::State& state)
     }
     rounds.report(state);
     state.counters["statements"] = double(statements.size());
+    state.counters["bare_failures"] = std::exchange(replayFailures, 0);
 }
 BENCHMARK(BM_ReceiptSave500Lines)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -845,6 +868,7 @@ void BM_ReceiptApprove500Lines(benchmark::State& state)
     const auto withdrawal = record(s.m_dm->store(), [&] { form->Shtg(false); });
     Rounds rounds;
     for (auto _ : state) {
+        s.m_lite->exec(EmptyWal);
         const auto start = Clock::now();
         if (!form->Shtg(true))
             state.SkipWithError("the approval failed");
@@ -852,11 +876,13 @@ void BM_ReceiptApprove500Lines(benchmark::State& state)
         rounds.program.push_back(ms);
         state.SetIterationTime(ms / 1000);
         form->Shtg(false);
+        s.m_lite->exec(EmptyWal);
         rounds.bare.push_back(replay(*s.m_lite, statements));
         replay(*s.m_lite, withdrawal);
     }
     rounds.report(state);
     state.counters["statements"] = double(statements.size());
+    state.counters["bare_failures"] = std::exchange(replayFailures, 0);
 }
 BENCHMARK(BM_ReceiptApprove500Lines)
     ->Iterations(15)
