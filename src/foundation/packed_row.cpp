@@ -151,6 +151,24 @@ QVariantList PackedRow::values(int columnCount) const
     return out;
 }
 
+void PackedRow::pick(const QList<int>& columns, QVariant* out) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        out[i] = QVariant();
+    const uint8_t* p = m_data.get();
+    const uint8_t* end = p + m_size;
+    int next = 0;
+    while (p < end && next < columns.size()) {
+        const quint64 at = readNumber(p);
+        while (next < columns.size() && quint64(columns[next]) < at)
+            ++next;
+        if (next < columns.size() && quint64(columns[next]) == at)
+            out[next++] = readValue(p);
+        const uint8_t tag = *p++;
+        skipValue(p, tag);
+    }
+}
+
 void PackedRow::setValue(int column, const QVariant& value, int columnCount)
 {
     QVariantList all = values(qMax(columnCount, column + 1));

@@ -27,6 +27,9 @@ public:
     QVariant value(int column) const;
     /// Every column's value, `columnCount` of them.
     QVariantList values(int columnCount) const;
+    /// The values of some columns (in ascending order) in one pass: out[i]
+    /// for columns[i].
+    void pick(const QList<int>& columns, QVariant* out) const;
     /// Replaces one column's value (the row is packed anew).
     void setValue(int column, const QVariant& value, int columnCount);
     bool isEmpty() const { return m_size == 0; }

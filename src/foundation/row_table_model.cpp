@@ -389,6 +389,11 @@ QVariant RowTableModel::value(int row, int column) const
     return m_rows.at(size_t(row)).values.value(column);
 }
 
+void RowTableModel::values(int row, const QList<int>& columns, QVariant* out) const
+{
+    m_rows.at(size_t(row)).values.pick(columns, out);
+}
+
 QVariant RowTableModel::value(int row, const QString& field) const
 {
     const int column = fieldIndex(field);

@@ -85,6 +85,9 @@ public:
     // --- Values -------------------------------------------------------------
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& field) const;
+    /// The values of several columns of a row (ascending column numbers),
+    /// read in one pass: out[i] for columns[i].
+    void values(int row, const QList<int>& columns, QVariant* out) const;
     /// The text the cell shows.
     QString text(int row, int column) const;
     /// Sets a value from code (read-only columns included). The value is

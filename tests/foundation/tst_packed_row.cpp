@@ -56,6 +56,22 @@ private slots:
         QVERIFY(PackedRow::fromValues({QVariant(), QVariant()}).isEmpty());
     }
 
+    void severalColumnsAreReadInOnePass()
+    {
+        const PackedRow row = PackedRow::fromValues(
+            {QStringLiteral("a"), QVariant(), QVariant::fromValue(Decimal::fromInt(2)),
+             QStringLiteral("d"), QVariant(qlonglong(5))});
+        QVariant out[4];
+        row.pick({1, 2, 4, 7}, out);
+        QVERIFY(out[0].isNull());
+        QCOMPARE(out[1].value<Decimal>(), Decimal::fromInt(2));
+        QCOMPARE(out[2], QVariant(qlonglong(5)));
+        QVERIFY(out[3].isNull());
+        row.pick({0, 3}, out);
+        QCOMPARE(out[0].toString(), QStringLiteral("a"));
+        QCOMPARE(out[1].toString(), QStringLiteral("d"));
+    }
+
     void anEditChangesOneColumnOnly()
     {
         PackedRow row = PackedRow::fromValues({QStringLiteral("0001"), QStringLiteral("张三"),
