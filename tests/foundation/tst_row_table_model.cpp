@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -549,6 +550,38 @@ private slots:
         QCOMPARE(model.rowCount(), 3000);
         for (int r = 0; r < 3000; r += 499)
             QCOMPARE(model.value(r, 0).toString(), QStringLiteral("%1").arg(r + 1, 5, 10, QLatin1Char('0')));
+    }
+
+    // A list closed before its last row leaves the connection free, inside
+    // a transaction too (where the rest is read rather than cancelled).
+    void aListClosedWhileLoadingLeavesTheConnectionUsable()
+    {
+        {
+            Transaction tx(f->store());
+            for (int i = 1; i <= 3000; ++i)
+                addMember(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                          QStringLiteral("会员%1").arg(i));
+            tx.commit();
+        }
+        for (const bool inTransaction : {false, true}) {
+            std::optional<Transaction> tx;
+            if (inTransaction)
+                tx.emplace(f->store());
+            {
+                RowTableModel model(f->store(), memberColumns());
+                model.setFirstRows(10);
+                model.load(memberSql, {QStringLiteral("999")});
+                QVERIFY(model.isLoading());
+            }
+            QCOMPARE(f->store()
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM <> ?"), {"999"})
+                         .toInt(),
+                     3000);
+            addMember(QStringLiteral("10000"), QStringLiteral("新会员%1").arg(inTransaction));
+            if (tx)
+                tx->commit();
+            f->store().execute(QStringLiteral("DELETE FROM BM_KH WHERE BM = ?"), {"10000"});
+        }
     }
 };
 
