@@ -41,6 +41,7 @@ void RowFilterModel::setFilterFields(const QStringList& fields, Match match)
     m_fields = columns;
     m_match = match;
     m_keys.clear();
+    ensureKeys(m_rows->rowCount());
     if (!m_text.isEmpty()) {
         relayout();
         emit filterApplied();
@@ -62,7 +63,7 @@ QString RowFilterModel::keyOf(int sourceRow) const
     QString key;
     for (const int c : m_fields) {
         const GridColumn& column = m_rows->column(c);
-        const QVariant& v = m_rows->value(sourceRow, c);
+        const QVariant v = m_rows->value(sourceRow, c);
         key += separator;
         if (column.type == CellType::Text && !column.displayText &&
             v.metaType().id() == QMetaType::QString)
@@ -124,10 +125,13 @@ void RowFilterModel::sortShown()
 {
     if (m_sortColumn < 0)
         return;
-    const int column = m_sortColumn;
-    auto less = [this, column](int a, int b) {
-        const QVariant& x = m_rows->value(a, column);
-        const QVariant& y = m_rows->value(b, column);
+    // The rows hold their values packed: each is made once, not per comparison.
+    std::vector<QVariant> values(size_t(m_rows->rowCount()));
+    for (const int r : m_shown)
+        values[size_t(r)] = m_rows->value(r, m_sortColumn);
+    auto less = [&values](int a, int b) {
+        const QVariant& x = values[size_t(a)];
+        const QVariant& y = values[size_t(b)];
         if (x.isNull() || y.isNull())
             return x.isNull() && !y.isNull();
         if (x.metaType() == QMetaType::fromType<Decimal>() && y.metaType() == x.metaType())
@@ -242,6 +246,10 @@ void RowFilterModel::sourceRowsInserted(int first, int last)
     }
     // Rows read or appended at the end: those the text lets through follow
     // the rows shown. A row appended by hand is shown whatever the text.
+    // Their keys are made now, while the rows come in, so that the first
+    // keystroke after loading costs what the later ones cost.
+    if (!m_fields.isEmpty() && int(m_keys.size()) == first)
+        ensureKeys(last + 1);
     std::vector<int> added;
     const bool byHand = !m_rows->isLoading();
     for (int r = first; r <= last; ++r)
@@ -309,6 +317,8 @@ void RowFilterModel::sourceDataChanged(const QModelIndex& topLeft, const QModelI
 void RowFilterModel::sourceReset()
 {
     m_keys.clear();
+    if (!m_fields.isEmpty())
+        ensureKeys(m_rows->rowCount());
     rebuild();
     endResetModel();
 }

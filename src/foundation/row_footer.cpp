@@ -43,19 +43,23 @@ void RowFooter::compute() const
             summed << c;
 
     const QMetaType decimal = QMetaType::fromType<Decimal>();
+    // A row's summed columns are read together: its values are packed.
+    std::vector<QVariant> values(size_t(summed.size()));
     auto sumRows = [&](std::vector<Decimal>& sums, auto&& rowAt, int count) {
         sums.assign(size_t(columns), Decimal());
-        for (const int c : summed) {
-            Decimal total;
-            for (int i = 0; i < count; ++i) {
-                const QVariant& v = rows->value(rowAt(i), c);
+        if (summed.isEmpty())
+            return;
+        for (int i = 0; i < count; ++i) {
+            rows->values(rowAt(i), summed, values.data());
+            for (int k = 0; k < summed.size(); ++k) {
+                const QVariant& v = values[size_t(k)];
                 const QMetaType type = v.metaType();
                 if (type == decimal)
-                    total += *static_cast<const Decimal*>(v.constData());
+                    sums[size_t(summed[k])] += *static_cast<const Decimal*>(v.constData());
                 else if (type.id() == QMetaType::LongLong)
-                    total += Decimal::fromInt(*static_cast<const qlonglong*>(v.constData()));
+                    sums[size_t(summed[k])] +=
+                        Decimal::fromInt(*static_cast<const qlonglong*>(v.constData()));
             }
-            sums[size_t(c)] = total;
         }
     };
     const int all = rows->rowCount();

@@ -1,6 +1,7 @@
 #include "foundation/row_table_model.h"
 
 #include "foundation/decimal.h"
+#include "foundation/row_stream.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,6 +18,15 @@ namespace {
 // A chunk of rows read from the event loop stays short enough for typing
 // in the filter box to keep up.
 constexpr qint64 ChunkMilliseconds = 12;
+// The views hear of new rows this often: each time they lay out and paint
+// the viewport and the scroll bar again.
+constexpr qint64 AnnounceMilliseconds = 160;
+
+bool fitsDecimal(qint64 whole)
+{
+    constexpr qint64 limit = Decimal::MaxUnits / Decimal::UnitsPerWhole;
+    return whole >= -limit && whole <= limit;
+}
 
 bool isDecimal(const QVariant& v)
 {
@@ -106,51 +116,6 @@ QVariant toStore(const QVariant& v)
     return v;
 }
 
-// Store::exec reads forward only. On PostgreSQL a forward-only result is
-// streamed, and the driver drops what is left of it as soon as another
-// statement runs on the connection; rows read from the event loop would
-// then be lost. There the result is fetched whole (it is kept by the
-// client library) and only turned into rows in chunks.
-std::unique_ptr<QSqlQuery> openQuery(Store& store, const QString& sql, const QVariantList& params,
-                                     bool firstTry = true)
-{
-    if (!store.isOpen() && !store.recoverConnection(QSqlError()))
-        throw StoreError(QStringLiteral("数据库没有连接"));
-    auto query = std::make_unique<QSqlQuery>(store.database());
-    query->setForwardOnly(store.engine() == StoreEngine::Sqlite);
-    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    auto fail = [&] {
-        QString text = query->lastError().databaseText().trimmed();
-        if (text.isEmpty())
-            text = query->lastError().text().trimmed();
-        throw StoreError(text.isEmpty() ? QStringLiteral("未知的数据库错误") : text);
-    };
-    // A read on a connection found gone runs once more on a new one.
-    auto retryOrFail = [&]() -> std::unique_ptr<QSqlQuery> {
-        if (firstTry && store.recoverConnection(query->lastError()))
-            return openQuery(store, sql, params, false);
-        fail();
-        return nullptr;
-    };
-    if (!query->prepare(sql))
-        return retryOrFail();
-    for (const QVariant& p : params) {
-        if (isDecimal(p) && store.engine() == StoreEngine::Sqlite) {
-            // As Store binds it: SQLite compares a text parameter with a number as text.
-            const Decimal d = p.value<Decimal>();
-            if (d.units() % Decimal::UnitsPerWhole == 0)
-                query->addBindValue(QVariant::fromValue<qlonglong>(d.wholePart()));
-            else
-                query->addBindValue(d.toString().toDouble());
-        } else {
-            query->addBindValue(isDecimal(p) ? QVariant(p.value<Decimal>().toString()) : p);
-        }
-    }
-    if (!query->exec())
-        return retryOrFail();
-    return query;
-}
-
 } // namespace
 
 // --- Construction and columns --------------------------------------------------
@@ -167,10 +132,18 @@ RowTableModel::~RowTableModel() = default;
 
 int RowTableModel::fieldIndex(const QString& field) const
 {
+    // Asked per value by name (a document's lines, footers): remembered by
+    // the spelling asked for.
+    if (const auto found = m_fieldIndex.constFind(field); found != m_fieldIndex.constEnd())
+        return *found;
+    int index = -1;
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    m_fieldIndex.insert(field, index);
+    return index;
 }
 
 void RowTableModel::setColumnHidden(int column, bool hidden)
@@ -247,7 +220,9 @@ void RowTableModel::setTable(const QString& table, const QString& keyField, Edit
 void RowTableModel::stopLoading()
 {
     m_chunkTimer.stop();
-    m_query.reset();
+    m_stream.reset();
+    m_held.clear();
+    m_loadError.clear();
 }
 
 void RowTableModel::load(const QString& sql, const QVariantList& params)
@@ -264,17 +239,16 @@ void RowTableModel::load(const QString& sql, const QVariantList& params)
     const bool hadPending = m_pending > 0;
     m_pending = 0;
     try {
-        m_query = openQuery(m_store, sql, params);
+        m_stream = m_store.openStream(sql, params);
     } catch (...) {
         endResetModel();
         if (hadPending)
             emit pendingChanged(false);
         throw;
     }
-    const QSqlRecord record = m_query->record();
     m_sourceIndex.clear();
     for (const GridColumn& c : m_columns)
-        m_sourceIndex << record.indexOf(c.field);
+        m_sourceIndex << m_stream->columnIndex(c.field);
 
     bool more = true;
     while (int(m_rows.size()) < m_firstRows) {
@@ -285,7 +259,17 @@ void RowTableModel::load(const QString& sql, const QVariantList& params)
         }
         m_rows.push_back(std::move(row));
     }
+    if (m_rows.empty() && !m_loadError.isEmpty()) {
+        // The statement failed on its first step: as a failure to run it.
+        const QString error = m_loadError;
+        stopLoading();
+        endResetModel();
+        if (hadPending)
+            emit pendingChanged(false);
+        throw StoreError(error);
+    }
     endResetModel();
+    m_announcedAt = QDateTime::currentMSecsSinceEpoch();
     if (hadPending)
         emit pendingChanged(false);
     if (previous != -1)
@@ -322,23 +306,60 @@ void RowTableModel::clear()
 
 bool RowTableModel::readRow(Row& row)
 {
-    if (!m_query->next())
+    try {
+        if (!m_stream->next())
+            return false;
+    } catch (const StoreError& e) {
+        m_loadError = e.message();
         return false;
-    row.values.reserve(m_columns.size());
+    }
+    using Kind = RowStream::Kind;
     for (int i = 0; i < m_columns.size(); ++i) {
         const int source = m_sourceIndex[i];
-        row.values << (source < 0 ? QVariant() : fromStore(m_columns[i], m_query->value(source)));
+        if (source < 0)
+            continue;
+        const Kind kind = m_stream->kind(source);
+        if (kind == Kind::Null)
+            continue;
+        const GridColumn& column = m_columns[i];
+        // Texts and whole numbers go in as the engine gave them; the rest
+        // is converted as the column's type wants it.
+        if (column.type == CellType::Text && kind != Kind::Bool && kind != Kind::DateTime &&
+            kind != Kind::Time) {
+            m_builder.text(i, m_stream->bytes(source));
+        } else if (column.type == CellType::Decimal && kind == Kind::Integer &&
+                   fitsDecimal(m_stream->integer(source))) {
+            m_builder.decimal(i, Decimal::fromInt(m_stream->integer(source)));
+        } else if (column.type == CellType::Integer && kind == Kind::Integer) {
+            m_builder.integer(i, m_stream->integer(source));
+        } else {
+            m_builder.variant(i, fromStore(column, m_stream->variant(source)));
+        }
     }
+    row.values = m_builder.take();
     return true;
+}
+
+void RowTableModel::announceHeld()
+{
+    m_announcedAt = QDateTime::currentMSecsSinceEpoch();
+    if (m_held.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(m_held.size()) - 1);
+    m_rows.reserve(m_rows.size() + m_held.size());
+    for (Row& row : m_held)
+        m_rows.push_back(std::move(row));
+    m_held.clear();
+    endInsertRows();
 }
 
 void RowTableModel::readChunk()
 {
-    if (!m_query)
+    if (!m_stream)
         return;
     QElapsedTimer clock;
     clock.start();
-    std::vector<Row> chunk;
     bool more = true;
     while (clock.elapsed() < ChunkMilliseconds) {
         Row row;
@@ -346,15 +367,10 @@ void RowTableModel::readChunk()
             more = false;
             break;
         }
-        chunk.push_back(std::move(row));
+        m_held.push_back(std::move(row));
     }
-    if (!chunk.empty()) {
-        const int first = int(m_rows.size());
-        beginInsertRows({}, first, first + int(chunk.size()) - 1);
-        for (Row& row : chunk)
-            m_rows.push_back(std::move(row));
-        endInsertRows();
-    }
+    if (!more || QDateTime::currentMSecsSinceEpoch() - m_announcedAt >= AnnounceMilliseconds)
+        announceHeld();
     if (more)
         m_chunkTimer.start();
     else
@@ -363,35 +379,26 @@ void RowTableModel::readChunk()
 
 void RowTableModel::fetchAll()
 {
-    if (!m_query)
+    if (!m_stream)
         return;
     m_chunkTimer.stop();
-    std::vector<Row> rest;
     for (;;) {
         Row row;
         if (!readRow(row))
             break;
-        rest.push_back(std::move(row));
+        m_held.push_back(std::move(row));
     }
-    if (!rest.empty()) {
-        const int first = int(m_rows.size());
-        beginInsertRows({}, first, first + int(rest.size()) - 1);
-        for (Row& row : rest)
-            m_rows.push_back(std::move(row));
-        endInsertRows();
-    }
+    announceHeld();
     finishLoading();
 }
 
 void RowTableModel::finishLoading()
 {
-    const QSqlError error = m_query ? m_query->lastError() : QSqlError();
-    m_query.reset();
-    if (error.isValid()) {
-        const QString text = error.databaseText().trimmed().isEmpty()
-                                 ? error.text().trimmed()
-                                 : error.databaseText().trimmed();
-        emit loadFailed(text);
+    const QString error = m_loadError;
+    m_stream.reset();
+    m_loadError.clear();
+    if (!error.isEmpty()) {
+        emit loadFailed(error);
         return;
     }
     emit loadFinished();
@@ -399,9 +406,16 @@ void RowTableModel::finishLoading()
 
 // --- Values --------------------------------------------------------------------------
 
-const QVariant& RowTableModel::value(int row, int column) const
+QVariant RowTableModel::value(int row, int column) const
 {
-    return m_rows.at(size_t(row)).values.at(column);
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    return m_rows.at(size_t(row)).values.value(column);
+}
+
+void RowTableModel::values(int row, const QList<int>& columns, QVariant* out) const
+{
+    m_rows.at(size_t(row)).values.pick(columns, out);
 }
 
 QVariant RowTableModel::value(int row, const QString& field) const
@@ -529,14 +543,14 @@ bool RowTableModel::setValue(int row, const QString& field, const QVariant& valu
 void RowTableModel::assignValue(int row, int column, const QVariant& value)
 {
     Row& r = m_rows[size_t(row)];
-    if (sameValue(r.values[column], value))
+    if (sameValue(r.values.value(column), value))
         return;
     if (r.state == RowState::Stored && m_mode != EditMode::ReadOnly) {
         r.original = r.values;
         r.state = RowState::Modified;
         changePending(+1);
     }
-    r.values[column] = value;
+    r.values.setValue(column, value, int(m_columns.size()));
     if (row == m_current)
         m_currentEdited = true;
     if (m_bulk > 0) {
@@ -567,13 +581,15 @@ int RowTableModel::appendRow(const QVariantMap& values)
 
     Row row;
     row.state = m_mode == EditMode::ReadOnly ? RowState::Stored : RowState::Inserted;
+    QVariantList given;
     for (const GridColumn& c : m_columns) {
         QVariant v;
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             if (it.key().compare(c.field, Qt::CaseInsensitive) == 0)
                 v = toColumnType(c, it.value()).value_or(QVariant());
-        row.values << v;
+        given << v;
     }
+    row.values = PackedRow::fromValues(given);
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.push_back(std::move(row));
@@ -640,7 +656,7 @@ bool RowTableModel::postRow(int row)
         if (r.state == RowState::Modified) {
             writeUpdate(r);
         } else if (const auto key = writeInsert(r)) {
-            r.values[m_keyColumn] = *key;
+            r.values.setValue(m_keyColumn, *key, int(m_columns.size()));
             emit dataChanged(index(row, m_keyColumn), index(row, m_keyColumn));
         }
     } catch (const StoreError& e) {
@@ -658,8 +674,7 @@ bool RowTableModel::postRow(int row)
 
 QVariant RowTableModel::keyOf(const Row& row) const
 {
-    const QVariantList& values = row.state == RowState::Modified ? row.original : row.values;
-    return values.at(m_keyColumn);
+    return (row.state == RowState::Modified ? row.original : row.values).value(m_keyColumn);
 }
 
 void RowTableModel::writeDelete(const QVariant& key)
@@ -672,11 +687,13 @@ void RowTableModel::writeUpdate(const Row& row)
 {
     QStringList sets;
     QVariantList params;
+    const QVariantList values = row.values.values(int(m_columns.size()));
+    const QVariantList original = row.original.values(int(m_columns.size()));
     for (int i = 0; i < m_storedColumns.size(); ++i) {
         const int c = m_storedColumns[i];
-        if (!sameValue(row.values[c], row.original[c])) {
+        if (!sameValue(values[c], original[c])) {
             sets << m_storedNames[i] + QStringLiteral(" = ?");
-            params << toStore(row.values[c]);
+            params << toStore(values[c]);
         }
     }
     if (sets.isEmpty())
@@ -691,13 +708,14 @@ std::optional<QVariant> RowTableModel::writeInsert(const Row& row)
 {
     QStringList names;
     QVariantList params;
-    const bool storeGivesKey = m_generatedKey && row.values[m_keyColumn].isNull();
+    const QVariantList values = row.values.values(int(m_columns.size()));
+    const bool storeGivesKey = m_generatedKey && values[m_keyColumn].isNull();
     for (int i = 0; i < m_storedColumns.size(); ++i) {
         const int c = m_storedColumns[i];
-        if (row.values[c].isNull() && !(c == m_keyColumn && !storeGivesKey))
+        if (values[c].isNull() && !(c == m_keyColumn && !storeGivesKey))
             continue;
         names << m_storedNames[i];
-        params << toStore(row.values[c]);
+        params << toStore(values[c]);
     }
     QString sql =
         names.isEmpty()
@@ -723,7 +741,7 @@ void RowTableModel::markStored(int row)
     if (r.state == RowState::Stored)
         return;
     r.state = RowState::Stored;
-    r.original.clear();
+    r.original = PackedRow();
     changePending(-1);
 }
 
@@ -761,13 +779,13 @@ bool RowTableModel::saveInOneTransaction()
     }
     // Only a committed save changes what the rows know of the store.
     for (const auto& [row, key] : newKeys) {
-        m_rows[size_t(row)].values[m_keyColumn] = key;
+        m_rows[size_t(row)].values.setValue(m_keyColumn, key, int(m_columns.size()));
         emit dataChanged(index(row, m_keyColumn), index(row, m_keyColumn));
     }
     m_deletedKeys.clear();
     for (Row& r : m_rows) {
         r.state = RowState::Stored;
-        r.original.clear();
+        r.original = PackedRow();
     }
     m_pending = 0;
     m_currentEdited = false;
@@ -789,7 +807,7 @@ bool RowTableModel::saveRowByRow()
                 writeUpdate(r);
             else if (r.state == RowState::Inserted) {
                 if (const auto key = writeInsert(r)) {
-                    r.values[m_keyColumn] = *key;
+                    r.values.setValue(m_keyColumn, *key, int(m_columns.size()));
                     emit dataChanged(index(i, m_keyColumn), index(i, m_keyColumn));
                 }
             } else {
@@ -831,7 +849,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const GridColumn& c = m_columns[index.column()];
-    const QVariant& v = m_rows[size_t(index.row())].values[index.column()];
+    const QVariant v = m_rows[size_t(index.row())].values.value(index.column());
     const bool checkBox = c.effectiveEditor() == CellEditor::CheckBox && !c.displayText;
     switch (role) {
     case Qt::DisplayRole:
@@ -879,7 +897,7 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
         emit editRefused(row, column, why);
         return false;
     }
-    const QVariant old = m_rows[size_t(row)].values[column];
+    const QVariant old = m_rows[size_t(row)].values.value(column);
     if (sameValue(old, *converted))
         return true;
     if (m_check && !m_check(row, column, *converted))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/grid_column.h"
+#include "foundation/packed_row.h"
 #include "foundation/store.h"
 
 #include <QAbstractTableModel>
@@ -10,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
+class RowStream;
 
 /// Rows of a list in memory, with named columns (GridColumn), for the list
 /// windows and the logic behind them. One model serves three uses:
@@ -26,7 +27,9 @@ class QSqlQuery;
 /// for dates, bool for yes/no, qlonglong for integers, QString for texts; no
 /// value is an invalid QVariant. load() reads the first rows at once and the
 /// rest in chunks from the event loop, so a long list shows its first screen
-/// without waiting for the last row.
+/// without waiting for the last row; the views hear of the rows read in
+/// batches a few times a second, not after every chunk. Rows are held packed
+/// (see PackedRow): a value is made when it is asked for.
 class RowTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -77,15 +80,18 @@ public:
     void reload();
     /// No rows, no pending changes.
     void clear();
-    bool isLoading() const { return m_query != nullptr; }
+    bool isLoading() const { return m_stream != nullptr; }
     /// Reads the rows still to come now.
     void fetchAll();
     /// How many rows load() reads before it returns.
     void setFirstRows(int rows) { m_firstRows = qMax(1, rows); }
 
     // --- Values -------------------------------------------------------------
-    const QVariant& value(int row, int column) const;
+    QVariant value(int row, int column) const;
     QVariant value(int row, const QString& field) const;
+    /// The values of several columns of a row (ascending column numbers),
+    /// read in one pass: out[i] for columns[i].
+    void values(int row, const QList<int>& columns, QVariant* out) const;
     /// The text the cell shows.
     QString text(int row, int column) const;
     /// Sets a value from code (read-only columns included). The value is
@@ -170,14 +176,16 @@ signals:
 private:
     struct Row
     {
-        QVariantList values;
-        QVariantList original; ///< the stored values, kept from the first edit
+        PackedRow values;
+        PackedRow original; ///< the stored values, kept from the first edit
         RowState state = RowState::Stored;
     };
 
     void stopLoading();
     bool readRow(Row& row);
     void readChunk();
+    /// Tells the views of the rows read since the last time.
+    void announceHeld();
     void finishLoading();
     void assignValue(int row, int column, const QVariant& value);
     void markStored(int row);
@@ -194,6 +202,7 @@ private:
     QList<GridColumn> m_columns;
     /// Of each withheld column: whether it is hidden once the right is given.
     QHash<int, bool> m_hiddenWhenGiven;
+    mutable QHash<QString, int> m_fieldIndex;
     std::vector<Row> m_rows;
     QVariantList m_deletedKeys;
 
@@ -209,8 +218,12 @@ private:
 
     QString m_sql;
     QVariantList m_params;
-    std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<RowStream> m_stream;
     QList<int> m_sourceIndex; ///< per model column, its position in the result or -1
+    PackedRow::Builder m_builder;
+    std::vector<Row> m_held; ///< read, not yet announced to the views
+    qint64 m_announcedAt = 0;
+    QString m_loadError;
     QTimer m_chunkTimer;
     int m_firstRows = 300;
 

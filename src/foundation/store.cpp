@@ -109,6 +109,28 @@ StoreError lostWork(bool certainlyNotSaved = true)
                       StoreError::Kind::ConnectionLost);
 }
 
+// Data statements are kept prepared; anything else (the connection's
+// settings, the tables' shape, transactions) runs as given.
+bool keptPrepared(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+        if (text.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A statement that changes the tables' shape spoils the kept plans (on
+// PostgreSQL a kept SELECT * would refuse to run).
+bool changesShape(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* verb : {"CREATE", "ALTER", "DROP"})
+        if (text.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool isIdentifier(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
@@ -205,6 +227,8 @@ bool Store::isOpen() const
 
 void Store::close()
 {
+    endStreams();
+    m_statements.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -339,6 +363,7 @@ void Store::runOrThrow(const QString& sql) const
 QSqlQuery Store::run(const QString& sql, const QVariantList& params, QSqlError* failure,
                      bool* executed) const
 {
+    settleStreams();
     QSqlDatabase db = database();
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -394,6 +419,9 @@ void Store::reopen() const
     if (!QSqlDatabase::contains(m_name))
         throw StoreError(QStringLiteral("数据库没有连接"));
     BusyCursor busy;
+    // Streams and kept statements belong to the old connection.
+    endStreams();
+    m_statements.clear();
     QSqlDatabase db = database();
     db.close();
     if (m_engine == StoreEngine::Postgresql && m_passwordSource)
@@ -449,31 +477,13 @@ QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
             throw lostWork();
         reopen();
     }
+    if (changesShape(sql))
+        m_statements.clear();
     QSqlError failure;
     bool executed = true;
     QSqlQuery query = run(sql, params, &failure, &executed);
     if (failure.type() != QSqlError::NoError && isConnectionLoss(failure)) {
-        // Run again only what cannot have written anything: the first
-        // statement of a transaction (the server dropped the transaction
-        // with the connection), a read, a statement that failed while being
-        // prepared, or one the server refused because it had already ended
-        // the session. A SQLite statement that failed is undone whole.
-        const bool again = m_depth > 0
-                               ? m_statementsInTransaction == 0
-                               : onlyReads(sql) || !executed || m_engine == StoreEngine::Sqlite ||
-                                     isSessionEnded(failure.nativeErrorCode());
-        if (!again) {
-            m_lost = true;
-            if (m_depth > 0)
-                throw lostWork();
-            reopen(); // so that the message says whether the server is back
-            throw lostWork(false);
-        }
-        reopen();
-        if (m_depth > 0 && beginOnConnection().type() != QSqlError::NoError) {
-            m_lost = true;
-            throw lostWork();
-        }
+        afterLoss(sql, failure, executed);
         query = run(sql, params, &failure, nullptr);
     }
     if (failure.type() != QSqlError::NoError)
@@ -483,25 +493,129 @@ QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
     return query;
 }
 
+void Store::afterLoss(const QString& sql, const QSqlError& failure, bool executed) const
+{
+    // Run again only what cannot have written anything: the first
+    // statement of a transaction (the server dropped the transaction
+    // with the connection), a read, a statement that failed while being
+    // prepared, or one the server refused because it had already ended
+    // the session. A SQLite statement that failed is undone whole.
+    const bool again = m_depth > 0 ? m_statementsInTransaction == 0
+                                   : onlyReads(sql) || !executed || m_engine == StoreEngine::Sqlite ||
+                                         isSessionEnded(failure.nativeErrorCode());
+    if (!again) {
+        m_lost = true;
+        if (m_depth > 0)
+            throw lostWork();
+        reopen(); // so that the message says whether the server is back
+        throw lostWork(false);
+    }
+    reopen();
+    if (m_depth > 0 && beginOnConnection().type() != QSqlError::NoError) {
+        m_lost = true;
+        throw lostWork();
+    }
+}
+
+void Store::runKept(const QString& sql, const std::function<void(QSqlError*, bool*)>& attempt) const
+{
+    if (!QSqlDatabase::contains(m_name))
+        throw StoreError(QStringLiteral("数据库没有连接"));
+    if (m_lost || !database().isOpen()) {
+        if (m_depth > 0)
+            throw lostWork();
+        reopen();
+    }
+    QSqlError failure;
+    bool executed = true;
+    attempt(&failure, &executed);
+    if (failure.type() != QSqlError::NoError && isConnectionLoss(failure)) {
+        afterLoss(sql, failure, executed);
+        failure = QSqlError();
+        attempt(&failure, &executed);
+    }
+    if (failure.type() != QSqlError::NoError)
+        throw storeError(failure, m_engine);
+    if (m_depth > 0)
+        ++m_statementsInTransaction;
+}
+
+QSqlQuery* Store::preparedRun(const QString& sql, const QVariantList& params, QSqlError* failure,
+                              bool* executed) const
+{
+    settleStreams();
+    QSqlQuery* query = m_statements.prepared(database(), sql, failure);
+    if (!query) {
+        *executed = false; // refused while being prepared: it never ran
+        return nullptr;
+    }
+    for (int i = 0; i < params.size(); ++i)
+        query->bindValue(i, bindable(params[i], m_engine));
+    if (!query->exec()) {
+        *failure = query->lastError();
+        m_statements.forget(sql);
+        return nullptr;
+    }
+    return query;
+}
+
 int Store::execute(const QString& sql, const QVariantList& params) const
 {
-    return exec(sql, params).numRowsAffected();
+    if (!keptPrepared(sql))
+        return exec(sql, params).numRowsAffected();
+    int rows = 0;
+    runKept(sql, [&](QSqlError* failure, bool* executed) {
+        if (m_engine == StoreEngine::Sqlite) {
+            rows = executeOnSqlite(sql, params, failure, executed);
+        } else if (QSqlQuery* query = preparedRun(sql, params, failure, executed)) {
+            rows = query->numRowsAffected();
+            query->finish();
+        }
+    });
+    return rows;
 }
 
 std::optional<QSqlRecord> Store::firstRow(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery query = exec(sql, params);
-    if (!query.next())
-        return std::nullopt;
-    return query.record();
+    if (!keptPrepared(sql)) {
+        QSqlQuery query = exec(sql, params);
+        if (!query.next())
+            return std::nullopt;
+        return query.record();
+    }
+    std::optional<QSqlRecord> row;
+    runKept(sql, [&](QSqlError* failure, bool* executed) {
+        if (QSqlQuery* query = preparedRun(sql, params, failure, executed)) {
+            if (query->next())
+                row = query->record();
+            query->finish();
+        }
+    });
+    return row;
 }
 
 QVariant Store::scalar(const QString& sql, const QVariantList& params) const
 {
-    QSqlQuery query = exec(sql, params);
-    if (!query.next())
-        return {};
-    return query.value(0);
+    if (!keptPrepared(sql)) {
+        QSqlQuery query = exec(sql, params);
+        if (!query.next())
+            return {};
+        return query.value(0);
+    }
+    QVariant value;
+    runKept(sql, [&](QSqlError* failure, bool* executed) {
+        if (QSqlQuery* query = preparedRun(sql, params, failure, executed)) {
+            if (query->next())
+                value = query->value(0);
+            query->finish();
+        }
+    });
+    return value;
+}
+
+QVariant Store::bindableValue(const QVariant& value) const
+{
+    return bindable(value, m_engine);
 }
 
 QSqlError Store::beginOnConnection() const
@@ -519,6 +633,7 @@ QSqlError Store::beginOnConnection() const
 
 void Store::begin()
 {
+    settleStreams();
     if (m_depth == 0) {
         if (!QSqlDatabase::contains(m_name))
             throw StoreError(QStringLiteral("数据库没有连接"));
@@ -544,6 +659,7 @@ void Store::commit()
         throw StoreError(QStringLiteral("没有进行中的事务"));
     if (--m_depth > 0)
         return;
+    settleStreams();
     if (m_rollbackOnly || m_lost) {
         m_depth = 1;
         rollback();
@@ -583,6 +699,7 @@ void Store::rollback()
     m_rollbackOnly = false;
     if (!isOpen() || m_lost)
         return;
+    settleStreams();
     if (m_engine == StoreEngine::Sqlite) {
         QSqlQuery query(database());
         query.exec(QStringLiteral("ROLLBACK")); // fails harmlessly when SQLite already rolled back

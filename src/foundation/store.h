@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/decimal.h"
+#include "foundation/statement_cache.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,8 +10,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+class RowStream;
 
 enum class StoreEngine { Sqlite, Postgresql };
 
@@ -142,6 +147,10 @@ public:
     std::optional<QSqlRecord> firstRow(const QString& sql, const QVariantList& params = {}) const;
     /// First column of the first row; an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+    /// The rows of a SELECT read one at a time from the engine itself (see
+    /// RowStream); throws StoreError when the statement fails.
+    std::unique_ptr<RowStream> openStream(const QString& sql,
+                                          const QVariantList& params = {}) const;
 
     // Transactions; use the Transaction guard rather than these.
     void begin();
@@ -149,8 +158,12 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    /// The statements kept prepared on this connection.
+    const StatementCache& statements() const { return m_statements; }
+
 private:
     friend class Transaction;
+    friend class RowStream;
     void configureSqlite(bool sharedFolder) const;
     void setUpSession() const;
     void applyLockWait() const;
@@ -161,6 +174,28 @@ private:
     bool isConnectionLoss(const QSqlError& error) const;
     QSqlError beginOnConnection() const;
     void runOrThrow(const QString& sql) const;
+    /// After a statement failed on a lost connection: opens it again when
+    /// the statement may run once more, otherwise throws.
+    void afterLoss(const QString& sql, const QSqlError& failure, bool executed) const;
+    /// A data statement through the kept prepared ones, with exec()'s
+    /// recovery of a lost connection around `attempt`.
+    void runKept(const QString& sql,
+                 const std::function<void(QSqlError*, bool*)>& attempt) const;
+    /// One attempt through the kept prepared statement; finish() it after use.
+    QSqlQuery* preparedRun(const QString& sql, const QVariantList& params, QSqlError* failure,
+                           bool* executed) const;
+    /// A data statement stepped with libsqlite3 itself (Qt's binding costs
+    /// more than the statement); the rows it changed.
+    int executeOnSqlite(const QString& sql, const QVariantList& params, QSqlError* failure,
+                        bool* executed) const;
+    QVariant bindableValue(const QVariant& value) const;
+    /// Open streams keep the rest of their result before the connection runs anything else.
+    void settleStreams() const;
+    void endStreams() const;
+    void forgetStream(RowStream* stream) const;
+
+    mutable StatementCache m_statements;
+    mutable std::vector<RowStream*> m_streams;
 
     QString m_name;
     ConnectionSpec m_spec;

@@ -76,6 +76,19 @@ Members::Members(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
         if (column == code)
             codeChanged(row);
     });
+    // The counts wait for the list: counting the levels costs as much as
+    // the first screen, and on PostgreSQL a statement run while the list
+    // streams would first take the rest of it.
+    connect(&m_rows, &RowTableModel::loadFinished, this, [this] {
+        if (!m_countsDue)
+            return;
+        m_countsDue = false;
+        try {
+            refreshCounts();
+        } catch (const StoreError& e) {
+            m_dialogs.error(e.message());
+        }
+    });
 }
 
 QList<GridColumn> Members::columns(const QStringList& levels)
@@ -135,9 +148,10 @@ QString Members::listSql(const QString& condition)
 void Members::open()
 {
     try {
+        m_countsDue = true;
         m_rows.load(listSql(QStringLiteral("BM <> ?")), {WalkInCode});
-        refreshCounts();
     } catch (const StoreError& e) {
+        m_countsDue = false;
         m_dialogs.error(e.message());
     }
 }

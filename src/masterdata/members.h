@@ -98,4 +98,5 @@ private:
     RowFilterModel m_shown;
     QString m_countText;
     QStringList m_levelCounts;
+    bool m_countsDue = false; ///< counted when the list opened by open() is read
 };

@@ -6,8 +6,10 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -570,6 +572,97 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, model->load(QStringLiteral("SELECT NOPE FROM BM_KH")));
         QCOMPARE(model->rowCount(), 0);
         QVERIFY(!model->isLoading());
+    }
+
+    // The views lay out and paint again at each announcement: a long list
+    // reaches them in a few batches, every row once and in order.
+    void aLongListReachesTheViewsInAFewBatches()
+    {
+        {
+            Transaction tx(f->store());
+            for (int i = 1; i <= 6000; ++i)
+                addMember(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                          QStringLiteral("会员%1").arg(i), QStringLiteral("HY"),
+                          dbValue(Decimal::fromUnits(i * 125)));
+            tx.commit();
+        }
+        RowTableModel model(f->store(), memberColumns());
+        model.setFirstRows(20);
+        int announcements = 0;
+        int expectedFirst = 20;
+        bool inOrder = true;
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) {
+                    ++announcements;
+                    inOrder = inOrder && first == expectedFirst;
+                    expectedFirst = last + 1;
+                });
+        QSignalSpy finished(&model, &RowTableModel::loadFinished);
+        QElapsedTimer clock;
+        clock.start();
+        model.load(memberSql, {QStringLiteral("999")});
+        QCOMPARE(model.rowCount(), 20);
+        QVERIFY(finished.wait(30000));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(model.rowCount(), 6000);
+        QVERIFY(inOrder);
+        QVERIFY2(announcements <= 1 + elapsed / 150,
+                 qPrintable(QStringLiteral("%1 announcements in %2 ms").arg(announcements).arg(elapsed)));
+        QCOMPARE(model.value(5999, QStringLiteral("BM")).toString(), QStringLiteral("06000"));
+        QCOMPARE(model.value(5999, QStringLiteral("ZHYE")).value<Decimal>(), *Decimal::parse(u"75"));
+    }
+
+    // Rows read but not yet announced are not lost when everything is asked for.
+    void fetchingAllInTheMiddleOfLoadingKeepsEveryRow()
+    {
+        {
+            Transaction tx(f->store());
+            for (int i = 1; i <= 3000; ++i)
+                addMember(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                          QStringLiteral("会员%1").arg(i));
+            tx.commit();
+        }
+        RowTableModel model(f->store(), memberColumns());
+        model.setFirstRows(10);
+        model.load(memberSql, {QStringLiteral("999")});
+        QTest::qWait(20); // some chunks read, not all announced
+        model.fetchAll();
+        QVERIFY(!model.isLoading());
+        QCOMPARE(model.rowCount(), 3000);
+        for (int r = 0; r < 3000; r += 499)
+            QCOMPARE(model.value(r, 0).toString(), QStringLiteral("%1").arg(r + 1, 5, 10, QLatin1Char('0')));
+    }
+
+    // A list closed before its last row leaves the connection free, inside
+    // a transaction too (where the rest is read rather than cancelled).
+    void aListClosedWhileLoadingLeavesTheConnectionUsable()
+    {
+        {
+            Transaction tx(f->store());
+            for (int i = 1; i <= 3000; ++i)
+                addMember(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                          QStringLiteral("会员%1").arg(i));
+            tx.commit();
+        }
+        for (const bool inTransaction : {false, true}) {
+            std::optional<Transaction> tx;
+            if (inTransaction)
+                tx.emplace(f->store());
+            {
+                RowTableModel model(f->store(), memberColumns());
+                model.setFirstRows(10);
+                model.load(memberSql, {QStringLiteral("999")});
+                QVERIFY(model.isLoading());
+            }
+            QCOMPARE(f->store()
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM <> ?"), {"999"})
+                         .toInt(),
+                     3000);
+            addMember(QStringLiteral("10000"), QStringLiteral("新会员%1").arg(inTransaction));
+            if (tx)
+                tx->commit();
+            f->store().execute(QStringLiteral("DELETE FROM BM_KH WHERE BM = ?"), {"10000"});
+        }
     }
 };
 

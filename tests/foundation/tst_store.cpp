@@ -1,5 +1,7 @@
 // The prepared store on both engines: every table and column, the keys,
-// letter case, lengths, stored order and transactions.
+// letter case, lengths, stored order and transactions; the statements kept
+// prepared and the rows streamed from the engine.
+#include "foundation/row_stream.h"
 #include "foundation/schema.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -259,6 +261,154 @@ private slots:
         } catch (const StoreError& e) {
             QVERIFY(!e.isLockTimeout());
         }
+    }
+
+    void aStatementRunAgainIsPreparedOnce()
+    {
+        Store store;
+        store.open(f->store().openedSpec());
+        const QString insert = QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)");
+        const int before = store.statements().size();
+        for (int i = 0; i < 20; ++i)
+            store.execute(insert, {QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
+                                   QStringLiteral("项目%1").arg(i)});
+        QCOMPARE(store.statements().size(), before + 1);
+        QCOMPARE(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_XM WHERE MC LIKE ?"),
+                              {QStringLiteral("项目%")})
+                     .toInt(),
+                 20);
+        // The kept statement takes new values each time.
+        QCOMPARE(store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"07"}).toString(),
+                 QStringLiteral("项目7"));
+        QCOMPARE(store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"13"}).toString(),
+                 QStringLiteral("项目13"));
+    }
+
+    void keptStatementsAreBoundedAndGoWhenTheStoreOpensAgain()
+    {
+        Store store;
+        store.open(f->store().openedSpec());
+        const int capacity = store.statements().capacity();
+        for (int i = 0; i < capacity + 10; ++i)
+            QCOMPARE(store.scalar(QStringLiteral("SELECT %1 FROM BM_YG WHERE BM = ?").arg(i),
+                                  {QStringLiteral("000")})
+                         .toInt(),
+                     i);
+        QCOMPARE(store.statements().size(), capacity);
+        store.open(store.openedSpec());
+        QCOMPARE(store.statements().size(), 0);
+        QCOMPARE(store.scalar(QStringLiteral("SELECT DLMC FROM BM_YG WHERE BM = ?"), {"000"})
+                     .toString(),
+                 QStringLiteral("sa"));
+    }
+
+    // A kept SELECT * must not go on reading the table's old shape.
+    void aKeptStatementSeesATableThatChangedShape()
+    {
+        Store& store = f->store();
+        store.exec(QStringLiteral("CREATE TABLE T_SHAPE (A INTEGER)"));
+        store.execute(QStringLiteral("INSERT INTO T_SHAPE (A) VALUES (?)"), {1});
+        QCOMPARE(store.firstRow(QStringLiteral("SELECT * FROM T_SHAPE WHERE A = ?"), {1})->count(),
+                 1);
+        store.exec(QStringLiteral("ALTER TABLE T_SHAPE ADD COLUMN B INTEGER"));
+        const auto row = store.firstRow(QStringLiteral("SELECT * FROM T_SHAPE WHERE A = ?"), {1});
+        QVERIFY(row);
+        QCOMPARE(row->count(), 2);
+    }
+
+    void aFailedStatementReportsAndTheNextRunsAgain()
+    {
+        Store& store = f->store();
+        const QString insert = QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)");
+        store.execute(insert, {"01", "a"});
+        bool failed = false;
+        try {
+            store.execute(insert, {"01", "b"}); // the code is taken
+        } catch (const StoreError& e) {
+            failed = !e.message().isEmpty();
+        }
+        QVERIFY(failed);
+        store.execute(insert, {"02", "b"});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_XM")), 2);
+    }
+
+    // Another statement in the middle of a streamed result loses none of its rows.
+    void aStreamKeepsItsRowsWhileOtherStatementsRun()
+    {
+        Store& store = f->store();
+        {
+            Transaction tx(store);
+            for (int i = 0; i < 3000; ++i)
+                store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)"),
+                              {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                               QStringLiteral("项目%1").arg(i)});
+            tx.commit();
+        }
+        auto stream = store.openStream(
+            QStringLiteral("SELECT BM, MC FROM BM_XM WHERE BM >= ? ORDER BY BM"), {"0000"});
+        QCOMPARE(stream->columnIndex(QStringLiteral("mc")), 1);
+        int read = 0;
+        QString last;
+        while (stream->next()) {
+            if (read == 10) {
+                QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_XM")), 3000);
+                Transaction tx(store);
+                store.execute(QStringLiteral("UPDATE BM_XM SET MC = ? WHERE BM = ?"),
+                              {QStringLiteral("改"), QStringLiteral("0005")});
+                tx.commit();
+            }
+            last = QString::fromUtf8(stream->bytes(1));
+            ++read;
+        }
+        QCOMPARE(read, 3000);
+        QCOMPARE(last, QStringLiteral("项目2999"));
+        QCOMPARE(store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"0005"})
+                     .toString(),
+                 QStringLiteral("改"));
+    }
+
+    void aStreamGivesTheValuesAsTheDriverWould()
+    {
+        Store& store = f->store();
+        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, ZHYE, RQ, TSJ) VALUES (?, ?, ?, ?, ?)"),
+                      {QStringLiteral("0001"), QStringLiteral("张三"), dbValue(*Decimal::parse(u"12.5")),
+                       QDate(2024, 11, 18), true});
+        const QString sql = QStringLiteral("SELECT BM, MC, QQ, ZHYE, RQ, TSJ FROM BM_KH WHERE BM = ?");
+        auto stream = store.openStream(sql, {QStringLiteral("0001")});
+        QVERIFY(stream->next());
+        const auto driver = store.firstRow(sql, {QStringLiteral("0001")});
+        QVERIFY(driver);
+        QCOMPARE(stream->variant(0).toString(), QStringLiteral("0001"));
+        QCOMPARE(stream->variant(1).toString(), QStringLiteral("张三"));
+        QCOMPARE(stream->kind(2), RowStream::Kind::Null);
+        QCOMPARE(Decimal::fromVariant(stream->variant(3)), *Decimal::parse(u"12.5"));
+        QCOMPARE(Decimal::fromVariant(stream->variant(3)), Decimal::fromVariant(driver->value(3)));
+        QCOMPARE(stream->variant(4).toString().left(10), driver->value(4).toString().left(10));
+        QCOMPARE(stream->variant(5).toBool(), driver->value(5).toBool());
+        QVERIFY(!stream->next());
+    }
+
+    void aStreamEndsWithTheStoreAndAFailingOneSaysWhy()
+    {
+        bool refused = false;
+        try {
+            f->store().openStream(QStringLiteral("SELECT NOPE FROM BM_KH"));
+        } catch (const StoreError& e) {
+            refused = !e.message().isEmpty();
+        }
+        QVERIFY(refused);
+
+        Store store;
+        store.open(f->store().openedSpec());
+        auto stream = store.openStream(QStringLiteral("SELECT BM FROM BM_YG"));
+        store.close();
+        bool ended = false;
+        try {
+            stream->next();
+        } catch (const StoreError& e) {
+            ended = e.message() == QStringLiteral("数据库没有连接");
+        }
+        QVERIFY(ended);
     }
 };
 

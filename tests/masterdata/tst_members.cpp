@@ -9,6 +9,7 @@
 #include "support/test_registry.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -126,6 +127,32 @@ private slots:
         QCOMPARE(m->levelCounts(),
                  (QStringList{QStringLiteral("有2个"), QStringLiteral("有2个金卡"),
                               QStringLiteral("有1个银卡")}));
+    }
+
+    // The counts come once the list is read, without anyone asking for the rest.
+    void theCountsFollowALongListWithoutHoldingUpItsFirstScreen()
+    {
+        {
+            Transaction tx(f->store());
+            for (int i = 1; i <= 1200; ++i)
+                addMember(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                          QStringLiteral("会员%1").arg(i),
+                          {{"JB", i % 4 ? QStringLiteral("金卡") : QStringLiteral("银卡")}});
+            tx.commit();
+        }
+        m = std::make_unique<Members>(f->dm(), f->dialogs);
+        QSignalSpy counted(m.get(), &Members::countsChanged);
+        m->open();
+        QVERIFY(m->rows().isLoading());
+        QVERIFY(m->rows().rowCount() < 1200);
+        QVERIFY(counted.wait(30000));
+        QVERIFY(!m->rows().isLoading());
+        QCOMPARE(m->rows().rowCount(), 1200);
+        QCOMPARE(m->memberCountText(), QStringLiteral("1201"));
+        QCOMPARE(m->levelCounts(),
+                 (QStringList{QStringLiteral("有1个"), QStringLiteral("有900个金卡"),
+                              QStringLiteral("有300个银卡")}));
+        QCOMPARE(counted.count(), 1);
     }
 
     void theFilterLooksInSixColumnsOfTheRowsRead_data()
