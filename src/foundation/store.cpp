@@ -289,10 +289,10 @@ void Store::open(const ConnectionSpec& spec, OpenMode mode)
         }
         db = QSqlDatabase();
         try {
+            // Through exec(): a check made once need not be kept prepared.
             if (!spec.schema.isEmpty() &&
-                !scalar(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"),
-                        {spec.schema})
-                     .isValid())
+                !exec(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {spec.schema})
+                     .next())
                 throw connectionfailure::missingSchema(spec);
             setUpSession();
         } catch (...) {
