@@ -191,6 +191,7 @@ private:
     QVariant bindableValue(const QVariant& value) const;
     /// Open streams keep the rest of their result before the connection runs anything else.
     void settleStreams() const;
+    std::unique_ptr<RowStream> openStreamOnce(const QString& sql, const QVariantList& params) const;
     void endStreams() const;
     void forgetStream(RowStream* stream) const;
 

@@ -438,6 +438,22 @@ int Store::executeOnSqlite(const QString& sql, const QVariantList& params, QSqlE
 
 std::unique_ptr<RowStream> Store::openStream(const QString& sql, const QVariantList& params) const
 {
+    // A list opened after the connection was lost starts on a new one, as
+    // exec() does; a read may always run again.
+    if (m_depth == 0 && QSqlDatabase::contains(m_name) && (m_lost || !database().isOpen()))
+        reopen();
+    try {
+        return openStreamOnce(sql, params);
+    } catch (const StoreError&) {
+        if (m_depth > 0 || !QSqlDatabase::contains(m_name) || !isConnectionLoss(QSqlError()))
+            throw;
+    }
+    reopen();
+    return openStreamOnce(sql, params);
+}
+
+std::unique_ptr<RowStream> Store::openStreamOnce(const QString& sql, const QVariantList& params) const
+{
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw StoreError(NotConnected);

@@ -129,6 +129,19 @@ private slots:
         QCOMPARE(rows(QStringLiteral("b")) + rows(QStringLiteral("c")), 0);
     }
 
+    // Opening a list is the first action after the store came back.
+    void aListOpenedFirstAfterTheStoreCameBackReadsItsRows()
+    {
+        store->execute(QStringLiteral("INSERT INTO T (NAME) VALUES (?)"), {QStringLiteral("b")});
+        loseTheStore();
+        bringTheStoreBack();
+        RowTableModel rows(*store, {GridColumn::computed(QStringLiteral("NAME"),
+                                                         QStringLiteral("名称"), CellType::Text)});
+        rows.load(QStringLiteral("SELECT NAME FROM T ORDER BY NAME"));
+        rows.fetchAll();
+        QCOMPARE(rows.rowCount(), 2);
+    }
+
     void aListBeingReadWhenTheConnectionIsOpenedAgainIsNeverCutShortUnseen()
     {
         for (const char* name : {"b", "c", "d", "e"})
