@@ -466,7 +466,7 @@ bool Store::recoverConnection(const QSqlError& failure) const
     return true;
 }
 
-QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
+void Store::startOnLiveConnection() const
 {
     if (!QSqlDatabase::contains(m_name))
         throw StoreError(QStringLiteral("数据库没有连接"));
@@ -477,6 +477,11 @@ QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
             throw lostWork();
         reopen();
     }
+}
+
+QSqlQuery Store::exec(const QString& sql, const QVariantList& params) const
+{
+    startOnLiveConnection();
     if (changesShape(sql))
         m_statements.clear();
     QSqlError failure;
@@ -519,13 +524,7 @@ void Store::afterLoss(const QString& sql, const QSqlError& failure, bool execute
 
 void Store::runKept(const QString& sql, const std::function<void(QSqlError*, bool*)>& attempt) const
 {
-    if (!QSqlDatabase::contains(m_name))
-        throw StoreError(QStringLiteral("数据库没有连接"));
-    if (m_lost || !database().isOpen()) {
-        if (m_depth > 0)
-            throw lostWork();
-        reopen();
-    }
+    startOnLiveConnection();
     QSqlError failure;
     bool executed = true;
     attempt(&failure, &executed);

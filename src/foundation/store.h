@@ -174,6 +174,9 @@ private:
     bool isConnectionLoss(const QSqlError& error) const;
     QSqlError beginOnConnection() const;
     void runOrThrow(const QString& sql) const;
+    /// Before a statement: a connection lost earlier is opened again (outside
+    /// a transaction; inside one its work is gone and that is said).
+    void startOnLiveConnection() const;
     /// After a statement failed on a lost connection: opens it again when
     /// the statement may run once more, otherwise throws.
     void afterLoss(const QString& sql, const QSqlError& failure, bool executed) const;
