@@ -4,6 +4,7 @@
 #include "foundation/ui/progress_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
+#include "maintenance/ui/tcsh.h"
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
@@ -81,6 +82,8 @@ void registerWindows(Tform1& main)
         BackupDialogs dialogs(&main);
         return Backup(dm).confirmClose(dialogs);
     });
+    d.registerWindow(QStringLiteral("initialization"), Placement::TopLevel,
+                     [&dm, &main] { return new Tcsh(dm, &main); });
     d.registerWindow(QStringLiteral("permissions"), Placement::Child,
                      [&dm] { return new TGGQX(dm); });
     d.registerWindow(QStringLiteral("systemSettings"), Placement::Child,
