@@ -5,6 +5,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
 #include "maintenance/ui/tcsh.h"
+#include "maintenance/ui/tdrdc.h"
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
@@ -84,6 +85,8 @@ void registerWindows(Tform1& main)
     });
     d.registerWindow(QStringLiteral("initialization"), Placement::TopLevel,
                      [&dm, &main] { return new Tcsh(dm, &main); });
+    d.registerWindow(QStringLiteral("importExport"), Placement::TopLevel,
+                     [&dm, &main] { return new Tdrdc(dm, &main); });
     d.registerWindow(QStringLiteral("permissions"), Placement::Child,
                      [&dm] { return new TGGQX(dm); });
     d.registerWindow(QStringLiteral("systemSettings"), Placement::Child,
