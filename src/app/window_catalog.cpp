@@ -9,6 +9,7 @@
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
+#include "maintenance/ui/tztsj.h"
 #include "maintenance/ui/tsjfx.h"
 #include "masterdata/ui/tbm_ghs.h"
 #include "masterdata/ui/tbm_gsxx.h"
@@ -85,6 +86,8 @@ void registerWindows(Tform1& main)
     });
     d.registerWindow(QStringLiteral("initialization"), Placement::TopLevel,
                      [&dm, &main] { return new Tcsh(dm, &main); });
+    d.registerWindow(QStringLiteral("accountSetUpgrade"), Placement::TopLevel,
+                     [&dm, &main] { return new Tztsj(dm, &main); });
     d.registerWindow(QStringLiteral("importExport"), Placement::TopLevel,
                      [&dm, &main] { return new Tdrdc(dm, &main); });
     d.registerWindow(QStringLiteral("permissions"), Placement::Child,
