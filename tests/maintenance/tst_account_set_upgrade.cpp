@@ -143,7 +143,8 @@ private slots:
             const QString card = QStringLiteral("IX_BM_KH_KH");
             const QVariant found = f->store().scalar(
                 f->store().engine() == StoreEngine::Postgresql
-                    ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?)")
+                    ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?) "
+                                     "AND schemaname = current_schema()")
                     : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"),
                 {card});
             QCOMPARE(found.toInt(), 1);
