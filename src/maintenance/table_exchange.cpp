@@ -501,14 +501,16 @@ void TableExchange::importTable(const QString& name, const QString& path, FileTy
         }
     }
 
+    // A file without one column of the table is not this table's: replacing
+    // the rows by it would only empty the table.
+    if (targets.isEmpty())
+        throw ExchangeError(QStringLiteral("文件“%1”中没有表“%2”的列")
+                                .arg(QDir::toNativeSeparators(path), table.name));
+
     Store& store = m_dm.store();
     Transaction tx(store);
     if (replace)
         store.execute(QStringLiteral("DELETE FROM ") + table.name);
-    if (targets.isEmpty()) { // nothing of the file belongs to the table
-        tx.commit();
-        return;
-    }
     QStringList names, marks;
     for (const ColumnDef* t : targets) {
         names << t->name;

@@ -376,6 +376,33 @@ private slots:
         QVERIFY(row->value(3).isNull());
     }
 
+    void fileOfAnotherTableLeavesTheTable_data() { roundTripGivesIdenticalRows_data(); }
+    void fileOfAnotherTableLeavesTheTable()
+    {
+        QFETCH(FileType, type);
+        onlyTables(f->store(), {QStringLiteral("BM_GHS")});
+        const QString path = TableExchange::filePath(folder(), QStringLiteral("BM_GHS"), type);
+        if (type == FileType::Excel) {
+            writeWorkbook(path, {QStringLiteral("名称"), QStringLiteral("数量")},
+                          {{QStringLiteral("x"), QStringLiteral("1")}});
+        } else {
+            const QString name = QStringLiteral("foreign-dump");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE NOTES (TXT TEXT)")));
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO NOTES VALUES ('x')")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QVERIFY(!run(*f, Mode::ImportReplace, type, folder()));
+        QVERIFY(f->dialogs.last().text.startsWith(QStringLiteral("导入失败！原因：")));
+        QCOMPARE(codes(f->store(), QStringLiteral("BM_GHS")), QStringList{QStringLiteral("001")});
+    }
+
     void missingFolderFailsTheExport()
     {
         onlyTables(f->store(), {QStringLiteral("BM_GHS")});
