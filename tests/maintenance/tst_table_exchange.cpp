@@ -3,6 +3,7 @@
 #include "foundation/progress.h"
 #include "foundation/schema.h"
 #include "foundation/spreadsheet_export.h"
+#include "maintenance/initialization.h"
 #include "maintenance/table_exchange.h"
 #include "maintenance/workbook_reader.h"
 #include "setup/demo_studio.h"
@@ -203,6 +204,29 @@ private slots:
         QVERIFY(tableRows(fresh.store(), *schema::table(QStringLiteral("XSD_MX")), false)
                     .join(u'\n')
                     .contains(QStringLiteral("1.2345")));
+    }
+
+    void exportInitializeImportGivesTheStudioBack_data() { roundTripGivesIdenticalRows_data(); }
+    void exportInitializeImportGivesTheStudioBack()
+    {
+        QFETCH(FileType, type);
+        addDemoStudio(f->store(), QDate(2024, 11, 18));
+        addDocuments(f->store());
+        QMap<QString, QStringList> before;
+        for (const auto& [name, description] : schema::exchangeTables())
+            before.insert(name,
+                          tableRows(f->store(), *schema::table(name), type == FileType::Excel));
+        QVERIFY(run(*f, Mode::Export, type, folder()));
+
+        f->dialogs.answers << UserDialogs::Answer::Yes << UserDialogs::Answer::No;
+        AccountSetInitialization(f->dm()).run(AccountSetInitialization::Scope::Everything,
+                                              f->dialogs);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM XSD_ZB")).toInt(), 0);
+
+        QVERIFY(run(*f, Mode::ImportReplace, type, folder()));
+        for (const auto& [name, description] : schema::exchangeTables())
+            QCOMPARE(tableRows(f->store(), *schema::table(name), type == FileType::Excel),
+                     before.value(name));
     }
 
     void linesKeepTheirOrder()
