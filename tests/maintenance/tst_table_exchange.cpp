@@ -427,6 +427,23 @@ private slots:
         QCOMPARE(codes(f->store(), QStringLiteral("BM_GHS")), QStringList{QStringLiteral("001")});
     }
 
+    void libreOfficeWorkbookImports()
+    {
+        onlyTables(f->store(), {QStringLiteral("BM_GHS")});
+        QVERIFY(QFile::copy(QFINDTESTDATA("maintenance/data/libreoffice_bm_ghs.xlsx"),
+                            folder() + QStringLiteral("/BM_GHS.xlsx")));
+        QVERIFY(run(*f, Mode::ImportReplace, FileType::Excel, folder()));
+        QCOMPARE(codes(f->store(), QStringLiteral("BM_GHS")),
+                 (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+        const auto first =
+            f->store().firstRow(QStringLiteral("SELECT MC, LJJE, DH FROM BM_GHS WHERE BM = '001'"));
+        QCOMPARE(first->value(0).toString(), QStringLiteral("通用供货商"));
+        QCOMPARE(Decimal::fromVariant(first->value(1)), *Decimal::parse(u"1234.56"));
+        QCOMPARE(first->value(2).toString(), QStringLiteral("0571-8888"));
+        QVERIFY(
+            f->store().scalar(QStringLiteral("SELECT MC FROM BM_GHS WHERE BM = '002'")).isNull());
+    }
+
     void missingFolderFailsTheExport()
     {
         onlyTables(f->store(), {QStringLiteral("BM_GHS")});
