@@ -4,10 +4,10 @@ QINGHE_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-client libsqlite3-dev libpq-dev
   qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev
-  libxlsxwriter-dev libzint-dev libsodium-dev zlib1g-dev
+  libxlsxwriter-dev libminizip-dev libzint-dev libsodium-dev zlib1g-dev
   fonts-wqy-microhei fonts-arphic-ukai cups-client qt6-translations-l10n
 )
-QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libminizip-dev libbenchmark-dev)
+QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libbenchmark-dev)
 
 # Installs the packages of the given arrays that are missing: apt-get update
 # only when something is missing, sudo when not root.

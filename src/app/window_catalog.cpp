@@ -4,9 +4,12 @@
 #include "foundation/ui/progress_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
+#include "maintenance/ui/tcsh.h"
+#include "maintenance/ui/tdrdc.h"
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
 #include "maintenance/ui/tggqx.h"
+#include "maintenance/ui/tztsj.h"
 #include "maintenance/ui/tsjfx.h"
 #include "masterdata/ui/tbm_ghs.h"
 #include "masterdata/ui/tbm_gsxx.h"
@@ -81,6 +84,12 @@ void registerWindows(Tform1& main)
         BackupDialogs dialogs(&main);
         return Backup(dm).confirmClose(dialogs);
     });
+    d.registerWindow(QStringLiteral("initialization"), Placement::TopLevel,
+                     [&dm, &main] { return new Tcsh(dm, &main); });
+    d.registerWindow(QStringLiteral("accountSetUpgrade"), Placement::TopLevel,
+                     [&dm, &main] { return new Tztsj(dm, &main); });
+    d.registerWindow(QStringLiteral("importExport"), Placement::TopLevel,
+                     [&dm, &main] { return new Tdrdc(dm, &main); });
     d.registerWindow(QStringLiteral("permissions"), Placement::Child,
                      [&dm] { return new TGGQX(dm); });
     d.registerWindow(QStringLiteral("systemSettings"), Placement::Child,

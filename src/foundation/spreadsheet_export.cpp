@@ -215,7 +215,9 @@ void TCovExcel::run()
         workbook_new(QFile::encodeName(tempPath).constData()));
     if (!workbook)
         throw SpreadsheetError(QStringLiteral("打开Excel失败！"));
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    const QByteArray sheetName = m_sheetName.toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(
+        workbook.get(), m_sheetName.isEmpty() ? nullptr : sheetName.constData());
     if (!sheet)
         throw SpreadsheetError(QStringLiteral("打开Excel失败！"));
     SheetWriter writer(workbook.get(), sheet);

@@ -39,6 +39,8 @@ public:
     /// Without the heading row the sheet starts with the column titles in
     /// row 1 and the rows from row 2 (the product picker's own export).
     void setHeadingRow(bool on) { m_headingRow = on; }
+    /// The sheet's name; the workbook's default ("Sheet1") when empty.
+    void setSheetName(const QString& name) { m_sheetName = name; }
     /// The rows in the order to write and one column spec per model column;
     /// hidden columns are left out.
     void setRows(const QAbstractItemModel* rows, const QList<GridColumn>& columns);
@@ -56,6 +58,7 @@ private:
     QString m_fontName = QStringLiteral("黑体");
     int m_fontSize = 18;
     bool m_headingRow = true;
+    QString m_sheetName;
     const QAbstractItemModel* m_rows = nullptr;
     QList<GridColumn> m_columns;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/template_catalog.h"
+
 #include <QString>
 
 class Store;
@@ -20,12 +22,3 @@ struct PreparationOptions
 /// customer "999", the general supplier "001" and the pinyin lookup rows.
 /// Runs in one transaction; throws StoreError.
 void prepareStore(Store& store, const PreparationOptions& options);
-
-/// The print template codes with their names and file names.
-struct TemplateRow
-{
-    const char* code;
-    const char* name;
-    const char* file;
-};
-const TemplateRow* templateRows(int* count);

@@ -1,0 +1,186 @@
+#include "maintenance/account_set_upgrade.h"
+
+#include "foundation/busy_cursor.h"
+#include "foundation/data_module.h"
+#include "foundation/schema.h"
+#include "foundation/user_dialogs.h"
+#include "reports/default_templates.h"
+#include "reports/engine/template_file.h"
+#include "reports/template_catalog.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    QString q = text;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+class ScriptBuilder
+{
+public:
+    explicit ScriptBuilder(StoreEngine engine) : m_engine(engine) {}
+
+    void remark(const char* text) { m_lines << QString::fromUtf8(text); }
+    void addColumn(const char* table, const char* column)
+    {
+        const TableDef* t = schema::table(QLatin1String(table));
+        const ColumnDef* c = t->column(QLatin1String(column));
+        m_lines << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                       .arg(t->name, schema::columnSql(*c, m_engine));
+    }
+    // The indexes of the table that name the column.
+    void indexesOf(const char* table, const char* column)
+    {
+        const TableDef* t = schema::table(QLatin1String(table));
+        for (const QStringList& index : t->indexes)
+            if (index.contains(QLatin1String(column)))
+                m_lines << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
+                               .arg(t->name, index.join(u'_'), index.join(QStringLiteral(", ")));
+    }
+    void createTable(const char* table)
+    {
+        // Both engines create a table with its columns at once.
+        m_lines << schema::createStatements(*schema::table(QLatin1String(table)), m_engine);
+    }
+    // A template row, added only when the code is missing.
+    void templateRow(const QString& code, const QString& name, const QString& file)
+    {
+        m_lines << QStringLiteral("INSERT INTO GG_DJ (DM, MC, DZ) SELECT %1, %2, %3 WHERE NOT "
+                                  "EXISTS (SELECT 1 FROM GG_DJ WHERE DM = %1)")
+                       .arg(quoted(code), quoted(name), quoted(file));
+        m_templates.insert(code.toLower());
+    }
+    void templateRow(const char* code)
+    {
+        int count = 0;
+        const TemplateRow* rows = templateRows(&count);
+        for (int i = 0; i < count; ++i)
+            if (QString::fromUtf8(rows[i].code).compare(QLatin1String(code), Qt::CaseInsensitive) ==
+                0) {
+                templateRow(QString::fromUtf8(rows[i].code), QString::fromUtf8(rows[i].name),
+                            QString::fromUtf8(rows[i].file));
+                return;
+            }
+    }
+    void remainingTemplates()
+    {
+        int count = 0;
+        const TemplateRow* rows = templateRows(&count);
+        for (int i = 0; i < count; ++i)
+            if (!m_templates.contains(QString::fromUtf8(rows[i].code).toLower()))
+                templateRow(QString::fromUtf8(rows[i].code), QString::fromUtf8(rows[i].name),
+                            QString::fromUtf8(rows[i].file));
+    }
+    void statement(const QString& sql) { m_lines << sql; }
+    void empty() { m_lines << QString(); }
+    QStringList lines() const { return m_lines; }
+
+private:
+    StoreEngine m_engine;
+    QStringList m_lines;
+    QSet<QString> m_templates;
+};
+
+} // namespace
+
+AccountSetUpgrade::AccountSetUpgrade(TDM_CS& dataModule) : m_dm(dataModule) {}
+
+QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
+{
+    ScriptBuilder s(engine);
+    s.remark("//照相取件加找零");
+    s.addColumn("XSD_ZB", "SK");
+    s.addColumn("XSD_ZB", "ZL");
+    s.remark("//全场打折");
+    s.addColumn("BM_GSXX", "TZK");
+    s.addColumn("XSD_ZB", "WC");
+    s.addColumn("CZD_ZB", "KHBM");
+    s.templateRow("CZD");
+    s.templateRow("XSD_L");
+    s.templateRow("XSD_Y");
+    s.templateRow("XSD_Q");
+    s.statement(QStringLiteral("UPDATE GG_DJ SET MC = '照相单打印格式' WHERE DM = 'XSD'"));
+    s.remark("//充值送积分");
+    s.addColumn("CZD_ZB", "ZSJF");
+    s.remark("//销售单加收款方式");
+    s.addColumn("XSD_ZB", "YYSK_FS");
+    s.addColumn("XSD_ZB", "SS_FS");
+    s.addColumn("XSD_ZB", "QXSK_FS");
+    s.remark("//销售单、销退单加时间");
+    s.addColumn("XSD_ZB", "SJ");
+    s.addColumn("XTD_ZB", "SJ");
+    s.addColumn("BM_KH", "HQ");
+    s.addColumn("BM_YG", "ZW");
+    s.addColumn("BM_KH", "KH");
+    s.indexesOf("BM_KH", "KH");
+    s.addColumn("BM_KH", "QTDH");
+    s.statement(QStringLiteral("UPDATE XSD_ZB SET SS_RQ = RQ WHERE SH = 'T' AND SS_RQ IS NULL"));
+    s.addColumn("BM_SP", "TP");
+    s.addColumn("BM_KH", "JSRBM");
+    s.addColumn("BM_KH", "JSRJF");
+    s.statement(QStringLiteral("UPDATE BM_KH SET JSRJF = 0 WHERE JSRJF IS NULL"));
+    s.createTable("JF_XG");
+    s.createTable("GG_XZ");
+    s.addColumn("BM_SP", "JFGZ");
+    s.addColumn("BM_SPLB", "JFGZ");
+    s.addColumn("XSD_MX", "JFGZ");
+    s.addColumn("XSD_MX", "MXJF");
+    s.addColumn("XTD_MX", "JFGZ");
+    s.addColumn("XTD_MX", "MXJF");
+    s.addColumn("BM_KH", "QF");
+    s.createTable("BM_TXM");
+    s.templateRow("TXM");
+    s.empty();
+    s.remark("//以后版本增加的打印格式");
+    s.remainingTemplates();
+    return s.lines();
+}
+
+QString AccountSetUpgrade::script() const
+{
+    return scriptLines(m_dm.store().engine()).join(u'\n');
+}
+
+QList<ListedStatement> AccountSetUpgrade::entries(const QString& script)
+{
+    QList<ListedStatement> list;
+    QString text = script;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : text.split(u'\n'))
+        list << ListedStatement::of(line);
+    return list;
+}
+
+QList<ListedStatement> AccountSetUpgrade::run(const QString& script, UserDialogs& dialogs)
+{
+    QList<ListedStatement> list = entries(script);
+    QString templateProblem;
+    {
+        BusyCursor busy;
+        runStatements(m_dm.store(), list);
+        // The default designs of the codes whose files the folder lacks.
+        QList<QPair<QString, QString>> codeFiles;
+        int count = 0;
+        const TemplateRow* rows = templateRows(&count);
+        for (int i = 0; i < count; ++i)
+            codeFiles.append({QString::fromUtf8(rows[i].code), QString::fromUtf8(rows[i].file)});
+        try {
+            const QString folder = m_dm.context().folder.printFormatFolder();
+            QDir().mkpath(folder);
+            defaulttemplates::install(folder, codeFiles);
+        } catch (const TemplateError& e) {
+            templateProblem = e.message();
+        }
+    }
+    dialogs.message(QStringLiteral("帐套升级成功！"), QStringLiteral("提示："),
+                    UserDialogs::Icon::Information);
+    if (!templateProblem.isEmpty())
+        dialogs.warn(QStringLiteral("默认打印格式没有写入：") + templateProblem,
+                     QStringLiteral("提示："));
+    return list;
+}

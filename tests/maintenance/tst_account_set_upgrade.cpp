@@ -1,0 +1,236 @@
+// The account-set upgrade on a data file of the oldest tables it implies,
+// on both engines; and its window's hidden script.
+#include "foundation/schema.h"
+#include "maintenance/account_set_upgrade.h"
+#include "maintenance/ui/tztsj.h"
+#include "support/studio_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+// What the upgrade adds: the columns of older files, and three whole tables.
+const QList<QPair<QString, QStringList>>& addedColumns()
+{
+    static const QList<QPair<QString, QStringList>> added{
+        {QStringLiteral("XSD_ZB"),
+         {QStringLiteral("SK"), QStringLiteral("ZL"), QStringLiteral("WC"),
+          QStringLiteral("YYSK_FS"), QStringLiteral("SS_FS"), QStringLiteral("QXSK_FS"),
+          QStringLiteral("SJ")}},
+        {QStringLiteral("BM_GSXX"), {QStringLiteral("TZK")}},
+        {QStringLiteral("CZD_ZB"), {QStringLiteral("KHBM"), QStringLiteral("ZSJF")}},
+        {QStringLiteral("XTD_ZB"), {QStringLiteral("SJ")}},
+        {QStringLiteral("BM_KH"),
+         {QStringLiteral("HQ"), QStringLiteral("KH"), QStringLiteral("QTDH"),
+          QStringLiteral("JSRBM"), QStringLiteral("JSRJF"), QStringLiteral("QF")}},
+        {QStringLiteral("BM_YG"), {QStringLiteral("ZW")}},
+        {QStringLiteral("BM_SP"), {QStringLiteral("TP"), QStringLiteral("JFGZ")}},
+        {QStringLiteral("BM_SPLB"), {QStringLiteral("JFGZ")}},
+        {QStringLiteral("XSD_MX"), {QStringLiteral("JFGZ"), QStringLiteral("MXJF")}},
+        {QStringLiteral("XTD_MX"), {QStringLiteral("JFGZ"), QStringLiteral("MXJF")}},
+    };
+    return added;
+}
+const QStringList addedTables{QStringLiteral("JF_XG"), QStringLiteral("GG_XZ"),
+                              QStringLiteral("BM_TXM")};
+
+QSet<QString> storedColumns(Store& store, const QString& table)
+{
+    const QSqlRecord r =
+        store.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).record();
+    QSet<QString> names;
+    for (int i = 0; i < r.count(); ++i)
+        names.insert(r.fieldName(i).toUpper());
+    return names;
+}
+
+} // namespace
+
+class AccountSetUpgradeTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AccountSetUpgradeTest(testsupport::Engine engine) : m_engine(engine) {}
+
+private:
+    testsupport::Engine m_engine;
+    std::unique_ptr<StudioFixture> f;
+
+    // Replaces the fixture's tables by those of the oldest release.
+    void makeOldestStore()
+    {
+        Store& s = f->store();
+        for (const TableDef& t : schema::tables())
+            s.exec(QStringLiteral("DROP TABLE ") + t.name);
+        for (TableDef t : schema::tables()) {
+            if (addedTables.contains(t.name))
+                continue;
+            for (const auto& [table, columns] : addedColumns())
+                if (table == t.name) {
+                    t.columns.removeIf(
+                        [&](const ColumnDef& c) { return columns.contains(c.name); });
+                    t.indexes.removeIf([&](const QStringList& index) {
+                        for (const QString& c : index)
+                            if (columns.contains(c))
+                                return true;
+                        return false;
+                    });
+                }
+            for (const QString& sql : schema::createStatements(t, s.engine()))
+                s.exec(sql);
+        }
+        s.execute(QStringLiteral("INSERT INTO GG_DJ (DM, MC, DZ) VALUES (?, ?, ?)"),
+                  {QStringLiteral("XSD"), QStringLiteral("销售单"), QStringLiteral("xsd.json")});
+        s.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC) VALUES (?, ?)"),
+                  {QStringLiteral("999"), QStringLiteral("普通客户")});
+        s.execute(QStringLiteral("INSERT INTO XSD_ZB (ID, RQ, SH) VALUES (?, ?, ?)"),
+                  {QStringLiteral("A1"), QDate(2020, 5, 6), QStringLiteral("T")});
+        s.execute(QStringLiteral("INSERT INTO XSD_ZB (ID, RQ, SH) VALUES (?, ?, ?)"),
+                  {QStringLiteral("A2"), QDate(2020, 5, 7), QStringLiteral("F")});
+        s.execute(QStringLiteral("INSERT INTO BM_GSXX (GSMC) VALUES (?)"),
+                  {QStringLiteral("旧店")});
+        QVERIFY(!storedColumns(s, QStringLiteral("BM_KH")).contains(QStringLiteral("QF")));
+    }
+    int templateRows(const QString& code)
+    {
+        return f->store()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM GG_DJ WHERE DM = ?"), {code})
+            .toInt();
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<StudioFixture>(m_engine);
+        QINGHE_REQUIRE_FIXTURE(f);
+        makeOldestStore();
+    }
+    void cleanup() { f.reset(); }
+
+    void upgradesTheOldestStore()
+    {
+        AccountSetUpgrade upgrade(f->dm());
+        const QList<ListedStatement> done = upgrade.run(upgrade.script(), f->dialogs);
+
+        for (const ListedStatement& s : done) {
+            if (s.isRemark() || s.isEmpty())
+                QVERIFY(!s.ticked);
+            else
+                QVERIFY2(s.ticked, qPrintable(s.sql + QStringLiteral(" → ") + s.error));
+        }
+        QVERIFY2(f->dialogs.texts() == QStringList{QStringLiteral("帐套升级成功！")},
+                 qPrintable(f->dialogs.texts().join(u'\n')));
+        QCOMPARE(f->dialogs.last().title, QStringLiteral("提示："));
+
+        // Every table now has every column of the definition.
+        for (const TableDef& t : schema::tables()) {
+            const QSet<QString> have = storedColumns(f->store(), t.name);
+            for (const ColumnDef& c : t.columns)
+                QVERIFY2(have.contains(c.name), qPrintable(t.name + u'.' + c.name));
+        }
+        // The card number is looked up by an index again.
+        {
+            const QString card = QStringLiteral("IX_BM_KH_KH");
+            const QVariant found = f->store().scalar(
+                f->store().engine() == StoreEngine::Postgresql
+                    ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?) "
+                                     "AND schemaname = current_schema()")
+                    : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"),
+                {card});
+            QCOMPARE(found.toInt(), 1);
+        }
+        // The data statements.
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT SS_RQ FROM XSD_ZB WHERE ID = 'A1'")).toDate(),
+            QDate(2020, 5, 6));
+        QVERIFY(
+            f->store().scalar(QStringLiteral("SELECT SS_RQ FROM XSD_ZB WHERE ID = 'A2'")).isNull());
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(QStringLiteral("SELECT JSRJF FROM BM_KH"))),
+                 Decimal());
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT MC FROM GG_DJ WHERE DM = 'XSD'")).toString(),
+            QStringLiteral("照相单打印格式"));
+        for (const QString& code :
+             {QStringLiteral("CZD"), QStringLiteral("XSD_L"), QStringLiteral("XSD_Y"),
+              QStringLiteral("XSD_Q"), QStringLiteral("TXM"), QStringLiteral("bb_czd")})
+            QCOMPARE(templateRows(code), 1);
+        // The default designs came with them.
+        QVERIFY(QFile::exists(
+            QDir(f->folder().printFormatFolder()).filePath(QStringLiteral("TXM.json"))));
+        // The new tables work.
+        f->store().execute(
+            QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, 1)"),
+            {QStringLiteral("000"), QStringLiteral("XSD"), QStringLiteral("20240101")});
+    }
+
+    void secondRunIsSafe()
+    {
+        AccountSetUpgrade upgrade(f->dm());
+        upgrade.run(upgrade.script(), f->dialogs);
+        f->dialogs.clear();
+        const QList<ListedStatement> again = upgrade.run(upgrade.script(), f->dialogs);
+
+        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("帐套升级成功！")});
+        int alters = 0;
+        for (const ListedStatement& s : again) {
+            const bool changesTables = s.sql.startsWith(QLatin1String("ALTER")) ||
+                                       s.sql.startsWith(QLatin1String("CREATE"));
+            if (changesTables) {
+                ++alters;
+                QVERIFY2(!s.ticked, qPrintable(s.sql));
+                QVERIFY(!s.error.isEmpty());
+            } else if (!s.isRemark() && !s.isEmpty()) {
+                QVERIFY2(s.ticked, qPrintable(s.sql + QStringLiteral(" → ") + s.error));
+            }
+        }
+        QVERIFY(alters > 30);
+        for (const QString& code : {QStringLiteral("CZD"), QStringLiteral("TXM")})
+            QCOMPARE(templateRows(code), 1); // not inserted twice
+    }
+
+    void editedLineRuns()
+    {
+        AccountSetUpgrade upgrade(f->dm());
+        QString script = upgrade.script();
+        script.replace(QStringLiteral("//全场打折"),
+                       QStringLiteral("UPDATE BM_GSXX SET GSMC = '新店名'"));
+        script += QStringLiteral("\r\n\r\n// a remark of the studio's own\r\n");
+        const QList<ListedStatement> done = upgrade.run(script, f->dialogs);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT GSMC FROM BM_GSXX")).toString(),
+                 QStringLiteral("新店名"));
+        QVERIFY(!done.last().ticked);
+        QVERIFY(done.last().error.isEmpty());
+    }
+
+    void windowHidesTheScriptUntilCtrlF12()
+    {
+        Tztsj window(f->dm());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* script = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QVERIFY(script);
+        QVERIFY(!script->isVisible());
+        QCOMPARE(window.height(), Tztsj::closedHeight);
+        QTest::keyClick(&window, Qt::Key_F12, Qt::ControlModifier);
+        QVERIFY(script->isVisible());
+        QCOMPARE(window.height(), Tztsj::openHeight);
+        QVERIFY(script->toPlainText().contains(QStringLiteral("ALTER TABLE XSD_ZB ADD COLUMN SK")));
+        window.hide();
+        window.show();
+        QVERIFY(!script->isVisible());
+    }
+};
+
+QINGHE_STORE_TEST(AccountSetUpgradeTest)
+
+#include "tst_account_set_upgrade.moc"
