@@ -30,6 +30,8 @@
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
+#include "reminders/ui/tbbhqtx.h"
+#include "reminders/ui/txftx.h"
 
 namespace {
 
@@ -136,4 +138,14 @@ void registerWindows(Tform1& main)
                      [&main, pickers] { return new Tpdd(main, pickers); });
     d.registerWindow(QStringLiteral("stockList"), Placement::Child,
                      [&main] { return new TKC_KCDTB(main); });
+
+    // --- Reminders ---
+    // The churn reminder is made at start-up with its list and only hidden when closed.
+    main.shared().add(new TXFTX(dm, &main));
+    d.registerAction(QStringLiteral("churnReminder"), [&main] {
+        if (TXFTX* reminder = main.shared().get<TXFTX>())
+            reminder->showReminder();
+    });
+    d.registerWindow(QStringLiteral("weddingReminder"), Placement::Child,
+                     [&dm, &main] { return new TBBHQTX(dm, main); });
 }
