@@ -31,6 +31,7 @@
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
 #include "reminders/ui/tbbhqtx.h"
+#include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
 
 namespace {
@@ -140,7 +141,13 @@ void registerWindows(Tform1& main)
                      [&main] { return new TKC_KCDTB(main); });
 
     // --- Reminders ---
-    // The churn reminder is made at start-up with its list and only hidden when closed.
+    // The birthday and churn reminders are made at start-up with their lists
+    // and only hidden when closed.
+    main.shared().add(new TSRTX(dm, &main));
+    d.registerAction(QStringLiteral("birthdayReminder"), [&main] {
+        if (TSRTX* reminder = main.shared().get<TSRTX>())
+            reminder->showReminder();
+    });
     main.shared().add(new TXFTX(dm, &main));
     d.registerAction(QStringLiteral("churnReminder"), [&main] {
         if (TXFTX* reminder = main.shared().get<TXFTX>())

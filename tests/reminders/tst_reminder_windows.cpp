@@ -1,9 +1,11 @@
 // The reminder windows on the offscreen screen, opened through a real main
 // window after login: their commands, captions, day boxes and closing.
 #include "app/tform1.h"
+#include "foundation/settings.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/shared_windows.h"
 #include "reminders/ui/tbbhqtx.h"
+#include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -47,6 +50,48 @@ private slots:
                            {today.addDays(-400), today.addDays(3), today.addDays(-10)});
     }
     void cleanup() { f.reset(); }
+
+    void theBirthdayReminderOpensAfterLoginAndOnlyHidesWhenClosed()
+    {
+        const QDate today = f->context().clock.today();
+        f->store().execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, SR, HQ) VALUES "
+                                          "('0003', '王五', ?, NULL), ('0004', '赵六', NULL, ?)"),
+                           {today.addYears(-30).addDays(2), today.addYears(-5).addDays(1)});
+        auto main = testsupport::loggedInMainWindow(*f);
+        QVERIFY(main);
+        auto* window = main->shared().get<TSRTX>();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("生日提醒"));
+        QCOMPARE(window->size(), QSize(794, 512));
+        QCOMPARE(window->dayBox()->text(), QStringLiteral("30"));
+        QCOMPARE(child<QLineEdit>(window, "Edit2")->text(), QStringLiteral("1"));
+        for (const char* text : {"查询范围：", "天以内", "客户数量："})
+            QVERIFY2(labels(window).contains(QString::fromUtf8(text)), text);
+        // By wedding: 0001 marries in three days, 0004's anniversary is tomorrow.
+        child<QRadioButton>(window, "RadioButton2")->click();
+        QCOMPARE(child<QLineEdit>(window, "Edit2")->text(), QStringLiteral("2"));
+        QCOMPARE(window->reminder().rows().value(1, QStringLiteral("BM")).toString(),
+                 QStringLiteral("0004"));
+        {
+            ModalAnswerer answers({QMessageBox::Ok});
+            window->dayBox()->setText(QStringLiteral("181"));
+            QTRY_COMPARE(answers.seen.size(), 1);
+        }
+        QCOMPARE(window->dayBox()->text(), QStringLiteral("1"));
+        QCOMPARE(f->context().settings.value(keys::XsdBirthdayDays), QStringLiteral("1"));
+        window->dayBox()->setText(QStringLiteral("3"));
+        child<QRadioButton>(window, "RadioButton1")->click();
+        QCOMPARE(window->reminder().rows().rowCount(), 1);
+        child<QToolButton>(window, "SpeedButton2")->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->reminder().rows().rowCount(), 0);
+        main->findChild<QAction*>(QStringLiteral("birthdayReminder"))->trigger();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->dayBox()->text(), QStringLiteral("3"));
+        child<QToolButton>(window, "SpeedButton1")->click();
+        QCOMPARE(window->reminder().rows().rowCount(), 1);
+    }
 
     void theChurnReminderIsMadeAtStartAndOnlyHiddenWhenClosed()
     {

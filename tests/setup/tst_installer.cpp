@@ -2,6 +2,8 @@
 // both engines, checked through the program's own data module and login.
 #include "foundation/login.h"
 #include "foundation/password_hash.h"
+#include "reminders/birthday_reminder.h"
+#include "reminders/wedding_reminder.h"
 #include "setup/installer.h"
 #include "support/scripted_user_dialogs.h"
 #include "support/studio_fixture.h"
@@ -224,6 +226,26 @@ private slots:
         }
         QVERIFY(birthdays >= 5);
         QVERIFY(weddings >= 3);
+        // The reminders show solar and lunar birthdays and weddings of the
+        // coming two weeks on the day the studio is tried.
+        context.clock.setFixed(today);
+        {
+            ScriptedUserDialogs quiet;
+            BirthdayReminder reminder(dm, quiet);
+            QVERIFY(reminder.query(BirthdayReminder::Mode::Birthday, QStringLiteral("14")));
+            int solar = 0, lunar = 0;
+            for (int r = 0; r < reminder.rows().rowCount(); ++r)
+                ++(reminder.rows().value(r, QStringLiteral("SR")).isValid() ? solar : lunar);
+            QVERIFY2(solar >= 5, qPrintable(QString::number(solar)));
+            QVERIFY2(lunar >= 5, qPrintable(QString::number(lunar)));
+            QVERIFY(reminder.query(BirthdayReminder::Mode::Wedding, QStringLiteral("14")));
+            QVERIFY(reminder.rows().rowCount() >= 5);
+            WeddingReminder weddingsSoon(dm, quiet);
+            QVERIFY(weddingsSoon.query(QStringLiteral("14")));
+            weddingsSoon.rows().fetchAll();
+            QVERIFY(weddingsSoon.rows().rowCount() >= 3);
+            QCOMPARE(quiet.texts(), QStringList());
+        }
         QSqlQuery products = store.exec(QStringLiteral("SELECT TP FROM BM_SP"));
         while (products.next())
             ++(QFileInfo::exists(products.value(0).toString()) ? picturesThere : picturesMissing);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "foundation/ui/widget_user_dialogs.h"
+#include "reminders/birthday_reminder.h"
+
+#include <QDialog>
+
+class DataGrid;
+class QLineEdit;
+class QRadioButton;
+
+/// "生日提醒": made once at start-up with its list, hidden; shown by the menu
+/// and after login, kept above the main window; closing hides it. Every rule
+/// is in BirthdayReminder.
+class TSRTX : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TSRTX(TDM_CS& dataModule, QWidget* parent = nullptr);
+
+    BirthdayReminder& reminder() { return m_reminder; }
+    DataGrid* grid() const { return m_grid; }
+    QLineEdit* dayBox() const { return m_days; }
+
+    /// The menu command: shown centred, raised.
+    void showReminder();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    /// Escape hides the window like closing it.
+    void reject() override;
+
+private:
+    void query();
+    void daysChanged(const QString& text);
+    void closing();
+
+    WidgetUserDialogs m_dialogs;
+    BirthdayReminder m_reminder;
+    QRadioButton* m_byBirthday;
+    DataGrid* m_grid;
+    QLineEdit* m_days;
+    QLineEdit* m_count;
+};
