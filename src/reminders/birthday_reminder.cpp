@@ -1,6 +1,7 @@
 #include "reminders/birthday_reminder.h"
 
 #include "foundation/data_module.h"
+#include "foundation/lunar_calendar.h"
 #include "foundation/settings.h"
 #include "foundation/user_dialogs.h"
 
@@ -84,6 +85,12 @@ QString BirthdayReminder::birthdayCondition(QDate today, int days, QVariantList&
     const QString solar = inRanges("SR", birthdayranges::solar(today, days), values);
     const QString lunar = inRanges("SRBAK", birthdayranges::lunar(today, days), values);
     return QStringLiteral("(%1) OR (%2)").arg(solar, lunar);
+}
+
+QString BirthdayReminder::greetingCondition(QDate day, QVariantList& values)
+{
+    values << birthdayranges::solarMonthDay(day) << LunarMonthDay(day);
+    return QStringLiteral("%1 = ? OR %2 = ?").arg(monthDayOf("SR"), monthDayOf("SRBAK"));
 }
 
 QString BirthdayReminder::weddingCondition(QDate today, int days, QVariantList& values)

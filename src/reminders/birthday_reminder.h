@@ -47,6 +47,9 @@ public:
     /// The SQL condition (with its values) of members whose birthday, solar
     /// `SR` or lunar `SRBAK`, lies in the ranges of the next `days` days.
     static QString birthdayCondition(QDate today, int days, QVariantList& values);
+    /// Members whose solar birthday has the month-day of `day`, or whose lunar
+    /// birthday that of the lunar day of `day`: the greeting's choice.
+    static QString greetingCondition(QDate day, QVariantList& values);
     /// The same for the wedding anniversary `HQ` (solar only).
     static QString weddingCondition(QDate today, int days, QVariantList& values);
 
