@@ -4,6 +4,7 @@
 #include "foundation/lunar_calendar.h"
 #include "foundation/settings.h"
 #include "foundation/user_dialogs.h"
+#include "reminders/greeting_claim.h"
 
 namespace {
 
@@ -121,6 +122,47 @@ bool BirthdayReminder::query(Mode mode, const QString& daysText)
     m_count = QString::number(m_rows.rowCount());
     emit counted();
     return true;
+}
+
+bool BirthdayReminder::greetingDue()
+{
+    const Settings& settings = m_dm.context().settings;
+    const QDate today = m_dm.context().clock.today();
+    const QDate lastSent = QDate::fromString(settings.value(keys::SmsGreetingLastSent).trimmed(),
+                                             QStringLiteral("yyyy-MM-dd"));
+    if (lastSent == today)
+        return false;
+    bool ok = false;
+    const int ahead = settings.value(keys::SmsGreetingDaysAhead).trimmed().toInt(&ok);
+    if (!ok) {
+        m_dialogs.error(
+            QStringLiteral("“%1”不是有效的整数！").arg(settings.value(keys::SmsGreetingDaysAhead)));
+        return false;
+    }
+    QVariantList values;
+    const QString condition = greetingCondition(today.addDays(ahead - 1), values);
+    qlonglong members = 0;
+    try {
+        members =
+            m_dm.store()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE ") + condition, values)
+                .toLongLong();
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+        return false;
+    }
+    if (members == 0 || settings.value(keys::SmsGreetingAutomatic) != QLatin1String("T"))
+        return false;
+    // Several workstations may start at once; the greeting goes out from one.
+    try {
+        if (greetingclaim::claim(m_dm.store(), today))
+            return true;
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+        return false;
+    }
+    settings.setValue(keys::SmsGreetingLastSent, today.toString(QStringLiteral("yyyy-MM-dd")));
+    return false;
 }
 
 void BirthdayReminder::closeList()

@@ -41,6 +41,13 @@ public:
     /// The count box: the rows found.
     QString countText() const { return m_count; }
 
+    /// The greeting check of "自动短信" and of closing: true when the day's
+    /// greeting has not gone out yet today, some member has a birthday on the
+    /// greeting day (T_SRTS − 1 days ahead), automatic sending is on and no
+    /// other workstation of the installation has claimed today's greeting
+    /// (then today is recorded here too). The grid is left alone.
+    bool greetingDue();
+
     /// The window closes: the list goes (a row left edited is written first).
     void closeList();
 

@@ -170,6 +170,69 @@ private slots:
         QCOMPARE(f->context().settings.value(keys::XsdBirthdayDays), after);
     }
 
+    void whenTheGreetingIsDue_data()
+    {
+        QTest::addColumn<QString>("lastSent");
+        QTest::addColumn<QString>("automatic");
+        QTest::addColumn<int>("birthdayOffset");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("due") << "2026-06-14"
+                             << "T" << 6 << true;
+        QTest::newRow("already sent today") << "2026-06-15"
+                                            << "T" << 6 << false;
+        QTest::newRow("not automatic") << "2010-01-01"
+                                       << "F" << 6 << false;
+        QTest::newRow("nobody on the greeting day") << "2010-01-01"
+                                                    << "T" << 5 << false;
+    }
+    void whenTheGreetingIsDue()
+    {
+        QFETCH(QString, lastSent);
+        QFETCH(QString, automatic);
+        QFETCH(int, birthdayOffset);
+        QFETCH(bool, due);
+        const QDate today(2026, 6, 15);
+        f->context().clock.setFixed(today);
+        f->context().settings.setValue(keys::SmsGreetingLastSent, lastSent);
+        f->context().settings.setValue(keys::SmsGreetingAutomatic, automatic);
+        // T_SRTS = 7 by default: the greeting day is six days ahead.
+        addMember("0001", QDate(1990, 6, 15).addDays(birthdayOffset), none());
+        BirthdayReminder r(f->dm(), f->dialogs);
+        QCOMPARE(r.greetingDue(), due);
+        QVERIFY(f->dialogs.entries.isEmpty());
+    }
+
+    void aLunarBirthdayOnTheGreetingDayCounts()
+    {
+        const QDate today(2026, 6, 15);
+        f->context().clock.setFixed(today);
+        f->context().settings.setValue(keys::SmsGreetingAutomatic, QStringLiteral("T"));
+        addMember("0001", none(), lunarBirthday(today.addDays(6)));
+        BirthdayReminder r(f->dm(), f->dialogs);
+        QVERIFY(r.greetingDue());
+    }
+
+    void theGreetingGoesOutOnceWhenTwoWorkstationsCheckTheSameDay()
+    {
+        const QDate today(2026, 6, 15);
+        f->context().clock.setFixed(today);
+        f->context().settings.setValue(keys::SmsGreetingAutomatic, QStringLiteral("T"));
+        addMember("0001", QDate(1990, 6, 21), none());
+        BirthdayReminder first(f->dm(), f->dialogs);
+        QVERIFY(first.greetingDue());
+        // The second workstation has its own settings, where no greeting went out today.
+        f->context().settings.setValue(keys::SmsGreetingLastSent, QStringLiteral("2010-01-01"));
+        BirthdayReminder second(f->dm(), f->dialogs);
+        QVERIFY(!second.greetingDue());
+        QCOMPARE(f->context().settings.value(keys::SmsGreetingLastSent),
+                 QStringLiteral("2026-06-15"));
+        // The next day is free again.
+        f->context().clock.setFixed(today.addDays(1));
+        addMember("0002", QDate(1990, 6, 22), none());
+        QVERIFY(second.greetingDue());
+        QVERIFY(f->dialogs.entries.isEmpty());
+    }
+
     void anEditedRowIsWrittenWhenTheCursorLeavesIt()
     {
         const QDate today(2026, 6, 15);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
@@ -56,6 +57,11 @@ TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     m_count->setReadOnly(true);
     m_count->setMaximumWidth(90);
     rangeBar->addWidget(m_count);
+    rangeBar->addSpacing(24);
+    auto* greeting = new QPushButton(QStringLiteral("自动短信"), this);
+    greeting->setObjectName(QStringLiteral("Button1"));
+    greeting->setAutoDefault(false);
+    rangeBar->addWidget(greeting);
     rangeBar->addStretch();
 
     m_grid = new DataGrid(this);
@@ -75,6 +81,7 @@ TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     connect(m_byBirthday, &QRadioButton::clicked, this, &TSRTX::query);
     connect(byWedding, &QRadioButton::clicked, this, &TSRTX::query);
     connect(m_days, &QLineEdit::textChanged, this, &TSRTX::daysChanged);
+    connect(greeting, &QPushButton::clicked, this, &TSRTX::checkGreeting);
     connect(&m_reminder, &BirthdayReminder::counted, this,
             [this] { m_count->setText(m_reminder.countText()); });
 
@@ -112,9 +119,16 @@ void TSRTX::daysChanged(const QString& text)
         m_days->setFocus();
 }
 
+void TSRTX::checkGreeting()
+{
+    if (m_reminder.greetingDue() && m_startGreeting)
+        m_startGreeting();
+}
+
 void TSRTX::closing()
 {
     m_reminder.closeList();
+    checkGreeting();
 }
 
 void TSRTX::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include "reminders/birthday_reminder.h"
 
 #include <QDialog>
+#include <functional>
 
 class DataGrid;
 class QLineEdit;
@@ -24,6 +25,10 @@ public:
 
     /// The menu command: shown centred, raised.
     void showReminder();
+    /// Hands the day's greeting to the bulk SMS window.
+    void setGreetingStarter(std::function<void()> start) { m_startGreeting = std::move(start); }
+    /// "自动短信", also run whenever the window closes.
+    void checkGreeting();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,4 +46,5 @@ private:
     DataGrid* m_grid;
     QLineEdit* m_days;
     QLineEdit* m_count;
+    std::function<void()> m_startGreeting;
 };
