@@ -1,5 +1,6 @@
 // qinghe-setup's work: the installation folder and its prepared data, on
 // both engines, checked through the program's own data module and login.
+#include "foundation/installation_settings.h"
 #include "foundation/login.h"
 #include "foundation/password_hash.h"
 #include "reminders/birthday_reminder.h"
@@ -171,6 +172,31 @@ private slots:
                  QString()); // the initial password belongs to the first workstation
         login.password = QStringLiteral("first-pass");
         QCOMPARE(login.attempt(), Login::Outcome::Accepted);
+    }
+
+    void theSmsPasswordIsKeptOnlyProtected()
+    {
+        InstallOptions o = options(false);
+        o.smsPassword = QStringLiteral("gw-secret-1");
+        installStudio(o, *m_secrets);
+        const ProgramFolder folder(o.folder);
+        auto stored = [&] {
+            return InstallationSettings(folder.installationIni())
+                .value(install::SmsDefaultPassword);
+        };
+        QVERIFY(SecretStore::isProtected(stored()));
+        QCOMPARE(m_secrets->unprotect(stored()),
+                 std::optional<QString>(QStringLiteral("gw-secret-1")));
+        setSmsPassword(o.folder, QStringLiteral("gw-secret-2"), *m_secrets);
+        QCOMPARE(m_secrets->unprotect(stored()),
+                 std::optional<QString>(QStringLiteral("gw-secret-2")));
+        QFile ini(folder.installationIni());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY(!text.contains("gw-secret"));
+        QVERIFY_THROWS_EXCEPTION(InstallError,
+                                 setSmsPassword(m_dir->filePath(QStringLiteral("nowhere")),
+                                                QStringLiteral("x"), *m_secrets));
     }
 
     void theDemoStudio()
