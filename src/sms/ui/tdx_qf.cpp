@@ -181,7 +181,8 @@ QWidget* TDX_QF::messagePanel()
     terms->setObjectName(QStringLiteral("Label_xz"));
     terms->setWordWrap(true);
     terms->setFrameShape(QFrame::StyledPanel);
-    terms->setMaximumWidth(230);
+    terms->setMinimumWidth(190);
+    terms->setMaximumWidth(260);
     terms->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     row->addWidget(terms, 1);
 
@@ -248,7 +249,10 @@ QWidget* TDX_QF::filterBar()
         QStringLiteral("友情提示：请在发送前先给自己手机发一条，这样就可以知道短信接收情况！"),
         bar);
     hint->setStyleSheet(QStringLiteral("color: #b03a2e;"));
-    row->addWidget(hint);
+    hint->setMinimumWidth(0);
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The hint takes the room left and gives it up first on a narrow screen.
+    row->addWidget(hint, 1);
     QPushButton* addPhones =
         button(bar, "Button_tjdh", QStringLiteral("添加电话到[接收短信号码列表]中"));
     row->addWidget(addPhones);
@@ -258,7 +262,6 @@ QWidget* TDX_QF::filterBar()
     m_birthdayDays = box(bar, "Edit5", m_sms.birthdayFilterDaysBox(), 40);
     row->addWidget(m_birthdayDays);
     row->addWidget(new QLabel(QStringLiteral("天内过生日的客户"), bar));
-    row->addStretch();
 
     connect(m_filter, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_sms.setFilterText(text); });
