@@ -128,11 +128,11 @@ void BulkSms::saveAccount(const QString& user, const QString& password, const QS
 void BulkSms::changePassword()
 {
     const auto oldPassword =
-        m_dialogs.askText(QStringLiteral("输入窗口"), QStringLiteral("请输入旧密码："));
+        m_dialogs.askSecret(QStringLiteral("输入窗口"), QStringLiteral("请输入旧密码："));
     if (!oldPassword)
         return;
     const auto newPassword =
-        m_dialogs.askText(QStringLiteral("输入窗口"), QStringLiteral("请输入新密码："));
+        m_dialogs.askSecret(QStringLiteral("输入窗口"), QStringLiteral("请输入新密码："));
     if (!newPassword)
         return;
     if (newPassword->isEmpty()) {

@@ -104,6 +104,7 @@ private:
     const QDate today{2026, 6, 15};
     QByteArray keywordReply = "";
     QByteArray sendReply = "State:1,Id:77";
+    QByteArray passwordReply = "1";
 
     void addMember(const QString& code, const QString& phone, const QVariant& solar = QVariant())
     {
@@ -128,6 +129,7 @@ private slots:
         f->context().clock.setFixed(today);
         keywordReply = "";
         sendReply = "State:1,Id:77";
+        passwordReply = "1";
         server = std::make_unique<RecordingHttpServer>();
         QVERIFY(server->listen());
         server->answer = [this](const RecordedRequest& r) {
@@ -138,7 +140,7 @@ private slots:
                 return ServerAnswer::reply(sendReply);
             if (method == QLatin1String("GetBalanceStr"))
                 return ServerAnswer::reply(",Balance:80,Sended:20,Totaled:100");
-            return ServerAnswer::reply("1");
+            return ServerAnswer::reply(passwordReply);
         };
         InstallationSettings& inst = f->context().installation;
         inst.setValue(install::SmsGatewayAddress, server->baseAddress());
@@ -185,6 +187,50 @@ private slots:
         QCOMPARE(lastForm().value(QStringLiteral("Name")), QStringLiteral("other"));
         QCOMPARE(lastForm().value(QStringLiteral("Psw")), QStringLiteral("newpass"));
         QCOMPARE(reopened.companyBox(), QStringLiteral("青禾"));
+    }
+
+    void changingThePassword_data()
+    {
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("changed") << "n3w" << QByteArray("1") << 1
+                                 << QStringLiteral("修改成功\n请退出短信群发界面重新进入！")
+                                 << "n3w";
+        QTest::newRow("refused") << "n3w" << QByteArray("0") << 1
+                                 << QStringLiteral("修改失败，请检查旧密码是否输入正确！")
+                                 << "s3cret";
+        QTest::newRow("empty new password")
+            << "" << QByteArray("1") << 0 << QStringLiteral("新密码不能为空！") << "s3cret";
+    }
+    void changingThePassword()
+    {
+        QFETCH(QString, newPassword);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, requests);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        passwordReply = reply;
+        BulkSms sms(f->dm(), f->dialogs);
+        f->dialogs.textAnswers = {QStringLiteral("s3cret"), newPassword};
+        sms.changePassword();
+        QCOMPARE(server->requests.size(), requests);
+        if (requests) {
+            QCOMPARE(formOf(server->requests.first().body).value(QStringLiteral("OldPsw")),
+                     QStringLiteral("s3cret"));
+            QCOMPARE(formOf(server->requests.first().body).value(QStringLiteral("NewPsw")),
+                     newPassword);
+        }
+        QCOMPARE(f->dialogs.texts(), QStringList{message});
+        // The new password is never shown back.
+        QVERIFY(newPassword.isEmpty() || !f->dialogs.texts().first().contains(newPassword));
+        const QString kept = f->context().settings.value(keys::SmsPassword);
+        QVERIFY(SecretStore::isProtected(kept));
+        QCOMPARE(f->context().secrets.unprotect(kept), std::optional<QString>(stored));
+        // The account in use stays until the window is made again.
+        QCOMPARE(sms.account().password, QStringLiteral("s3cret"));
     }
 
     void theSendChecksTheWordsFirstThenSendsEveryNumberInOneRequest()

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -146,6 +147,34 @@ private slots:
         QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("发送成功！")});
         QCOMPARE(sends(), QStringList{QStringLiteral("13800000002,13800000001,13999999999")});
         QCOMPARE(methodOf(server->requests.first()), QStringLiteral("CheckKeywordsStr"));
+    }
+
+    void thePasswordsAskedAreNotShownAsTyped()
+    {
+        f->context().settings.setValue(keys::DlBirthdayReminder, QStringLiteral("F"));
+        auto main = testsupport::loggedInMainWindow(*f);
+        QVERIFY(main);
+        main->runCommand(QStringLiteral("bulkSms"));
+        auto* window =
+            qobject_cast<TDX_QF*>(main->dispatcher().openWindow(QStringLiteral("bulkSms")));
+        QVERIFY(window);
+        QList<QLineEdit::EchoMode> modes;
+        QStringList labels;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            modes << dialog->textEchoMode();
+            labels << dialog->labelText();
+            dialog->reject();
+        });
+        poll.start(20);
+        child<QToolButton>(window, "SpeedButton_xgmm")->click();
+        QTRY_COMPARE(modes.size(), 1);
+        QCOMPARE(modes.first(), QLineEdit::Password);
+        QCOMPARE(labels.first(), QStringLiteral("请输入旧密码："));
+        QVERIFY(server->requests.isEmpty());
     }
 
     void closingTheBirthdayReminderSendsTheDaysGreetingOnce()
