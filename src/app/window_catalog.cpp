@@ -33,6 +33,10 @@
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
+#include "reminders/ui/tbbhqtx.h"
+#include "reminders/ui/tsrtx.h"
+#include "reminders/ui/txftx.h"
+#include "sms/ui/tdx_qf.h"
 
 namespace {
 
@@ -145,4 +149,29 @@ void registerWindows(Tform1& main)
                      [&main, pickers] { return new Tpdd(main, pickers); });
     d.registerWindow(QStringLiteral("stockList"), Placement::Child,
                      [&main] { return new TKC_KCDTB(main); });
+
+    // --- Reminders ---
+    // The birthday and churn reminders are made at start-up with their lists
+    // and only hidden when closed.
+    TSRTX* birthdays = main.shared().add(new TSRTX(dm, &main));
+    // The day's greeting goes out through the bulk SMS window's "查询并发送".
+    birthdays->setGreetingStarter([&main] {
+        main.runCommand(QStringLiteral("bulkSms"));
+        if (auto* sms =
+                qobject_cast<TDX_QF*>(main.dispatcher().openWindow(QStringLiteral("bulkSms"))))
+            sms->queryAndSend();
+    });
+    d.registerAction(QStringLiteral("birthdayReminder"), [&main] {
+        if (TSRTX* reminder = main.shared().get<TSRTX>())
+            reminder->showReminder();
+    });
+    main.shared().add(new TXFTX(dm, &main));
+    d.registerAction(QStringLiteral("churnReminder"), [&main] {
+        if (TXFTX* reminder = main.shared().get<TXFTX>())
+            reminder->showReminder();
+    });
+    d.registerWindow(QStringLiteral("bulkSms"), Placement::Child,
+                     [&dm, &main] { return new TDX_QF(dm, main); });
+    d.registerWindow(QStringLiteral("weddingReminder"), Placement::Child,
+                     [&dm, &main] { return new TBBHQTX(dm, main); });
 }

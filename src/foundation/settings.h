@@ -51,6 +51,15 @@ inline constexpr SettingKey XsdShootingDays{"XSD", "PSTX", "30"};
 inline constexpr SettingKey XsdPickupDays{"XSD", "QXTX", "30"};
 inline constexpr SettingKey XsdBirthdayDays{"XSD", "srtxS", "30"};
 inline constexpr SettingKey ExchangeFolder{"dc", "tlj", ""};
+// The bulk SMS window; the account keys take the installation's default account when empty.
+inline constexpr SettingKey SmsUser{"dxqf", "UserNameEdt", ""};
+inline constexpr SettingKey SmsPassword{"dxqf", "PwdMsk", ""};
+inline constexpr SettingKey SmsCompany{"dxqf", "GSMM", "青禾软件"};
+inline constexpr SettingKey SmsBirthdayFilterDays{"dxqf", "ts", "1"};
+inline constexpr SettingKey SmsGreetingDaysAhead{"dxqf", "T_SRTS", "7"};
+inline constexpr SettingKey SmsGreetingText{"dxqf", "T_SRLR", "生日快乐"};
+inline constexpr SettingKey SmsGreetingAutomatic{"dxqf", "T_ZD", "F"};
+inline constexpr SettingKey SmsGreetingLastSent{"dxqf", "T_SRTSRQ", "2010-01-01"};
 } // namespace keys
 
 /// Default.ini of this workstation, read through a fresh file object on

@@ -32,6 +32,12 @@ public:
     virtual Answer askQuestion(const Question& question) = 0;
     virtual std::optional<QString> askText(const QString& title, const QString& label,
                                            const QString& initial = {}) = 0;
+    /// Asks for a password: what is typed is not shown. Lands in askText
+    /// where the dialogs have no hidden entry (scripted ones).
+    virtual std::optional<QString> askSecret(const QString& title, const QString& label)
+    {
+        return askText(title, label, QString());
+    }
     /// Empty text when the user cancels.
     virtual QString chooseOpenFile(const QString& title, const QString& folder,
                                    const QString& filter) = 0;

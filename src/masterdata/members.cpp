@@ -5,6 +5,7 @@
 #include "foundation/progress.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/list_saving.h"
+#include "masterdata/member_code_check.h"
 #include "masterdata/member_codes.h"
 
 #include <QRegularExpression>
@@ -18,7 +19,14 @@ const QStringList PriceTiers{QStringLiteral("原价"),   QStringLiteral("售价�
                              QStringLiteral("售价二"), QStringLiteral("售价三"),
                              QStringLiteral("售价四"), QStringLiteral("售价五")};
 
-QStringList levelNames(Store& store)
+} // namespace
+
+QStringList Members::priceTiers()
+{
+    return PriceTiers;
+}
+
+QStringList Members::levelNames(Store& store)
 {
     QStringList names;
     try {
@@ -31,36 +39,6 @@ QStringList levelNames(Store& store)
     }
     return names;
 }
-
-// Keeps the messages of a check made while the grid commits an editor: a
-// message box shown there would take the editor's focus and end the edit
-// a second time. They are shown from the event loop instead.
-class HeldMessages : public UserDialogs
-{
-public:
-    struct Held
-    {
-        QString text, title;
-        Icon icon;
-    };
-    QList<Held> held;
-
-    void message(const QString& text, const QString& title, Icon icon) override
-    {
-        held.append({text, title, icon});
-    }
-    void error(const QString& text) override { held.append({text, QString(), Icon::Critical}); }
-    Answer askQuestion(const Question&) override { return Answer::No; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-} // namespace
 
 Members::Members(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
     : QObject(parent), m_dm(dataModule), m_dialogs(dialogs),
@@ -206,33 +184,7 @@ bool Members::checkEdit(int, int column, const QVariant& value)
 {
     if (column != m_rows.fieldIndex(QStringLiteral("BM")))
         return true;
-    const QString code = value.toString().trimmed();
-    HeldMessages held;
-    bool taken = true;
-    if (code.isEmpty()) {
-        held.warn(QStringLiteral("编码不能为空！"), QStringLiteral("提示"));
-        taken = false;
-    } else {
-        try {
-            taken = !m_dm.CodeExists(Table, code, held);
-        } catch (const StoreError& e) {
-            held.error(e.message());
-            taken = false;
-        }
-    }
-    if (!held.held.isEmpty())
-        QMetaObject::invokeMethod(
-            this,
-            [this, messages = held.held] {
-                for (const auto& m : messages) {
-                    if (m.icon == UserDialogs::Icon::Critical && m.title.isEmpty())
-                        m_dialogs.error(m.text);
-                    else
-                        m_dialogs.message(m.text, m.title, m.icon);
-                }
-            },
-            Qt::QueuedConnection);
-    return taken;
+    return membercodes::acceptTypedCode(m_dm, m_dialogs, this, value.toString());
 }
 
 void Members::codeChanged(int row)

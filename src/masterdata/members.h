@@ -8,6 +8,7 @@
 #include <optional>
 
 class Progress;
+class Store;
 class TDM_CS;
 class UserDialogs;
 
@@ -33,6 +34,11 @@ public:
     static QList<GridColumn> columns(const QStringList& levelNames);
     /// The columns the filter text is looked for in.
     static QStringList filterFields();
+    /// The choices of "适用价格", "原价" to "售价五".
+    static QStringList priceTiers();
+    /// The names of the member levels in code order, the choices of "会员级别";
+    /// none when the store cannot be read.
+    static QStringList levelNames(Store& store);
 
     /// Reads every member but the walk-in customer and fills the count box.
     /// Store errors go to the standard error box.

@@ -1,6 +1,7 @@
 #include "setup/demo_studio.h"
 
 #include "foundation/decimal.h"
+#include "foundation/lunar_calendar.h"
 #include "foundation/password_hash.h"
 #include "foundation/pinyin.h"
 #include "foundation/store.h"
@@ -137,6 +138,20 @@ QDate birthdayIn(QDate around, int offset, int age)
     if (!birth.isValid()) // 29 February
         birth = QDate(day.year() - age, day.month(), 28);
     return birth;
+}
+
+// A stored lunar birthday (the lunar month and day as a date's month and
+// day) that falls `offset` days after `around`; a lunar day with no solar
+// counterpart (month 2, day 30) moves on to the next day.
+QDate lunarBirthdayIn(QDate around, int offset, int age)
+{
+    for (int step = 0; step < 3; ++step) {
+        const LunarDate lunar = LunarDate::unpack(SolarToLunar(around.addDays(offset + step)));
+        const QDate stored(around.year() - age, lunar.month, lunar.day);
+        if (stored.isValid())
+            return stored;
+    }
+    return QDate();
 }
 
 } // namespace
@@ -289,16 +304,19 @@ void addDemoStudio(Store& store, QDate today, const QString& picturesFolder,
 
         QVariant solar, lunar, wedding;
         const int kind = random.bounded(100);
-        if (i % 15 == 0) // a birthday in the coming weeks
-            solar = birthdayIn(today, random.bounded(30), age);
+        if (i % 15 == 0) // a birthday in the coming two weeks
+            solar = birthdayIn(today, random.bounded(14), age);
+        else if (const QDate day = lunarBirthdayIn(today, random.bounded(14), age);
+                 i % 15 == 7 && day.isValid()) // a lunar birthday in the coming two weeks
+            lunar = day;
         else if (kind < 55)
             solar = birthdayIn(today, random.bounded(365), age);
         else if (kind < 90) // lunar month and day, stored as a date of those numbers
             lunar = QDate(today.year() - age, 1 + random.bounded(12), 1 + random.bounded(29));
-        if (i % 20 == 0) // married some years ago, anniversary coming up
-            wedding = birthdayIn(today, random.bounded(28), 1 + random.bounded(10));
-        else if (i % 37 == 0) // getting married soon
-            wedding = today.addDays(3 + random.bounded(40));
+        if (i % 20 == 0) // married some years ago, anniversary in the coming two weeks
+            wedding = birthdayIn(today, random.bounded(14), 1 + random.bounded(10));
+        else if (i % 37 == 0) // getting married in the coming two weeks
+            wedding = today.addDays(random.bounded(14));
         else if (random.bounded(100) < 20)
             wedding = today.addDays(-random.bounded(3650));
 

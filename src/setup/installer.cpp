@@ -196,6 +196,8 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
     if (postgres && options.databasePassword)
         installation.setValue(install::DatabasePassword,
                               secrets.protect(*options.databasePassword));
+    if (options.smsPassword)
+        installation.setValue(install::SmsDefaultPassword, secrets.protect(*options.smsPassword));
 
     if (postgres) {
         const Settings settings(folder.defaultIni());
@@ -214,4 +216,13 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
         writeBackgroundPicture(background, studio);
     made.keep();
     return result;
+}
+
+void setSmsPassword(const QString& folder, const QString& password, SecretStore& secrets)
+{
+    const ProgramFolder program(folder);
+    if (!QFileInfo::exists(program.installationIni()))
+        throw InstallError(QStringLiteral("文件夹中没有安装本系统：%1").arg(folder));
+    const InstallationSettings installation(program.installationIni());
+    installation.setValue(install::SmsDefaultPassword, secrets.protect(password));
 }

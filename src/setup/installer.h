@@ -15,6 +15,8 @@ struct InstallOptions
     QString databaseUrl;
     /// The PostgreSQL password, kept protected in Installation.ini.
     std::optional<QString> databasePassword;
+    /// The SMS gateway's default account password, kept protected in Installation.ini.
+    std::optional<QString> smsPassword;
     /// The administrator's initial password; a random one when empty.
     QString adminPassword;
     bool demo = false;
@@ -49,6 +51,12 @@ private:
 /// prepares the PostgreSQL database named by the URL. Refuses to replace
 /// an existing data file or a prepared database. Throws InstallError.
 InstallResult installStudio(const InstallOptions& options, SecretStore& secrets);
+
+/// Keeps the SMS gateway's default password, protected with the key of the
+/// user running the tool, in the Installation.ini of an installed folder, so
+/// that nobody types a secret into a file. Throws InstallError when the
+/// folder holds no installation.
+void setSmsPassword(const QString& folder, const QString& password, SecretStore& secrets);
 
 /// Writes the default template of every GG_DJ row, and the cash daily
 /// report's, into PrintFormat/, keeping files already there. Returns the

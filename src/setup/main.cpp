@@ -1,11 +1,13 @@
 // qinghe-setup: lays out an installation folder and prepares its data.
 #include "foundation/fonts.h"
+#include "foundation/program_folder.h"
 #include "foundation/secrets.h"
 #include "reports/engine/sample_data.h"
 #include "reports/engine/template_file.h"
 #include "setup/installer.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -36,6 +38,12 @@ int main(int argc, char** argv)
         QStringLiteral(
             "Read the PostgreSQL password from the first line of standard input and keep "
             "it, protected, in Installation.ini."));
+    const QCommandLineOption smsPasswordOption(
+        QStringLiteral("sms-password-stdin"),
+        QStringLiteral("Read the SMS gateway's default password from standard input (the line "
+                       "after the database password when both are read) and keep it, "
+                       "protected, in Installation.ini. On a folder already installed only "
+                       "the password is written."));
     const QCommandLineOption joinOption(
         QStringLiteral("join"),
         QStringLiteral("With --database: set up another workstation on an already prepared "
@@ -57,8 +65,8 @@ int main(int argc, char** argv)
     const QCommandLineOption rowsOption(
         QStringLiteral("rows"), QStringLiteral("Rows of made-up data for --render (default 12)."),
         QStringLiteral("N"), QStringLiteral("12"));
-    parser.addOptions({installOption, databaseOption, passwordStdinOption, joinOption, demoOption,
-                       adminOption, renderOption, outOption, rowsOption});
+    parser.addOptions({installOption, databaseOption, passwordStdinOption, smsPasswordOption,
+                       joinOption, demoOption, adminOption, renderOption, outOption, rowsOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -100,12 +108,26 @@ int main(int argc, char** argv)
     options.demo = parser.isSet(demoOption);
     options.joinExisting = parser.isSet(joinOption);
     options.adminPassword = parser.value(adminOption);
-    if (parser.isSet(passwordStdinOption)) {
-        QTextStream in(stdin);
+    QTextStream in(stdin);
+    if (parser.isSet(passwordStdinOption))
         options.databasePassword = in.readLine();
-    }
+    if (parser.isSet(smsPasswordOption))
+        options.smsPassword = in.readLine();
 
     SecretStore secrets(SecretStore::defaultKeyFilePath());
+    // An installed folder only takes the SMS password.
+    if (options.smsPassword && !parser.isSet(databaseOption) && !options.demo &&
+        QFileInfo::exists(ProgramFolder(options.folder).installationIni())) {
+        try {
+            setSmsPassword(options.folder, *options.smsPassword, secrets);
+            out << "短信密码已保存（加密）：" << ProgramFolder(options.folder).installationIni()
+                << "\n";
+            return 0;
+        } catch (const InstallError& e) {
+            err << "qinghe-setup: " << e.message() << "\n";
+            return 1;
+        }
+    }
     try {
         const InstallResult result = installStudio(options, secrets);
         out << "安装完成：" << options.folder << "\n";

@@ -1,7 +1,10 @@
 // qinghe-setup's work: the installation folder and its prepared data, on
 // both engines, checked through the program's own data module and login.
+#include "foundation/installation_settings.h"
 #include "foundation/login.h"
 #include "foundation/password_hash.h"
+#include "reminders/birthday_reminder.h"
+#include "reminders/wedding_reminder.h"
 #include "setup/installer.h"
 #include "support/scripted_user_dialogs.h"
 #include "support/studio_fixture.h"
@@ -184,6 +187,31 @@ private slots:
         QCOMPARE(login.attempt(), Login::Outcome::Accepted);
     }
 
+    void theSmsPasswordIsKeptOnlyProtected()
+    {
+        InstallOptions o = options(false);
+        o.smsPassword = QStringLiteral("gw-secret-1");
+        installStudio(o, *m_secrets);
+        const ProgramFolder folder(o.folder);
+        auto stored = [&] {
+            return InstallationSettings(folder.installationIni())
+                .value(install::SmsDefaultPassword);
+        };
+        QVERIFY(SecretStore::isProtected(stored()));
+        QCOMPARE(m_secrets->unprotect(stored()),
+                 std::optional<QString>(QStringLiteral("gw-secret-1")));
+        setSmsPassword(o.folder, QStringLiteral("gw-secret-2"), *m_secrets);
+        QCOMPARE(m_secrets->unprotect(stored()),
+                 std::optional<QString>(QStringLiteral("gw-secret-2")));
+        QFile ini(folder.installationIni());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY(!text.contains("gw-secret"));
+        QVERIFY_THROWS_EXCEPTION(InstallError,
+                                 setSmsPassword(m_dir->filePath(QStringLiteral("nowhere")),
+                                                QStringLiteral("x"), *m_secrets));
+    }
+
     void theDemoStudio()
     {
         const InstallOptions o = options(true);
@@ -237,6 +265,26 @@ private slots:
         }
         QVERIFY(birthdays >= 5);
         QVERIFY(weddings >= 3);
+        // The reminders show solar and lunar birthdays and weddings of the
+        // coming two weeks on the day the studio is tried.
+        context.clock.setFixed(today);
+        {
+            ScriptedUserDialogs quiet;
+            BirthdayReminder reminder(dm, quiet);
+            QVERIFY(reminder.query(BirthdayReminder::Mode::Birthday, QStringLiteral("14")));
+            int solar = 0, lunar = 0;
+            for (int r = 0; r < reminder.rows().rowCount(); ++r)
+                ++(reminder.rows().value(r, QStringLiteral("SR")).isValid() ? solar : lunar);
+            QVERIFY2(solar >= 5, qPrintable(QString::number(solar)));
+            QVERIFY2(lunar >= 5, qPrintable(QString::number(lunar)));
+            QVERIFY(reminder.query(BirthdayReminder::Mode::Wedding, QStringLiteral("14")));
+            QVERIFY(reminder.rows().rowCount() >= 5);
+            WeddingReminder weddingsSoon(dm, quiet);
+            QVERIFY(weddingsSoon.query(QStringLiteral("14")));
+            weddingsSoon.rows().fetchAll();
+            QVERIFY(weddingsSoon.rows().rowCount() >= 3);
+            QCOMPARE(quiet.texts(), QStringList());
+        }
         QSqlQuery products = store.exec(QStringLiteral("SELECT TP FROM BM_SP"));
         while (products.next())
             ++(QFileInfo::exists(products.value(0).toString()) ? picturesThere : picturesMissing);

@@ -102,6 +102,16 @@ std::optional<QString> WidgetUserDialogs::askText(const QString& title, const QS
     return text;
 }
 
+std::optional<QString> WidgetUserDialogs::askSecret(const QString& title, const QString& label)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(m_owner, title, label, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 QString WidgetUserDialogs::chooseOpenFile(const QString& title, const QString& folder,
                                           const QString& filter)
 {

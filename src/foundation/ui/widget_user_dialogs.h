@@ -16,6 +16,7 @@ public:
     Answer askQuestion(const Question& question) override;
     std::optional<QString> askText(const QString& title, const QString& label,
                                    const QString& initial) override;
+    std::optional<QString> askSecret(const QString& title, const QString& label) override;
     QString chooseOpenFile(const QString& title, const QString& folder,
                            const QString& filter) override;
     QString chooseSaveFile(const QString& title, const QString& suggestedPath,

@@ -1,4 +1,4 @@
-#include "reminders/lunar_calendar.h"
+#include "foundation/lunar_calendar.h"
 
 // Two words differ from the calendar as published: 2022 (written 0AD5 before)
 // has a 30-day sixth and a 29-day seventh month, hence 0AB5; 2032 (written

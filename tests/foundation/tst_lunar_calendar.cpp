@@ -1,4 +1,4 @@
-#include "reminders/lunar_calendar.h"
+#include "foundation/lunar_calendar.h"
 #include "support/test_registry.h"
 
 #include <QRegularExpression>

@@ -1,0 +1,144 @@
+#include "reminders/ui/tsrtx.h"
+
+#include "foundation/ui/data_grid.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
+    : QDialog(parent), m_dialogs(this), m_reminder(dataModule, m_dialogs)
+{
+    setObjectName(QStringLiteral("TSRTX"));
+    setWindowTitle(BirthdayReminder::Title);
+    setModal(false);
+
+    auto tool = [this](const char* name, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumSize(80, 28);
+        return b;
+    };
+    QToolButton* query = tool("SpeedButton1", QStringLiteral("查询[&H]"));
+    QToolButton* exit = tool("SpeedButton2", QStringLiteral("退出[&E]"));
+    m_byBirthday = new QRadioButton(QStringLiteral("按生日查询"), this);
+    m_byBirthday->setObjectName(QStringLiteral("RadioButton1"));
+    m_byBirthday->setChecked(true);
+    auto* byWedding = new QRadioButton(QStringLiteral("按婚期查询"), this);
+    byWedding->setObjectName(QStringLiteral("RadioButton2"));
+    auto* toolbar = new QHBoxLayout;
+    toolbar->addWidget(query);
+    toolbar->addWidget(exit);
+    toolbar->addSpacing(16);
+    toolbar->addWidget(m_byBirthday);
+    toolbar->addWidget(byWedding);
+    toolbar->addStretch();
+
+    auto* rangeBar = new QHBoxLayout;
+    rangeBar->addWidget(new QLabel(QStringLiteral("查询范围："), this));
+    m_days = new QLineEdit(m_reminder.storedDays(), this);
+    m_days->setObjectName(QStringLiteral("Edit1"));
+    m_days->setMaximumWidth(60);
+    rangeBar->addWidget(m_days);
+    rangeBar->addWidget(new QLabel(QStringLiteral("天以内"), this));
+    rangeBar->addSpacing(24);
+    rangeBar->addWidget(new QLabel(QStringLiteral("客户数量："), this));
+    m_count = new QLineEdit(this);
+    m_count->setObjectName(QStringLiteral("Edit2"));
+    m_count->setReadOnly(true);
+    m_count->setMaximumWidth(90);
+    rangeBar->addWidget(m_count);
+    rangeBar->addSpacing(24);
+    auto* greeting = new QPushButton(QStringLiteral("自动短信"), this);
+    greeting->setObjectName(QStringLiteral("Button1"));
+    greeting->setAutoDefault(false);
+    rangeBar->addWidget(greeting);
+    rangeBar->addStretch();
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->bind(&m_reminder.shown());
+    m_grid->routeMessagesTo(m_dialogs);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(toolbar);
+    layout->addLayout(rangeBar);
+    layout->addWidget(m_grid, 1);
+    resize(794, 512);
+
+    connect(query, &QToolButton::clicked, this, &TSRTX::query);
+    connect(exit, &QToolButton::clicked, this, &QDialog::close);
+    connect(m_byBirthday, &QRadioButton::clicked, this, &TSRTX::query);
+    connect(byWedding, &QRadioButton::clicked, this, &TSRTX::query);
+    connect(m_days, &QLineEdit::textChanged, this, &TSRTX::daysChanged);
+    connect(greeting, &QPushButton::clicked, this, &TSRTX::checkGreeting);
+    connect(&m_reminder, &BirthdayReminder::counted, this,
+            [this] { m_count->setText(m_reminder.countText()); });
+
+    this->query();
+}
+
+void TSRTX::query()
+{
+    m_reminder.query(m_byBirthday->isChecked() ? BirthdayReminder::Mode::Birthday
+                                               : BirthdayReminder::Mode::Wedding,
+                     m_days->text());
+}
+
+void TSRTX::showReminder()
+{
+    if (!isVisible()) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSRTX::daysChanged(const QString& text)
+{
+    const dayrange::Check check = m_reminder.daysChanged(text);
+    if (check.text != text)
+        m_days->setText(check.text);
+    if (check.refocus)
+        m_days->setFocus();
+}
+
+void TSRTX::checkGreeting()
+{
+    if (m_reminder.greetingDue() && m_startGreeting)
+        m_startGreeting();
+}
+
+void TSRTX::closing()
+{
+    m_reminder.closeList();
+    checkGreeting();
+}
+
+void TSRTX::closeEvent(QCloseEvent* event)
+{
+    closing();
+    event->accept();
+}
+
+void TSRTX::reject()
+{
+    closing();
+    QDialog::reject();
+}
