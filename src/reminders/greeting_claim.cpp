@@ -14,6 +14,12 @@ bool claim(Store& store, QDate day)
 {
     const QString text = day.toString(QStringLiteral("yyyyMMdd"));
     Transaction transaction(store);
+    // The claims of all workstations take turns: SQLite's transaction holds
+    // the file's write lock already; on PostgreSQL the company row is the
+    // one lock they share, so that two first-ever claims cannot both insert
+    // the row (the counter table has no unique key to refuse the second).
+    if (store.engine() == StoreEngine::Postgresql)
+        store.exec(QStringLiteral("SELECT GSMC FROM BM_GSXX FOR UPDATE"));
     // Only one of two workstations that run this at once changes the row:
     // the other one waits for the first to commit, then finds the day taken.
     const int changed = store.execute(

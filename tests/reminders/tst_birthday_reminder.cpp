@@ -5,10 +5,14 @@
 #include "foundation/lunar_calendar.h"
 #include "foundation/settings.h"
 #include "reminders/birthday_reminder.h"
+#include "reminders/greeting_claim.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 using Range = birthdayranges::MonthDayRange;
 using Ranges = QList<Range>;
@@ -231,6 +235,39 @@ private slots:
         addMember("0002", QDate(1990, 6, 22), none());
         QVERIFY(second.greetingDue());
         QVERIFY(f->dialogs.entries.isEmpty());
+    }
+
+    // The very first greeting of an installation, claimed by two
+    // workstations at the same moment: the second waits for the first's
+    // transaction and finds the day taken.
+    void theFirstEverClaimIsTakenByOneWorkstationOnly()
+    {
+        const QDate today(2026, 6, 15);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM GG_XZ WHERE DJLX = 'SRZF'"))
+                     .toInt(),
+                 0);
+        Transaction first(f->store());
+        QVERIFY(greetingclaim::claim(f->store(), today));
+        std::optional<bool> secondClaimed;
+        QString secondFailure;
+        std::thread second([&] {
+            try {
+                Store other;
+                other.open(f->store().openedSpec());
+                secondClaimed = greetingclaim::claim(other, today);
+            } catch (const StoreError& e) {
+                secondFailure = e.message();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        first.commit();
+        second.join();
+        QCOMPARE(secondFailure, QString());
+        QVERIFY(secondClaimed.has_value());
+        QVERIFY(!*secondClaimed);
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM GG_XZ WHERE DJLX = 'SRZF'"))
+                     .toInt(),
+                 1);
     }
 
     void anEditedRowIsWrittenWhenTheCursorLeavesIt()
