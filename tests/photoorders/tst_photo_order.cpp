@@ -5,7 +5,10 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
+#include "foundation/settings.h"
+
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -355,6 +358,326 @@ private slots:
         QCOMPARE(form->headerDecimal(QStringLiteral("ZML")), line(*form, 0, "ML"));
         // The walk-in customer earns no points, whatever the lines carry.
         QCOMPARE(form->headerDecimal(QStringLiteral("JF")), Decimal());
+    }
+
+    void aTypedDiscountNeedsAProductThatAllowsIt_data()
+    {
+        QTest::addColumn<bool>("allowsDiscount");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("not allowed") << false;
+    }
+    void aTypedDiscountNeedsAProductThatAllowsIt()
+    {
+        QFETCH(bool, allowsDiscount);
+        addMember("0001", "李四", "原价", "0.8");
+        addProduct({"0101", "50", "0", "20", "0", allowsDiscount});
+        auto form = orderFor("0001", "0101");
+        QCOMPARE(line(*form, 0, "ZK"),
+                 dec(allowsDiscount ? QStringLiteral("0.8") : QStringLiteral("1")));
+        RowTableModel& lines = form->lines();
+        const QModelIndex cell = lines.index(0, lines.fieldIndex(QStringLiteral("ZK")));
+        f->dialogs.entries.clear();
+        QCOMPARE(lines.setData(cell, QStringLiteral("0.5")), allowsDiscount);
+        if (allowsDiscount) {
+            QCOMPARE(line(*form, 0, "DJ"), dec(QStringLiteral("25")));
+            QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec(QStringLiteral("25")));
+            QVERIFY(f->dialogs.entries.isEmpty());
+        } else {
+            QCOMPARE(lastText(), text("该商品不允许打折！"));
+            QCOMPARE(f->dialogs.last().title, text("提示："));
+            QCOMPARE(line(*form, 0, "ZK"), dec(QStringLiteral("1")));
+            QCOMPARE(line(*form, 0, "DJ"), dec(QStringLiteral("50")));
+        }
+    }
+
+    void pricesAndCostsFollowTheRights_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("changesPrices");
+        QTest::addColumn<bool>("seesCosts");
+        QTest::newRow("both") << "QX-10,14," << true << true;
+        QTest::newRow("prices only") << "QX-14," << true << false;
+        QTest::newRow("costs only") << "QX-10," << false << true;
+        QTest::newRow("neither") << "QX-12," << false << false;
+    }
+    void pricesAndCostsFollowTheRights()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, changesPrices);
+        QFETCH(bool, seesCosts);
+        login(rights.toLatin1().constData());
+        addProduct({"0101", "50", "0", "20"});
+        auto form = orderFor("999", "0101");
+        RowTableModel& lines = form->lines();
+        for (const char* field : {"ZQDJ", "ZK", "DJ", "JE"}) {
+            const QModelIndex cell = lines.index(0, lines.fieldIndex(QString::fromLatin1(field)));
+            QCOMPARE(bool(lines.flags(cell) & Qt::ItemIsEditable), changesPrices);
+            QCOMPARE(lines.setData(cell, QStringLiteral("1")), changesPrices);
+        }
+        for (const char* field : {"JJ", "ML"})
+            QCOMPARE(lines.column(lines.fieldIndex(QString::fromLatin1(field))).withheld,
+                     !seesCosts);
+        // Quantities are for everyone.
+        QVERIFY(lines.setData(lines.index(0, lines.fieldIndex(QStringLiteral("SL"))),
+                              QStringLiteral("2")));
+    }
+
+    void quickSelectTakesSmallNumbersAsTheQuantity_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("3 on a quantity of 1") << "1"
+                                              << "3" << true;
+        QTest::newRow("3 on a quantity of 2") << "2"
+                                              << "3" << false;
+        QTest::newRow("100") << "1"
+                             << "100" << true;
+        QTest::newRow("101") << "1"
+                             << "101" << false;
+        QTest::newRow("150") << "1"
+                             << "150" << false;
+        QTest::newRow("a part") << "1"
+                                << "2.5" << true;
+        QTest::newRow("not a number") << "1"
+                                      << "xc" << false;
+        QTest::newRow("two leading zeros") << "1"
+                                           << "00.5" << false;
+    }
+    void quickSelectTakesSmallNumbersAsTheQuantity()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        addProduct({"0101", "10"});
+        auto form = orderFor("999", "0101");
+        QVERIFY(form->editLine(0, QStringLiteral("SL"), value(current)));
+        QCOMPARE(m_rules->quickQuantity(*form, 0, typed), taken);
+        QCOMPARE(line(*form, 0, "SL"), taken ? dec(typed) : dec(current));
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")),
+                 line(*form, 0, "SL") * dec(QStringLiteral("10")));
+    }
+
+    void orderPoints_data()
+    {
+        QTest::addColumn<QString>("yuanPerPoint");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<bool>("earns");
+        QTest::addColumn<QString>("firstPoints");
+        QTest::addColumn<QString>("orderPoints");
+        // Two lines of 36 and 27 yuan.
+        QTest::newRow("3.6 + 2.7 is 6") << "10"
+                                        << "" << true << "3.6"
+                                        << "6";
+        QTest::newRow("the product's own rule") << "10"
+                                                << "4" << true << "9"
+                                                << "15";
+        QTest::newRow("a rule that is no number") << "10"
+                                                  << "abc" << true << "3.6"
+                                                  << "6";
+        QTest::newRow("no points product") << "10"
+                                           << "" << false << "0"
+                                           << "2";
+        QTest::newRow("0 yuan a point earns nothing") << "0"
+                                                      << "" << true << "0"
+                                                      << "0";
+        QTest::newRow("a rule of 0 earns nothing") << "10"
+                                                   << "0" << true << "0"
+                                                   << "0";
+    }
+    void orderPoints()
+    {
+        QFETCH(QString, yuanPerPoint);
+        QFETCH(QString, rule);
+        QFETCH(bool, earns);
+        company("1", yuanPerPoint.toLatin1().constData());
+        addMember("0001", "李四", "原价", "1");
+        const QByteArray r = rule.toLatin1();
+        addProduct({"0101", "36", "0", "0", "0", true, earns, r.constData()});
+        addProduct({"0102", "27", "0", "0", "0", true, true, r.constData()});
+        auto form = orderFor("0001", "0101");
+        QVERIFY(form->addProductLine(QStringLiteral("0102")));
+        QTEST(line(*form, 0, "MXJF").toString(), "firstPoints");
+        QCOMPARE(form->lines().value(0, QStringLiteral("TJFJE")).isNull(), !earns);
+        QTEST(form->headerDecimal(QStringLiteral("JF")).toString(), "orderPoints");
+        // The walk-in customer earns none; back to the member, the points return.
+        QVERIFY(m_rules->customerEntered(*form, QStringLiteral("999")).result ==
+                SalesLineRules::CustomerLookup::Result::Found);
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), Decimal());
+        m_rules->customerPicked(*form, QStringLiteral("0001"));
+        QTEST(form->headerDecimal(QStringLiteral("JF")).toString(), "orderPoints");
+    }
+
+    void doubleAndHalvePoints()
+    {
+        company("1", "1");
+        addMember("0001", "李四", "原价", "1");
+        addProduct({"0101", "3"});
+        auto form = orderFor("0001", "0101");
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(QStringLiteral("3")));
+        QVERIFY(m_rules->doublePoints(*form));
+        QVERIFY(m_rules->doublePoints(*form));
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(QStringLiteral("12")));
+        QVERIFY(m_rules->halvePoints(*form));
+        QVERIFY(m_rules->halvePoints(*form));
+        QVERIFY(m_rules->halvePoints(*form));
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(QStringLiteral("1.5")));
+    }
+
+    void aPackageIsChargedItsOwnPrice()
+    {
+        company("0.8", "1");
+        addProduct({"0101", "50", "0", "20"});
+        addProduct({"0102", "30", "0", "5", "0", false});
+        f->store().execute(QStringLiteral("INSERT INTO BM_TXLB (BM, MC) VALUES ('01', ?)"),
+                           {text("婚纱套系")});
+        for (const auto& [code, quantity, price] :
+             {std::tuple{"0102", "2", "12.5"}, std::tuple{"0101", "1", "40"}})
+            f->store().execute(
+                QStringLiteral("INSERT INTO BM_TX (BM, MC, SL, DJ, LB) VALUES (?, '', ?, ?, '01')"),
+                {QString::fromLatin1(code), dbValue(dec(QString::fromLatin1(quantity))),
+                 dbValue(dec(QString::fromLatin1(price)))});
+        addProduct({"0103", "9"});
+        auto form = orderFor("999", "0103");
+        QCOMPARE(m_rules->packageNames(*form), QStringList{text("婚纱套系")});
+        QVERIFY(!m_rules->addPackage(*form, text("没有的套系")));
+        QVERIFY(m_rules->addPackage(*form, text("婚纱套系")));
+        QCOMPARE(form->lines().rowCount(), 3);
+        QCOMPARE(form->lines().value(1, QStringLiteral("SPBM")).toString(), QStringLiteral("0102"));
+        QCOMPARE(line(*form, 1, "ZQDJ"), dec(QStringLiteral("12.5")));
+        QCOMPARE(line(*form, 1, "DJ"), dec(QStringLiteral("12.5")));
+        QCOMPARE(line(*form, 1, "SL"), dec(QStringLiteral("2")));
+        QCOMPARE(line(*form, 1, "JE"), dec(QStringLiteral("25")));
+        QCOMPARE(line(*form, 1, "ML"), dec(QStringLiteral("15")));
+        QCOMPARE(line(*form, 1, "ZK"), dec(QStringLiteral("1")));
+        // The line keeps the discount it was given, at the package's price.
+        QCOMPARE(line(*form, 2, "ZK"), dec(QStringLiteral("0.8")));
+        QCOMPARE(line(*form, 2, "ZQDJ"), dec(QStringLiteral("40")));
+        QCOMPARE(line(*form, 2, "DJ"), dec(QStringLiteral("40")));
+        QCOMPARE(line(*form, 2, "JE"), dec(QStringLiteral("40")));
+        QCOMPARE(form->headerText(QStringLiteral("TXMC")), text("婚纱套系"));
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec(QStringLiteral("72.2")));
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZSL")), dec(QStringLiteral("4")));
+        // Saved and read back, the lines keep their order and prices.
+        QVERIFY(form->save());
+        form->setNumber(form->number());
+        QCOMPARE(form->lines().rowCount(), 3);
+        QCOMPARE(line(*form, 1, "DJ"), dec(QStringLiteral("12.5")));
+        QCOMPARE(line(*form, 2, "ZK"), dec(QStringLiteral("0.8")));
+    }
+
+    void aNewOrderHasTheDefaults()
+    {
+        f->store().execute(QStringLiteral("UPDATE BM_GSXX SET QXTS = 7, QXSJ = ?"), {text("下午")});
+        auto form = order();
+        m_rules->setPriceLevel(QStringLiteral("3"));
+        QVERIFY(m_rules->newOrder(*form));
+        QCOMPARE(form->number(), QStringLiteral("2024111800100001"));
+        QVERIFY(form->isNewDocument());
+        QCOMPARE(form->header(QStringLiteral("RQ")).toDate(), QDate(2024, 11, 18));
+        QCOMPARE(form->header(QStringLiteral("YYRQ")).toDate(), QDate(2024, 11, 18));
+        QCOMPARE(form->header(QStringLiteral("QXRQ")).toDate(), QDate(2024, 11, 25));
+        QCOMPARE(form->headerText(QStringLiteral("QXSJ")), text("下午"));
+        QCOMPARE(form->headerText(QStringLiteral("SJ")), QStringLiteral("09:00"));
+        QCOMPARE(form->headerText(QStringLiteral("SH")), QStringLiteral("F"));
+        QCOMPARE(form->headerText(QStringLiteral("KHBM")), QStringLiteral("999"));
+        QCOMPARE(form->headerText(QStringLiteral("KHMC")), text("普通客户"));
+        QVERIFY(m_rules->isWalkIn(*form));
+        QCOMPARE(m_rules->priceLevel(), 0);
+        for (const char* staff : {"JBR", "ZDR", "SYR", "HQR", "SYZL", "HZR"})
+            QCOMPARE(form->headerText(QString::fromLatin1(staff)), text("张经理"));
+        QVERIFY(!m_rules->focusCustomerOnNew(*form));
+        f->context().settings.setFlag(keys::XsdAskCardAfterNew, true);
+        QVERIFY(m_rules->focusCustomerOnNew(*form));
+    }
+
+    void aNewOrderSkipsNumbersInUse()
+    {
+        addProduct({"0101", "10"});
+        for (const char* number : {"2024111800100001", "2024111800100002"})
+            f->store().execute(QStringLiteral("INSERT INTO XSD_MX (ID, SPBM) VALUES (?, '0101')"),
+                               {QString::fromLatin1(number)});
+        auto form = order();
+        QVERIFY(m_rules->newOrder(*form));
+        QCOMPARE(form->number(), QStringLiteral("2024111800100003"));
+        QVERIFY(form->isNewDocument());
+        QCOMPARE(form->headerText(QStringLiteral("SYR")), text("张经理"));
+        QCOMPARE(form->headerText(QStringLiteral("KHBM")), QStringLiteral("999"));
+    }
+
+    void aNumberWithoutLinesOpensFresh()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO XSD_ZB (ID, KHBM, KHMC, BZ, SH, SJ) VALUES "
+                                          "('2024010100100009', '0001', ?, 'old', 'T', '08:00')"),
+                           {text("李四")});
+        auto form = order();
+        form->setNumber(QStringLiteral("2024010100100009"));
+        QVERIFY(form->isNewDocument());
+        QCOMPARE(form->headerText(QStringLiteral("SH")), QStringLiteral("F"));
+        QVERIFY(form->header(QStringLiteral("KHMC")).isNull());
+        QVERIFY(form->header(QStringLiteral("BZ")).isNull());
+        QCOMPARE(form->headerText(QStringLiteral("SJ")), QStringLiteral("09:00"));
+        QCOMPARE(form->header(QStringLiteral("RQ")).toDate(), QDate(2024, 11, 18));
+        QCOMPARE(form->header(QStringLiteral("QXRQ")).toDate(), QDate(2024, 11, 25));
+    }
+
+    void theCustomerLookup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("discount");
+        using R = SalesLineRules::CustomerLookup::Result;
+        QTest::newRow("by phone") << "13900001111" << int(R::Found) << "0001" << 1 << "0.8";
+        QTest::newRow("by part of a code") << "002" << int(R::Found) << "0002" << 2 << "0.9";
+        QTest::newRow("several") << "HY" << int(R::Several) << "" << 4 << "0.9";
+        QTest::newRow("none") << "77777" << int(R::NotFound) << "" << 4 << "0.9";
+        QTest::newRow("a wildcard is text") << "%" << int(R::NotFound) << "" << 4 << "0.9";
+        QTest::newRow("the walk-in customer") << "999" << int(R::Found) << "999" << 0 << "0.9";
+    }
+    void theCustomerLookup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, result);
+        company("0.9", "1");
+        addMember("0001", "李四", "售价一", "0.8", "13900001111");
+        addMember("0002", "王五", "售价二", "", "13900002222");
+        auto form = order();
+        QVERIFY(m_rules->newOrder(*form));
+        m_rules->setPriceLevel(QStringLiteral("4"));
+        f->dialogs.entries.clear();
+        const auto lookup = m_rules->customerEntered(*form, typed);
+        QCOMPARE(int(lookup.result), result);
+        QTEST(form->headerText(QStringLiteral("KHBM")), "code");
+        QTEST(m_rules->priceLevel(), "level");
+        QTEST(m_rules->customerDiscount().toString(), "discount");
+        if (lookup.result == SalesLineRules::CustomerLookup::Result::NotFound) {
+            QCOMPARE(lastText(), text("您所输入的编码不存在！"));
+            QVERIFY(form->header(QStringLiteral("KHMC")).isNull());
+        }
+        if (lookup.result == SalesLineRules::CustomerLookup::Result::Several) {
+            QCOMPARE(lookup.codes, (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
+            m_rules->customerPicked(*form, QStringLiteral("0002"));
+            QCOMPARE(form->headerText(QStringLiteral("KHMC")), text("王五"));
+            QCOMPARE(m_rules->priceLevel(), 2);
+        }
+        if (form->headerText(QStringLiteral("KHBM")) == QLatin1String("0001")) {
+            QCOMPARE(m_rules->balance(), dec(QStringLiteral("120.5")));
+            QCOMPARE(m_rules->arrears(), dec(QStringLiteral("30")));
+        }
+    }
+
+    void anOrderIsNotApprovedWithoutItsStages()
+    {
+        addProduct({"0101", "10"});
+        auto form = orderFor("999", "0101");
+        QVERIFY(!form->Shtg(true));
+        QVERIFY(!form->isApproved());
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT SH FROM XSD_ZB WHERE ID = ?"), {form->number()})
+                     .toString(),
+                 QStringLiteral("F"));
     }
 };
 
