@@ -49,6 +49,9 @@ DocumentType PhotoOrderRules::type()
     t.onNew = DocumentType::OnNew::Nothing; // newOrder() sets the default customer
     t.closeTest = DocumentType::CloseTest::UnsavedFlag;
     t.noLinesMessage = u("请先选择商品！");
+    t.productNotFoundMessage = u("您输入的编码不存在0！");
+    t.quickSelectNoneMessage = u("您输入的商品不存在！");
+    t.quickSelectFailedMessage = u("您输入的编码不存在3！");
     t.dropLinesWithoutProduct = true;
     t.stepsNumbers = true;
     t.rereadsHeaderOnSave = false;

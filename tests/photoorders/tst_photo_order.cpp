@@ -679,6 +679,101 @@ private slots:
                      .toString(),
                  QStringLiteral("F"));
     }
+
+    void quickSelectAndUnknownCodes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("message");
+        using R = DocumentForm::QuickSelect::Result;
+        QTest::newRow("one by barcode") << "690102" << int(R::Added) << 2 << "";
+        QTest::newRow("one by code") << "0101" << int(R::Added) << 2 << "";
+        QTest::newRow("several by initials") << "XC01" << int(R::Several) << 1 << "";
+        QTest::newRow("none") << "ZZZ" << int(R::None) << 1 << "您输入的商品不存在！";
+        QTest::newRow("a wildcard is text") << "_" << int(R::None) << 1 << "您输入的商品不存在！";
+    }
+    void quickSelectAndUnknownCodes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        addProduct({"0101", "10"});
+        addProduct({"0102", "20"});
+        auto form = orderFor("999", "0101");
+        f->dialogs.entries.clear();
+        QCOMPARE(int(form->quickSelect(typed).result), result);
+        QTEST(form->lines().rowCount(), "lines");
+        QCOMPARE(lastText(), message);
+        // A code typed into a line that no product has: said, and the line goes.
+        const int row = form->insertLine();
+        QVERIFY(!form->setLineProduct(row, QStringLiteral("9999")));
+        QCOMPARE(lastText(), text("您输入的编码不存在0！"));
+        QTEST(form->lines().rowCount(), "lines");
+    }
+
+    void theReturnSharesTheArithmetic_data()
+    {
+        QTest::addColumn<QString>("retail");
+        QTest::addColumn<bool>("allowsDiscount");
+        QTest::addColumn<QString>("DJ");
+        QTest::addColumn<QString>("JE");
+        // A customer discount of 0.5.
+        QTest::newRow("a half cent to the even cent below") << "20.25" << true << "10.12"
+                                                            << "10.12";
+        QTest::newRow("a half cent to the even cent above") << "20.75" << true << "10.38"
+                                                            << "10.38";
+        QTest::newRow("negative, no further cent") << "-20.25" << true << "-10.12"
+                                                   << "-10.12";
+        QTest::newRow("no discount product") << "20.25" << false << "20.25"
+                                             << "20.25";
+    }
+    void theReturnSharesTheArithmetic()
+    {
+        QFETCH(QString, retail);
+        QFETCH(bool, allowsDiscount);
+        // The sales return's lines: no area, half-even filling, any line discounted.
+        class ReturnLines : public SalesLineRules
+        {
+        public:
+            ReturnLines()
+                : SalesLineRules({QStringLiteral("XTD_MX"), false,
+                                  SalesLineOptions::FillRounding::HalfEven, false, true})
+            {
+            }
+            void applyApproval(DocumentForm&, bool, UserDialogs&) override {}
+        };
+        DocumentType type = PhotoOrderRules::type();
+        type.typeCode = QStringLiteral("XTD");
+        type.headerTable = QStringLiteral("XTD_ZB");
+        type.lineTable = QStringLiteral("XTD_MX");
+        company("0.5", "1");
+        const QByteArray r = retail.toLatin1();
+        addProduct({"0101", r.constData(), "0", "3", "0", allowsDiscount, true, "", "2"});
+        auto rules = std::make_unique<ReturnLines>();
+        ReturnLines* lines = rules.get();
+        DocumentForm form(f->dm(), f->dialogs, type, std::move(rules));
+        lines->guardEdits(form);
+        lines->readCompanySettings(form);
+        form.newDocument();
+        lines->customerPicked(form, QStringLiteral("999"));
+        QVERIFY(form.addProductLine(QStringLiteral("0101")));
+        QTEST(line(form, 0, "DJ").toString(), "DJ");
+        QTEST(line(form, 0, "JE").toString(), "JE");
+        QCOMPARE(form.lines().fieldIndex(QStringLiteral("MJ")), -1);
+        QVERIFY(form.lines().setData(
+            form.lines().index(0, form.lines().fieldIndex(QStringLiteral("SL"))),
+            QStringLiteral("2")));
+        QCOMPARE(form.headerDecimal(QStringLiteral("ZSL")), dec(QStringLiteral("2")));
+        // A typed discount is taken on any line of a return.
+        QVERIFY(form.lines().setData(
+            form.lines().index(0, form.lines().fieldIndex(QStringLiteral("ZK"))),
+            QStringLiteral("0.1")));
+        QCOMPARE(line(form, 0, "DJ"),
+                 dec(retail).timesRoundedToCents(dec(QStringLiteral("0.1"))).value());
+        QVERIFY(form.save());
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM XTD_MX")).toInt(), 1);
+    }
 };
 
 QINGHE_STORE_TEST(PhotoOrderTest)
