@@ -75,6 +75,14 @@ std::unique_ptr<DocumentForm> PhotoOrderRules::createForm(TDM_CS& dataModule, Us
 
 bool PhotoOrderRules::newOrder(DocumentForm& form)
 {
+    // The frame says why when no number can be drawn, and keeps the order
+    // shown; that order must then not be stepped through.
+    try {
+        form.dataModule().NextDocumentNumber(type().typeCode);
+    } catch (const StoreError& e) {
+        form.dialogs().error(e.message());
+        return false;
+    }
     form.newDocument();
     if (!form.hasDocument())
         return false;

@@ -484,6 +484,7 @@ private slots:
         QTest::newRow("a rule of 0 earns nothing") << "10"
                                                    << "0" << true << "0"
                                                    << "0";
+        QTest::newRow("a rule of .5") << "10" << ".5" << true << "72" << "126";
     }
     void orderPoints()
     {
