@@ -484,7 +484,9 @@ private slots:
         QTest::newRow("a rule of 0 earns nothing") << "10"
                                                    << "0" << true << "0"
                                                    << "0";
-        QTest::newRow("a rule of .5") << "10" << ".5" << true << "72" << "126";
+        QTest::newRow("a rule of .5") << "10"
+                                      << ".5" << true << "72"
+                                      << "126";
     }
     void orderPoints()
     {
@@ -774,6 +776,47 @@ private slots:
                  dec(retail).timesRoundedToCents(dec(QStringLiteral("0.1"))).value());
         QVERIFY(form.save());
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM XTD_MX")).toInt(), 1);
+    }
+
+    void aLineRefilledWithAnotherProductKeepsNoOldPoints()
+    {
+        company("1", "1");
+        addMember("0001", "李四", "原价", "1");
+        addProduct({"0101", "40"});
+        addProduct({"0102", "25", "0", "0", "0", true, false});
+        auto form = orderFor("0001", "0101");
+        QVERIFY(form->editLine(0, QStringLiteral("SL"), value(QStringLiteral("3"))));
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(QStringLiteral("120")));
+        QVERIFY(form->editLine(0, QStringLiteral("SPBM"), QStringLiteral("0102")));
+        QCOMPARE(line(*form, 0, "SL"), dec(QStringLiteral("1")));
+        QCOMPARE(line(*form, 0, "JE"), dec(QStringLiteral("25")));
+        QVERIFY(form->lines().value(0, QStringLiteral("TJFJE")).isNull());
+        QCOMPARE(line(*form, 0, "MXJF"), Decimal());
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), Decimal());
+    }
+
+    void theGridShowsTheLineColumnsInOrder()
+    {
+        auto form = order();
+        QStringList shown, readOnly, summed;
+        for (const GridColumn& c : form->lines().columns()) {
+            if (c.hidden || c.withheld)
+                continue;
+            shown << c.field;
+            if (c.readOnly)
+                readOnly << c.field;
+            if (c.footer.kind == GridFooter::Kind::Sum)
+                summed << c.field;
+        }
+        QCOMPARE(shown, QStringList({"SPBM", "SPMC", "SLHS", "XH", "DW", "SCCJ", "ZQDJ", "SL", "MJ",
+                                     "ZK", "DJ", "JE", "JJ", "ML", "BZ", "MXJF"}));
+        QCOMPARE(readOnly, QStringList({"SPMC", "SLHS", "DW", "SCCJ", "MJ", "JJ", "ML"}));
+        QCOMPARE(summed, QStringList({"SL", "MJ", "JE", "JJ", "ML", "MXJF"}));
+        QCOMPARE(form->lines()
+                     .columns()
+                     .at(form->lines().fieldIndex(QStringLiteral("SPBM")))
+                     .footer.text,
+                 text("合 计："));
     }
 };
 
