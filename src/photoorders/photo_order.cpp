@@ -41,7 +41,7 @@ DocumentType PhotoOrderRules::type()
     t.windowClass = QStringLiteral("Txsd");
     t.caption = u("照相取件单");
     t.typeCode = QStringLiteral("XSD");
-    t.templateCode = QStringLiteral("XSD");
+    t.templateCode = QStringLiteral("xsd"); // the code the installation stores in GG_DJ
     t.headerTable = QStringLiteral("XSD_ZB");
     t.lineTable = QStringLiteral("XSD_MX");
     t.counterpart =

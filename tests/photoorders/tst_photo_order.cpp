@@ -589,6 +589,12 @@ private slots:
         QCOMPARE(m_rules->priceLevel(), 0);
         for (const char* staff : {"JBR", "ZDR", "SYR", "HQR", "SYZL", "HZR"})
             QCOMPARE(form->headerText(QString::fromLatin1(staff)), text("张经理"));
+        // The full print's template is the installed one.
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT DZ FROM GG_DJ WHERE DM = ?"),
+                             {PhotoOrderRules::type().templateCode})
+                     .toString(),
+                 QStringLiteral("xsd.json"));
         QVERIFY(!m_rules->focusCustomerOnNew(*form));
         f->context().settings.setFlag(keys::XsdAskCardAfterNew, true);
         QVERIFY(m_rules->focusCustomerOnNew(*form));
