@@ -824,6 +824,26 @@ private slots:
                      .footer.text,
                  text("合 计："));
     }
+
+    void amountsBeyondTheRangeAreRefused()
+    {
+        addProduct({"0101", "90000000000000"});
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_SP (BM, MC, LSJ) VALUES ('0102', 'x', ?)"),
+            {QStringLiteral("9000000000000000")});
+        auto form = orderFor("999", "0101");
+        QCOMPARE(form->lines().rowCount(), 1);
+        // A quantity whose amount leaves the range puts the line back.
+        QVERIFY(!form->editLine(0, QStringLiteral("SL"), value(QStringLiteral("1000"))));
+        QCOMPARE(lastText(), RowTableModel::outOfRangeMessage());
+        QCOMPARE(line(*form, 0, "SL"), dec(QStringLiteral("1")));
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec(QStringLiteral("90000000000000")));
+        // A product whose price the line cannot hold is not added.
+        QVERIFY(!form->addProductLine(QStringLiteral("0102")));
+        QCOMPARE(lastText(), RowTableModel::outOfRangeMessage());
+        QCOMPARE(form->lines().rowCount(), 1);
+        QCOMPARE(form->headerDecimal(QStringLiteral("ZJE")), dec(QStringLiteral("90000000000000")));
+    }
 };
 
 QINGHE_STORE_TEST(PhotoOrderTest)
