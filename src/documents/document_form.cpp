@@ -331,7 +331,7 @@ bool DocumentForm::setLineProduct(int row, const QString& code)
         product.reset();
     }
     if (!product || code.isEmpty()) {
-        inform(u("您输入的编码不存！"));
+        inform(m_type.productNotFoundMessage);
         m_lines->removeRows(row, 1);
         m_rules->recomputeTotals(*this);
         Q_EMIT documentChanged();
@@ -437,6 +437,7 @@ DocumentForm::QuickSelect DocumentForm::quickSelect(const QString& text)
     QuickSelect result;
     if (!hasDocument())
         return result;
+    bool failed = false;
     try {
         QString sql = QStringLiteral("SELECT BM FROM BM_SP WHERE (JP LIKE ? ESCAPE '\\' OR BM = ? "
                                      "OR TXM LIKE ? ESCAPE '\\')");
@@ -452,9 +453,10 @@ DocumentForm::QuickSelect DocumentForm::quickSelect(const QString& text)
             return result;
         }
         result.codes.clear();
+        failed = true;
     }
     if (result.codes.isEmpty()) {
-        inform(u("您输入的编码不存！"));
+        inform(failed ? m_type.quickSelectFailedMessage : m_type.quickSelectNoneMessage);
         return result;
     }
     if (result.codes.size() == 1) {

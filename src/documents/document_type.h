@@ -48,6 +48,11 @@ struct DocumentType
     bool checksBeforeApproval = true;
     /// The header is posted and read again before the save (purchase documents, vouchers).
     bool rereadsHeaderOnSave = true;
+    /// A line's product code that is not in BM_SP.
+    QString productNotFoundMessage = QStringLiteral("您输入的编码不存！");
+    /// Quick select that matches no product, and one whose search failed.
+    QString quickSelectNoneMessage = QStringLiteral("您输入的编码不存！");
+    QString quickSelectFailedMessage = QStringLiteral("您输入的编码不存！");
     /// Refusal of Delete while approved.
     QString deleteApprovedMessage = QStringLiteral("当前单据已“审核”不能删除！");
     /// "审核通过失败！" / "取消审核失败！" for the approval as a whole.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "photoorders/sales_lines.h"
+
+#include <memory>
+
+/// The photo order ("照相取件单", XSD): its document type, a new order with
+/// its defaults, the customer, the quantity shortcut of quick select,
+/// packages and double points, on the sales line arithmetic.
+class PhotoOrderRules : public SalesLineRules
+{
+public:
+    explicit PhotoOrderRules(bool mayChangePrices);
+
+    static DocumentType type();
+    static SalesLineOptions lineOptions(bool mayChangePrices);
+    /// The order's logic for the logged-in employee: the price columns
+    /// editable only with the right "14", the cost and margin columns
+    /// withheld without "10", typed discounts guarded, the company's
+    /// discount and points setting read.
+    static std::unique_ptr<DocumentForm> createForm(TDM_CS& dataModule, UserDialogs& dialogs,
+                                                    PhotoOrderRules** rules = nullptr);
+
+    /// "新增[&A]" (F1): the next number that holds no lines, the default
+    /// customer with its balances and discount, the staff lists set to the
+    /// logged-in employee. False when no number could be drawn.
+    bool newOrder(DocumentForm& form);
+    /// After New: the customer code takes the focus rather than quick select
+    /// ([xsd] KH_SK "T", a card reader types the code).
+    bool focusCustomerOnNew(DocumentForm& form) const;
+
+    /// The quick-select box's text as the quantity of the current line: a
+    /// number (IsNumberText) below 101 while the line's quantity is exactly 1.
+    /// True when taken (the caller clears the box); false: search it.
+    bool quickQuantity(DocumentForm& form, int row, const QString& text);
+
+    /// The package chooser's items (BM_TXLB.MC); nullopt when they cannot be
+    /// read (the chooser then says "您没有设置套系").
+    std::optional<QStringList> packageNames(DocumentForm& form) const;
+    /// A package chosen: its products appended in their order, each charged
+    /// the package's price and quantity; TXMC := the name. False when there
+    /// is no such package.
+    bool addPackage(DocumentForm& form, const QString& packageName);
+
+    /// "双倍积分" and "取消双倍".
+    bool doublePoints(DocumentForm& form);
+    bool halvePoints(DocumentForm& form);
+
+    void loaded(DocumentForm& form) override;
+    /// The stages (appointment, shooting, pickup) post an order's effects;
+    /// until they exist an approval through the frame is refused, so no
+    /// order is ever marked approved without its stock and account moves.
+    void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) override;
+};
