@@ -1,6 +1,7 @@
 #include "app/window_catalog.h"
 
 #include "app/tform1.h"
+#include "cash/ui/tfkd.h"
 #include "foundation/ui/progress_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
@@ -136,4 +137,8 @@ void registerWindows(Tform1& main)
                      [&main, pickers] { return new Tpdd(main, pickers); });
     d.registerWindow(QStringLiteral("stockList"), Placement::Child,
                      [&main] { return new TKC_KCDTB(main); });
+
+    // --- Cash documents ---
+    d.registerWindow(QStringLiteral("paymentVoucher"), Placement::Child,
+                     [&main, pickers] { return new Tfkd(main, pickers); });
 }
