@@ -1,6 +1,7 @@
 #include "app/window_catalog.h"
 
 #include "app/tform1.h"
+#include "cash/ui/income_expense_window.h"
 #include "cash/ui/tfkd.h"
 #include "foundation/ui/progress_window.h"
 #include "maintenance/backup.h"
@@ -141,4 +142,8 @@ void registerWindows(Tform1& main)
     // --- Cash documents ---
     d.registerWindow(QStringLiteral("paymentVoucher"), Placement::Child,
                      [&main, pickers] { return new Tfkd(main, pickers); });
+    d.registerWindow(QStringLiteral("otherIncome"), Placement::Child,
+                     [&main] { return new TSRD(main); });
+    d.registerWindow(QStringLiteral("expense"), Placement::Child,
+                     [&main] { return new TZCD(main); });
 }

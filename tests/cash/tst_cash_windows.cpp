@@ -1,14 +1,20 @@
 // The cash document windows on the offscreen screen, opened from their commands.
+#include "cash/ui/income_expense_window.h"
 #include "cash/ui/tfkd.h"
 #include "foundation/ui/data_grid.h"
+#include "foundation/ui/shared_windows.h"
 #include "masterdata/supplier_picker.h"
+#include "masterdata/ui/txz_xm.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +106,71 @@ private slots:
         QCOMPARE(child<QLineEdit>(window, "KHBM")->text(), QStringLiteral("001"));
         QCOMPARE(window->form().lines().rowCount(), 1);
         QCOMPARE(child<QLineEdit>(window, "SS")->text(), QStringLiteral("200.00"));
+    }
+
+    void incomeAndExpenseWindows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("itemKind");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("income") << "otherIncome"
+                                << "其它收入单" << int(Txz_xm::Kind::Income) << "SRD_ZB";
+        QTest::newRow("expense") << "expense"
+                                 << "费用支出单" << int(Txz_xm::Kind::Expense) << "ZCD_ZB";
+    }
+    void incomeAndExpenseWindows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        QFETCH(int, itemKind);
+        QFETCH(QString, table);
+        QVERIFY(main->action(command)->isEnabled());
+        auto* window = qobject_cast<IncomeExpenseWindow*>(main->dispatcher().run(command));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), caption);
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        QVERIFY(sub);
+        QCOMPARE(sub->size(), QSize(550, 325));
+        QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QCOMPARE(child<QLineEdit>(window, "Edit_ID")->text(), QStringLiteral("2024111800000001"));
+
+        // The item picker is asked for the document's kind of item.
+        Txz_xm* picker = main->shared().get<Txz_xm>();
+        QVERIFY(picker);
+        picker->picker().setKind(itemKind == int(Txz_xm::Kind::Income) ? Txz_xm::Kind::Expense
+                                                                       : Txz_xm::Kind::Income);
+        {
+            ModalAnswerer answerer({});
+            child<QToolButton>(window, "xmxz")->click();
+        }
+        QCOMPARE(int(picker->picker().kind()), itemKind);
+        QVERIFY(f->dm().pickerCallers().deliver(window->objectName(),
+                                                {{QStringLiteral("MC"), QStringLiteral("杂项")}}));
+        QCOMPARE(child<QLineEdit>(window, "XM")->text(), QStringLiteral("杂项"));
+
+        QLineEdit* amount = child<QLineEdit>(window, "JE");
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("-50"));
+        QTest::keyClick(amount, Qt::Key_Return); // moves on, which takes the amount
+        QCOMPARE(amount->palette().color(QPalette::Text), QColor(Qt::red));
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            child<QToolButton>(window, "ToolButton_bc")->click();
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral("保存成功！")});
+        }
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT JE FROM %1").arg(table)).toInt(), -50);
+
+        // Unsaved work asks before closing.
+        child<QPlainTextEdit>(window, "BZ")->setPlainText(QStringLiteral("改过"));
+        {
+            ModalAnswerer answerer({QMessageBox::No});
+            QVERIFY(!window->close());
+            QCOMPARE(answerer.seen,
+                     QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
+        }
     }
 };
 
