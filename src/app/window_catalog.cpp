@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 #include "cash/ui/income_expense_window.h"
 #include "cash/ui/tfkd.h"
+#include "cash/ui/tskd.h"
 #include "foundation/ui/progress_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
@@ -140,6 +141,13 @@ void registerWindows(Tform1& main)
                      [&main] { return new TKC_KCDTB(main); });
 
     // --- Cash documents ---
+    DocumentPickers memberPickers = pickers;
+    memberPickers.counterpart = [&main](const QString& tag) {
+        if (Txzkh* picker = main.shared().get<Txzkh>())
+            picker->choose(tag);
+    };
+    d.registerWindow(QStringLiteral("receiptVoucher"), Placement::Child,
+                     [&main, memberPickers] { return new Tskd(main, memberPickers); });
     d.registerWindow(QStringLiteral("paymentVoucher"), Placement::Child,
                      [&main, pickers] { return new Tfkd(main, pickers); });
     d.registerWindow(QStringLiteral("otherIncome"), Placement::Child,

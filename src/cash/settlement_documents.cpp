@@ -32,6 +32,21 @@ template <class Step> void step(const QString& failure, int number, Step&& effec
 
 } // namespace
 
+DocumentType SettlementRules::receiptType()
+{
+    DocumentType t = paymentType();
+    t.windowClass = QStringLiteral("Tskd");
+    t.caption = u("收款单");
+    t.typeCode = QStringLiteral("SKD");
+    t.templateCode = QStringLiteral("skd");
+    t.headerTable = QStringLiteral("SKD_ZB");
+    t.lineTable = QStringLiteral("SKD_MX");
+    t.counterpart =
+        CounterpartSpec{QStringLiteral("KHBM"), QStringLiteral("KHMC"), QStringLiteral("BM_KH")};
+    t.printNameMessage = u("请输入客户姓名!");
+    return t;
+}
+
 DocumentType SettlementRules::paymentType()
 {
     DocumentType t;
@@ -53,21 +68,30 @@ DocumentType SettlementRules::paymentType()
     return t;
 }
 
-const QList<SettlementRules::Settled>& SettlementRules::settled()
+const QList<SettlementRules::Settled>& SettlementRules::settled(Kind kind)
 {
-    // Receipts: paying lowers what the studio owes. Returns: the line is
-    // negative, the supplier's refund due falls by its size.
-    static const QList<Settled> kinds{
-        {u("采购入库单"), QStringLiteral("RKD_ZB"), QStringLiteral("SF"), 1},
-        {u("采购退货单"), QStringLiteral("THD_ZB"), QStringLiteral("SS"), -1},
+    // Orders and receipts: settling lowers what is owed. Returns: the line
+    // is negative, the refund due falls by its size.
+    const QString approved = QStringLiteral("SH = 'T'");
+    static const QList<Settled> payment{
+        {u("采购入库单"), QStringLiteral("RKD_ZB"), QStringLiteral("SF"), 1, approved},
+        {u("采购退货单"), QStringLiteral("THD_ZB"), QStringLiteral("SS"), -1, approved},
     };
-    return kinds;
+    // A photo order owes from its appointment on.
+    static const QList<Settled> receipt{
+        {u("销售出库单"), QStringLiteral("XSD_ZB"), QStringLiteral("SS"), 1,
+         QStringLiteral("(YYSH = 'T' OR SH = 'T')")},
+        {u("销售退货单"), QStringLiteral("XTD_ZB"), QStringLiteral("SF"), -1, approved},
+    };
+    return kind == Kind::Receipt ? receipt : payment;
 }
 
 QList<GridColumn> SettlementRules::lineColumns() const
 {
-    auto c = [](const char* field) {
-        return GridColumn::of(QStringLiteral("FKD_MX"), QString::fromLatin1(field));
+    const QString table =
+        m_kind == Kind::Receipt ? QStringLiteral("SKD_MX") : QStringLiteral("FKD_MX");
+    auto c = [&table](const char* field) {
+        return GridColumn::of(table, QString::fromLatin1(field));
     };
     const QString money = QStringLiteral("#0.00");
     return {
@@ -122,13 +146,42 @@ bool SettlementRules::recomputeTotals(DocumentForm& form)
         paid = paid->plus(decimalOf(lines, row, "BCSK"));
     if (!paid)
         return false;
-    return form.setHeader(QStringLiteral("SS"), QVariant::fromValue(*paid));
+    if (m_kind == Kind::Payment)
+        return form.setHeader(QStringLiteral("SS"), QVariant::fromValue(*paid));
+    const QVariant total = QVariant::fromValue(*paid), none = QVariant::fromValue(Decimal());
+    return form.setHeader(QStringLiteral("SS"), m_useStoredValue ? none : total) &&
+           form.setHeader(QStringLiteral("CS"), m_useStoredValue ? total : none);
+}
+
+void SettlementRules::setUseStoredValue(DocumentForm& form, bool on)
+{
+    if (m_kind != Kind::Receipt)
+        return;
+    m_useStoredValue = on;
+    if (form.hasDocument())
+        recomputeTotals(form);
+}
+
+std::optional<Decimal> SettlementRules::storedValue(DocumentForm& form) const
+{
+    const QString code = form.headerText(form.type().counterpart->codeColumn);
+    if (code.isEmpty())
+        return std::nullopt;
+    try {
+        if (const auto row = form.dataModule().store().firstRow(
+                QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {code}))
+            return Decimal::fromVariant(row->value(0));
+    } catch (const StoreError&) {
+    }
+    return std::nullopt;
 }
 
 void SettlementRules::loaded(DocumentForm& form)
 {
     // A stored voucher keeps its lines until its counterpart is chosen again.
     m_fillLines = form.isNewDocument();
+    if (m_kind == Kind::Receipt)
+        m_useStoredValue = !form.headerDecimal(QStringLiteral("CS")).isZero();
 }
 
 void SettlementRules::counterpartChosen(DocumentForm& form)
@@ -148,12 +201,12 @@ void SettlementRules::fillLines(DocumentForm& form)
     const QString code = form.headerText(form.type().counterpart->codeColumn);
     if (!code.isEmpty()) {
         try {
-            for (const Settled& kind : settled()) {
+            for (const Settled& kind : settled(m_kind)) {
                 QSqlQuery q = form.dataModule().store().exec(
                     QStringLiteral("SELECT ID, RQ, JBR, ZDR, ZSL, ZJE, %1, QK, BZ FROM %2 "
-                                   "WHERE GHSBM = ? AND SH = 'T' AND COALESCE(QK, 0) <> 0 "
-                                   "ORDER BY ID")
-                        .arg(kind.paidColumn, kind.table),
+                                   "WHERE %3 = ? AND %4 AND COALESCE(QK, 0) <> 0 ORDER BY ID")
+                        .arg(kind.paidColumn, kind.table, form.type().counterpart->codeColumn,
+                             kind.openCondition),
                     {code});
                 while (q.next()) {
                     const Decimal owed = Decimal::fromVariant(q.value(7));
@@ -193,7 +246,7 @@ SettlementRules::documentsToLock(const DocumentForm& form) const
 {
     QList<std::pair<QString, QStringList>> locks;
     RowTableModel& lines = const_cast<DocumentForm&>(form).lines();
-    for (const Settled& kind : settled()) {
+    for (const Settled& kind : settled(m_kind)) {
         QStringList numbers;
         for (int row = 0; row < lines.rowCount(); ++row)
             if (lines.value(row, QStringLiteral("DJLX")).toString() == kind.lineType)
@@ -212,6 +265,8 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
     const QString code = form.headerText(spec.codeColumn);
     // The stored header and lines (the frame read them again under the lock).
     const Decimal paid = form.headerDecimal(QStringLiteral("SS"));
+    const Decimal fromStoredValue =
+        m_kind == Kind::Receipt ? form.headerDecimal(QStringLiteral("CS")) : Decimal();
 
     bool counterpartExists = false;
     step(failure, 1, [&] {
@@ -222,7 +277,7 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
                 .toInt() > 0;
     });
     int number = 2;
-    for (const Settled& kind : settled()) {
+    for (const Settled& kind : settled(m_kind)) {
         step(failure, number++, [&] {
             if (!counterpartExists)
                 return;
@@ -235,9 +290,11 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
                 if (kind.direction < 0)
                     settles = Decimal() - settles;
                 if (approve) {
-                    const auto stored = store.firstRow(
-                        QStringLiteral("SELECT QK, SH FROM %1 WHERE ID = ?").arg(kind.table), {id});
-                    if (!stored || stored->value(1).toString() != QLatin1String("T"))
+                    const auto stored =
+                        store.firstRow(QStringLiteral("SELECT QK FROM %1 WHERE ID = ? AND %2")
+                                           .arg(kind.table, kind.openCondition),
+                                       {id});
+                    if (!stored)
                         continue; // only approved documents are settled
                     // Decided on what the document owes now: another voucher
                     // may have settled part of it since this one was filled.
@@ -256,10 +313,16 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
         });
     }
     step(failure, number, [&] {
-        const Decimal change = approve ? Decimal() - paid : paid;
-        store.execute(QStringLiteral("UPDATE %1 SET ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2) "
-                                     "WHERE BM = ?")
-                          .arg(spec.table),
-                      {dbValue(change), code});
+        const Decimal sign = Decimal::fromInt(approve ? -1 : 1);
+        if (m_kind == Kind::Payment) {
+            store.execute(QStringLiteral("UPDATE BM_GHS SET ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2) "
+                                         "WHERE BM = ?"),
+                          {dbValue(sign * paid), code});
+            return;
+        }
+        store.execute(
+            QStringLiteral("UPDATE BM_KH SET ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2), "
+                           "ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, 2) WHERE BM = ?"),
+            {dbValue(sign * (paid + fromStoredValue)), dbValue(sign * fromStoredValue), code});
     });
 }

@@ -998,11 +998,21 @@ ReportData DocumentForm::reportData() const
 
 bool DocumentForm::print()
 {
+    if (!m_type.printNameMessage.isEmpty() && m_type.counterpart) {
+        if (headerText(m_type.counterpart->nameColumn).isEmpty()) {
+            inform(m_type.printNameMessage);
+            return false;
+        }
+        if (m_lines->rowCount() == 0) {
+            inform(m_type.noLinesMessage);
+            return false;
+        }
+    }
     if (!hasDocument()) {
         checkBeforeSave();
         return false;
     }
-    if (m_type.checksBeforeApproval && !checkBeforeSave())
+    if (m_type.printNameMessage.isEmpty() && m_type.checksBeforeApproval && !checkBeforeSave())
         return false;
     if (!bc())
         return false;

@@ -1,6 +1,7 @@
 // The cash document windows on the offscreen screen, opened from their commands.
 #include "cash/ui/income_expense_window.h"
 #include "cash/ui/tfkd.h"
+#include "cash/ui/tskd.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/shared_windows.h"
 #include "masterdata/supplier_picker.h"
@@ -11,6 +12,7 @@
 #include "support/test_registry.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -171,6 +173,39 @@ private slots:
             QCOMPARE(answerer.seen,
                      QStringList{QStringLiteral("当前还没有保存，是否关闭当前窗口？")});
         }
+    }
+
+    void receiptVoucherFromTheMemberPickerToApproval()
+    {
+        f->store().execute(QStringLiteral(
+            "INSERT INTO BM_KH (BM, MC, ZHQK, ZHYE) VALUES ('M001', '王芳', 100, 300)"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO XSD_ZB (ID, RQ, KHBM, KHMC, ZSL, ZJE, SS, QK, HK, YYSH, SH) "
+            "VALUES ('2024110100000001', '2024-11-01', 'M001', '王芳', 1, 300, "
+            "200, 100, 0, 'T', 'T')"));
+        QVERIFY(main->action(QStringLiteral("receiptVoucher"))->isEnabled());
+        auto* window =
+            qobject_cast<Tskd*>(main->dispatcher().run(QStringLiteral("receiptVoucher")));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("收款单"));
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QVERIFY(f->dm().pickerCallers().deliver(QStringLiteral("TSKD"),
+                                                {{QStringLiteral("BM"), QStringLiteral("M001")},
+                                                 {QStringLiteral("MC"), QStringLiteral("王芳")}}));
+        QCOMPARE(child<QLineEdit>(window, "KHMC")->text(), QStringLiteral("王芳"));
+        QCOMPARE(child<QLineEdit>(window, "TYE")->text(), QStringLiteral("300.00"));
+        QCOMPARE(window->form().lines().rowCount(), 1);
+        QCOMPARE(child<QLineEdit>(window, "SS")->text(), QStringLiteral("100.00"));
+        child<QCheckBox>(window, "CheckBox3")->setChecked(true);
+        QCOMPARE(child<QLineEdit>(window, "SS")->text(), QStringLiteral("0.00"));
+        QCOMPARE(child<QLineEdit>(window, "CS")->text(), QStringLiteral("100.00"));
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            child<QPushButton>(window, "BitBtn_sh")->click();
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral("审核通过成功！")});
+        }
+        QVERIFY(!child<QCheckBox>(window, "CheckBox3")->isEnabled());
+        QCOMPARE(child<QLineEdit>(window, "TYE")->text(), QStringLiteral("200.00"));
     }
 };
 
