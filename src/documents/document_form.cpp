@@ -518,6 +518,7 @@ bool DocumentForm::counterpartEntered(const QString& code)
         plainMessage(u("您所输入的编码不存在！"));
         setHeader(m_type.counterpart->codeColumn, QVariant());
         setHeader(m_type.counterpart->nameColumn, QVariant());
+        m_rules->counterpartChosen(*this);
         Q_EMIT documentChanged();
         return false;
     }

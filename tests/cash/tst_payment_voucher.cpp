@@ -125,6 +125,11 @@ private slots:
         form->counterpartEntered(QStringLiteral("002"));
         QCOMPARE(lines.rowCount(), 1);
         QCOMPARE(form->headerDecimal(QStringLiteral("SS")), dec("70"));
+        // An unknown code leaves no supplier and none of its documents.
+        QVERIFY(!form->counterpartEntered(QStringLiteral("009")));
+        QCOMPARE(lastText(), QStringLiteral("您所输入的编码不存在！"));
+        QCOMPARE(lines.rowCount(), 0);
+        QCOMPARE(form->headerDecimal(QStringLiteral("SS")), dec("0"));
     }
 
     void approvalSettlesAndUnapprovalRestores()
