@@ -207,6 +207,34 @@ private slots:
         QVERIFY(!child<QCheckBox>(window, "CheckBox3")->isEnabled());
         QCOMPARE(child<QLineEdit>(window, "TYE")->text(), QStringLiteral("200.00"));
     }
+
+    void aPaymentBeyondWhatIsOwedIsRefusedInTheGrid()
+    {
+        auto* window =
+            qobject_cast<Tfkd*>(main->dispatcher().run(QStringLiteral("paymentVoucher")));
+        QVERIFY(window);
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QVERIFY(window->form().counterpartEntered(QStringLiteral("001")));
+        DataGrid* grid = child<DataGrid>(window, "DBGridEh1");
+        const QModelIndex paid =
+            grid->model()->index(0, window->form().lines().fieldIndex(QStringLiteral("BCSK")));
+        grid->setFocus();
+        grid->setCurrentIndex(paid);
+        grid->edit(paid);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("250"));
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(answerer.seen.size(), 1);
+            QVERIFY2(answerer.seen.first().contains(QStringLiteral("2024111000000001")),
+                     qPrintable(answerer.seen.first()));
+        }
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("BCSK")).value<Decimal>(),
+                 Decimal::fromInt(200));
+        QCOMPARE(child<QLineEdit>(window, "SS")->text(), QStringLiteral("200.00"));
+    }
 };
 
 QINGHE_TEST(CashWindowsTest)
