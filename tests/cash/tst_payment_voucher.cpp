@@ -1,10 +1,13 @@
 // The payment voucher over a supplier's approved purchase receipts and
 // returns, on both engines, through the logic its window drives.
 #include "cash/settlement_documents.h"
+#include "purchasing/purchase_documents.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -20,6 +23,23 @@ QVariant value(const char* text)
 
 const QString kReceipt = QStringLiteral("2024111000100001");
 const QString kReturn = QStringLiteral("2024111200100001");
+
+// Another program on the same store.
+struct Workstation
+{
+    explicit Workstation(AppContext& context) : dm(context)
+    {
+        dm.openConnection();
+        LoginState state;
+        state.employeeCode = QStringLiteral("001");
+        state.employeeName = QStringLiteral("张经理");
+        state.otherPermissions = QStringLiteral("QX-12,");
+        state.loggedIn = true;
+        dm.setLogin(state);
+    }
+    TDM_CS dm;
+    ScriptedUserDialogs dialogs;
+};
 
 } // namespace
 
@@ -283,6 +303,67 @@ private slots:
         QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::Question);
         QVERIFY(form->save());
         QVERIFY(form->canClose());
+    }
+
+    // A voucher approved and unapproved on one workstation while the receipt
+    // it settles is unapproved and approved on another: both lock the
+    // receipt before the supplier, so neither waits for the other in a circle
+    // (nor runs out of its lock wait). What the two do to the amounts is
+    // another matter: a voucher may find the receipt settled or unapproved.
+    void aVoucherAndItsReceiptNeverDeadlock()
+    {
+        f->store().execute(QStringLiteral(
+            "INSERT INTO BM_SP (BM, MC, JJ, KCSL, KCJE) VALUES ('0101', '相框', 10, 0, 0)"));
+        QString receiptNumber, voucherNumber;
+        {
+            DocumentForm receipt(f->dm(), f->dialogs, PurchaseRules::receiptType(),
+                                 std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
+            receipt.newDocument();
+            QVERIFY(receipt.addProductLine(QStringLiteral("0101")));
+            QVERIFY(receipt.Shtg(true));
+            receiptNumber = receipt.number();
+            auto form = filledVoucher();
+            QCOMPARE(form->lines().rowCount(), 1);
+            QVERIFY(form->editLine(0, QStringLiteral("BCSK"), value("1")));
+            QVERIFY(form->save());
+            voucherNumber = form->number();
+        }
+        std::atomic<int> failures{0};
+        QStringList texts[2];
+        auto worker = [&](int index) {
+            Workstation w(f->context());
+            std::unique_ptr<DocumentForm> form;
+            if (index == 0)
+                form =
+                    std::make_unique<DocumentForm>(w.dm, w.dialogs, SettlementRules::paymentType(),
+                                                   std::make_unique<SettlementRules>());
+            else
+                form = std::make_unique<DocumentForm>(
+                    w.dm, w.dialogs, PurchaseRules::receiptType(),
+                    std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
+            form->setNumber(index == 0 ? voucherNumber : receiptNumber);
+            for (int round = 0; round < 15; ++round) {
+                w.dialogs.clear();
+                if (index == 0) {
+                    form->Shtg(true);
+                    form->Shtg(false);
+                } else {
+                    form->Shtg(false);
+                    form->Shtg(true);
+                }
+                for (const QString& text : w.dialogs.texts())
+                    if (text.contains(QStringLiteral("失败")) ||
+                        text == QStringLiteral("数据正被其他工作站使用，请稍后再试")) {
+                        ++failures;
+                        texts[index] << text;
+                    }
+            }
+        };
+        std::thread first(worker, 0);
+        std::thread second(worker, 1);
+        first.join();
+        second.join();
+        QVERIFY2(failures == 0, qPrintable((texts[0] + texts[1]).join(QStringLiteral(" | "))));
     }
 };
 
