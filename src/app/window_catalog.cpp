@@ -1,6 +1,9 @@
 #include "app/window_catalog.h"
 
 #include "app/tform1.h"
+#include "cash/ui/income_expense_window.h"
+#include "cash/ui/tfkd.h"
+#include "cash/ui/tskd.h"
 #include "foundation/ui/progress_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
@@ -174,4 +177,19 @@ void registerWindows(Tform1& main)
                      [&dm, &main] { return new TDX_QF(dm, main); });
     d.registerWindow(QStringLiteral("weddingReminder"), Placement::Child,
                      [&dm, &main] { return new TBBHQTX(dm, main); });
+
+    // --- Cash documents ---
+    DocumentPickers memberPickers = pickers;
+    memberPickers.counterpart = [&main](const QString& tag) {
+        if (Txzkh* picker = main.shared().get<Txzkh>())
+            picker->choose(tag);
+    };
+    d.registerWindow(QStringLiteral("receiptVoucher"), Placement::Child,
+                     [&main, memberPickers] { return new Tskd(main, memberPickers); });
+    d.registerWindow(QStringLiteral("paymentVoucher"), Placement::Child,
+                     [&main, pickers] { return new Tfkd(main, pickers); });
+    d.registerWindow(QStringLiteral("otherIncome"), Placement::Child,
+                     [&main] { return new TSRD(main); });
+    d.registerWindow(QStringLiteral("expense"), Placement::Child,
+                     [&main] { return new TZCD(main); });
 }

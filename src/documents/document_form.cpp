@@ -298,6 +298,18 @@ void DocumentForm::newDocument()
 
 // --- Lines --------------------------------------------------------------------------
 
+void DocumentForm::reopenLines()
+{
+    if (!hasDocument())
+        return;
+    m_loading = true;
+    try {
+        readLines();
+    } catch (const StoreError&) {
+    }
+    m_loading = false;
+}
+
 int DocumentForm::insertLine()
 {
     if (!hasDocument())
@@ -390,6 +402,16 @@ bool DocumentForm::lineEdited(int row, const QString& field, const std::optional
                m_rules->recomputeTotals(*this) && headerFits();
     } catch (const std::overflow_error&) {
         fits = false;
+    } catch (const LineEditRefused& refused) {
+        {
+            RowTableModel::BulkEdit bulk(*m_lines);
+            for (int column = 0; column < line.size(); ++column)
+                m_lines->setValue(row, column, line[column]);
+        }
+        m_header = header;
+        Q_EMIT documentChanged();
+        m_dialogs.message(refused.message(), kTitle, UserDialogs::Icon::Warning);
+        return false;
     }
     if (!fits) {
         {
@@ -498,6 +520,7 @@ bool DocumentForm::counterpartEntered(const QString& code)
         plainMessage(u("您所输入的编码不存在！"));
         setHeader(m_type.counterpart->codeColumn, QVariant());
         setHeader(m_type.counterpart->nameColumn, QVariant());
+        m_rules->counterpartChosen(*this);
         Q_EMIT documentChanged();
         return false;
     }
@@ -511,6 +534,7 @@ void DocumentForm::setCounterpart(const QString& code, const QString& name)
         return;
     setHeader(m_type.counterpart->codeColumn, code);
     setHeader(m_type.counterpart->nameColumn, name);
+    m_rules->counterpartChosen(*this);
     Q_EMIT documentChanged();
 }
 
@@ -807,6 +831,8 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
         for (int row = 0; row < m_lines->rowCount(); ++row)
             products << m_lines->value(row, QStringLiteral("SPBM")).toString();
     row_locks::lockInOrder(store, QStringLiteral("BM_SP"), QStringLiteral("BM"), products);
+    for (const auto& [table, numbers] : m_rules->documentsToLock(*this))
+        row_locks::lockInOrder(store, table, QStringLiteral("ID"), numbers);
     if (m_type.counterpart)
         row_locks::lockInOrder(store, m_type.counterpart->table, QStringLiteral("BM"),
                                {headerText(m_type.counterpart->codeColumn)});
@@ -975,11 +1001,21 @@ ReportData DocumentForm::reportData() const
 
 bool DocumentForm::print()
 {
+    if (!m_type.printNameMessage.isEmpty() && m_type.counterpart) {
+        if (headerText(m_type.counterpart->nameColumn).isEmpty()) {
+            inform(m_type.printNameMessage);
+            return false;
+        }
+        if (m_lines->rowCount() == 0) {
+            inform(m_type.noLinesMessage);
+            return false;
+        }
+    }
     if (!hasDocument()) {
         checkBeforeSave();
         return false;
     }
-    if (m_type.checksBeforeApproval && !checkBeforeSave())
+    if (m_type.printNameMessage.isEmpty() && m_type.checksBeforeApproval && !checkBeforeSave())
         return false;
     if (!bc())
         return false;

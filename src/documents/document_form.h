@@ -33,6 +33,21 @@ private:
     bool m_lockTimeout = false;
 };
 
+/// A line edit the document's rules refuse, with the reason the user is shown;
+/// the line is put back as it was.
+class LineEditRefused : public std::runtime_error
+{
+public:
+    explicit LineEditRefused(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
 /// What a document type adds to the shared frame: its line columns, how a
 /// line is filled from a product and recomputed, its totals and the effects
 /// of its approval.
@@ -65,6 +80,15 @@ public:
     virtual void loaded(DocumentForm& form) { Q_UNUSED(form); }
     /// Quick select offers only products with stock on hand.
     virtual bool quickSelectInStockOnly() const { return false; }
+    /// A counterpart was chosen (by its code or a picker), or cleared.
+    virtual void counterpartChosen(DocumentForm& form) { Q_UNUSED(form); }
+    /// Rows of other tables the approval changes, as (table, `ID`s): locked
+    /// in this order after the products and before the counterpart.
+    virtual QList<std::pair<QString, QStringList>> documentsToLock(const DocumentForm& form) const
+    {
+        Q_UNUSED(form);
+        return {};
+    }
     /// The approval's effects (or their inverse) inside the approval's
     /// transaction; a failing step throws ApprovalStepFailed. Messages given
     /// to `dialogs` are shown once the transaction has ended.
@@ -117,6 +141,8 @@ public:
     /// "您输入的编码不存！" and deletes the line. True when filled. A store
     /// out of reach is said as such and the line stays.
     bool setLineProduct(int row, const QString& code);
+    /// Drops the unsaved lines and shows the stored ones again.
+    void reopenLines();
     /// Appends an empty line (the navigator's insert appends).
     int insertLine();
     void deleteLine(int row);

@@ -37,6 +37,9 @@ struct DocumentType
     CloseTest closeTest = CloseTest::UnsavedFlag;
     /// The message of Save, Approve and Print without lines.
     QString noLinesMessage;
+    /// Print asks only for the counterpart's name, with this message (empty:
+    /// Print checks as Save does).
+    QString printNameMessage;
     /// The line column whose emptiness in the first stored line marks a
     /// new document ("SPBM"; the vouchers test "ID").
     QString firstLineColumn = QStringLiteral("SPBM");

@@ -174,12 +174,12 @@ void DocumentWindow::build()
     m_quickButton = new QPushButton(u("选择商品"), this);
     m_quickButton->setObjectName(QStringLiteral("BitBtn1"));
     m_quickButton->setAutoDefault(false);
-    auto* hint = new QLabel(u("可直接输入编码、条码、简拼进行方便选择！"), this);
-    hint->setStyleSheet(QStringLiteral("color: #7a4b00;"));
+    m_quickHint = new QLabel(u("可直接输入编码、条码、简拼进行方便选择！"), this);
+    m_quickHint->setStyleSheet(QStringLiteral("color: #7a4b00;"));
     m_productPanel->addWidget(m_productLabel);
     m_productPanel->addWidget(m_quick);
     m_productPanel->addWidget(m_quickButton);
-    m_productPanel->addWidget(hint);
+    m_productPanel->addWidget(m_quickHint);
     m_productPanel->addStretch();
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -295,6 +295,13 @@ void DocumentWindow::setProductPanelCaptions(const QString& label, const QString
 {
     m_productLabel->setText(label);
     m_quickButton->setText(button);
+}
+
+void DocumentWindow::hideProductSelection()
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_productLabel), static_cast<QWidget*>(m_quick),
+                       static_cast<QWidget*>(m_quickButton), static_cast<QWidget*>(m_quickHint)})
+        w->hide();
 }
 
 QLineEdit* DocumentWindow::addAmountBox(const QString& label, const char* objectName, bool editable)

@@ -71,6 +71,8 @@ protected:
     QGridLayout* headerPanel() const { return m_headerGrid; }
     QHBoxLayout* productPanel() const { return m_productPanel; }
     void setProductPanelCaptions(const QString& label, const QString& button);
+    /// Documents without product lines keep only the line navigator.
+    void hideProductSelection();
     /// The document's own controls follow the approval state here.
     virtual void approvalShown(bool approved) { Q_UNUSED(approved); }
     /// The header's values have changed (totals …): refresh the document's boxes.
@@ -110,6 +112,7 @@ private:
     QLabel* m_productLabel = nullptr;
     QLineEdit* m_quick = nullptr;
     QPushButton* m_quickButton = nullptr;
+    QLabel* m_quickHint = nullptr;
     QHBoxLayout* m_productPanel = nullptr;
     DataGrid* m_grid = nullptr;
     QGridLayout* m_headerGrid = nullptr;
