@@ -2,6 +2,7 @@
 
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/window_host.h"
+#include "reminders/ui/reminder_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -20,12 +21,7 @@ TBBHQTX::TBBHQTX(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     setWindowTitle(WeddingReminder::Title);
 
     auto tool = [this](const char* name, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumSize(80, 28);
-        return b;
+        return reminderwindow::toolButton(this, name, text);
     };
     QToolButton* exportRows = tool("ToolButton_dc", QStringLiteral("导出[&O]"));
     QToolButton* exit = tool("ToolButton_tc", QStringLiteral("退出[&E]"));
