@@ -1,11 +1,14 @@
 #include "reminders/ui/reminder_window.h"
 
+#include "foundation/ui/data_grid.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace reminderwindow {
@@ -38,6 +41,26 @@ RangeBar rangeBar(QWidget* parent, const QString& days, const QString& unit)
     bar.count->setMaximumWidth(90);
     bar.layout->addWidget(bar.count);
     return bar;
+}
+
+DataGrid* grid(QWidget* parent, RowFilterModel& shown, UserDialogs& dialogs)
+{
+    auto* g = new DataGrid(parent);
+    g->setObjectName(QStringLiteral("DBGridEh1"));
+    g->bind(&shown);
+    g->routeMessagesTo(dialogs);
+    return g;
+}
+
+void layOut(QWidget* window, QHBoxLayout* toolbar, QHBoxLayout* rangeRow, DataGrid* grid,
+            QSize size)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(toolbar);
+    layout->addLayout(rangeRow);
+    layout->addWidget(grid, 1);
+    window->resize(size);
 }
 
 void showCentred(QWidget* window)

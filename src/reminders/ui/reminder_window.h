@@ -2,12 +2,16 @@
 
 #include "reminders/day_range.h"
 
+#include <QSize>
 #include <QString>
 
+class DataGrid;
 class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
 class QWidget;
+class RowFilterModel;
+class UserDialogs;
 
 /// The pieces the reminder windows are made of.
 namespace reminderwindow {
@@ -25,6 +29,14 @@ struct RangeBar
     QLineEdit* count = nullptr;
 };
 RangeBar rangeBar(QWidget* parent, const QString& days, const QString& unit);
+
+/// The grid "DBGridEh1" over `shown`, its messages to `dialogs`.
+DataGrid* grid(QWidget* parent, RowFilterModel& shown, UserDialogs& dialogs);
+
+/// Lays the window out: the toolbar, the range row, the grid taking the
+/// rest; then gives the window its starting size.
+void layOut(QWidget* window, QHBoxLayout* toolbar, QHBoxLayout* rangeRow, DataGrid* grid,
+            QSize size);
 
 /// Shows the window in front, centred on its screen when it was hidden.
 void showCentred(QWidget* window);

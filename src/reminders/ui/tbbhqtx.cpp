@@ -12,7 +12,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TBBHQTX::TBBHQTX(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_dialogs(this), m_reminder(dataModule, m_dialogs)
@@ -40,20 +39,12 @@ TBBHQTX::TBBHQTX(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     rangeBar->addWidget(new QLabel(QStringLiteral("天以内要拍摄的单据"), this));
     rangeBar->addStretch();
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->bind(&m_reminder.shown());
-    m_grid->routeMessagesTo(m_dialogs);
+    m_grid = reminderwindow::grid(this, m_reminder.shown(), m_dialogs);
     // Without the member window's navigator, Insert adds a member and
     // Ctrl+Delete removes one, as in the grids staff know.
     m_grid->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(rangeBar);
-    layout->addWidget(m_grid, 1);
-    resize(1000, 560);
+    reminderwindow::layOut(this, toolbar, rangeBar, m_grid, QSize(1000, 560));
 
     connect(exportRows, &QToolButton::clicked, this, [this] { m_reminder.exportRows(); });
     connect(exit, &QToolButton::clicked, this, &QWidget::close);

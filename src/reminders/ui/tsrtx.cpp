@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     : QDialog(parent), m_dialogs(this), m_reminder(dataModule, m_dialogs)
@@ -47,17 +46,8 @@ TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     rangeBar->addWidget(greeting);
     rangeBar->addStretch();
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->bind(&m_reminder.shown());
-    m_grid->routeMessagesTo(m_dialogs);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(rangeBar);
-    layout->addWidget(m_grid, 1);
-    resize(794, 512);
+    m_grid = reminderwindow::grid(this, m_reminder.shown(), m_dialogs);
+    reminderwindow::layOut(this, toolbar, rangeBar, m_grid, QSize(794, 512));
 
     connect(query, &QToolButton::clicked, this, &TSRTX::query);
     connect(exit, &QToolButton::clicked, this, &QDialog::close);

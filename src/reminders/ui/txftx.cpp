@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TXFTX::TXFTX(TDM_CS& dataModule, QWidget* parent)
     : QDialog(parent), m_dialogs(this), m_reminder(dataModule, m_dialogs)
@@ -32,17 +31,8 @@ TXFTX::TXFTX(TDM_CS& dataModule, QWidget* parent)
     QHBoxLayout* rangeBar = range.layout;
     rangeBar->addStretch();
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->bind(&m_reminder.shown());
-    m_grid->routeMessagesTo(m_dialogs);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(rangeBar);
-    layout->addWidget(m_grid, 1);
-    resize(794, 512);
+    m_grid = reminderwindow::grid(this, m_reminder.shown(), m_dialogs);
+    reminderwindow::layOut(this, toolbar, rangeBar, m_grid, QSize(794, 512));
 
     connect(query, &QToolButton::clicked, this, [this] { m_reminder.query(m_days->text()); });
     connect(exit, &QToolButton::clicked, this, &QDialog::close);
