@@ -1,5 +1,7 @@
 #include "masterdata/member_codes.h"
 
+#include "foundation/row_filter_model.h"
+#include "foundation/row_table_model.h"
 #include "foundation/store.h"
 
 #include <QSqlQuery>
@@ -80,6 +82,25 @@ QString quickAddProposal(Store& store)
     while (q.next())
         codes << q.value(0).toString();
     return quickAddProposal(codes);
+}
+
+int appendMember(RowTableModel& rows, const RowFilterModel& shown)
+{
+    rows.fetchAll();
+    QString last;
+    if (const int shownRows = shown.rowCount(); shownRows > 0)
+        last = rows.value(shown.sourceRowOf(shownRows - 1), QStringLiteral("BM")).toString();
+    const QString code = nextCodeAfter(last);
+    QVariantMap values{{QStringLiteral("JG"), QStringLiteral("原价")}, {QStringLiteral("ZK"), 1}};
+    if (!code.isEmpty())
+        values.insert(QStringLiteral("BM"), code);
+    return rows.appendRow(values);
+}
+
+void startAtRetail(RowTableModel& rows, int row)
+{
+    rows.setValue(row, QStringLiteral("JG"), QStringLiteral("原价"));
+    rows.setValue(row, QStringLiteral("ZK"), 1);
 }
 
 } // namespace membercodes

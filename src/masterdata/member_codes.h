@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class RowFilterModel;
+class RowTableModel;
 class Store;
 
 /// Code proposals for new members.
@@ -22,5 +24,12 @@ QString quickAddProposal(const QStringList& codesInOrder);
 
 /// The quick add proposal over the members in the store.
 QString quickAddProposal(Store& store);
+
+/// A new member row at the end of a member grid: the code after that of the
+/// last row shown, price tier "原价" and multiplier 1. Returns the new row.
+int appendMember(RowTableModel& rows, const RowFilterModel& shown);
+
+/// A member under a new code starts at the retail price without discount.
+void startAtRetail(RowTableModel& rows, int row);
 
 } // namespace membercodes

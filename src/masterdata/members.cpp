@@ -189,22 +189,12 @@ bool Members::checkEdit(int, int column, const QVariant& value)
 
 void Members::codeChanged(int row)
 {
-    // A member under a new code starts at the retail price without discount.
-    m_rows.setValue(row, QStringLiteral("JG"), QStringLiteral("原价"));
-    m_rows.setValue(row, QStringLiteral("ZK"), 1);
+    membercodes::startAtRetail(m_rows, row);
 }
 
 int Members::appendMember()
 {
-    m_rows.fetchAll();
-    QString last;
-    if (const int shownRows = m_shown.rowCount(); shownRows > 0)
-        last = m_rows.value(m_shown.sourceRowOf(shownRows - 1), QStringLiteral("BM")).toString();
-    const QString code = membercodes::nextCodeAfter(last);
-    QVariantMap values{{QStringLiteral("JG"), QStringLiteral("原价")}, {QStringLiteral("ZK"), 1}};
-    if (!code.isEmpty())
-        values.insert(QStringLiteral("BM"), code);
-    return m_rows.appendRow(values);
+    return membercodes::appendMember(m_rows, m_shown);
 }
 
 bool Members::deleteCurrent()

@@ -31,10 +31,8 @@ QString inRanges(const char* column, const QList<birthdayranges::MonthDayRange>&
 } // namespace
 
 BirthdayReminder::BirthdayReminder(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
-    : QObject(parent), m_dm(dataModule), m_dialogs(dialogs), m_rows(dataModule.store(), columns()),
-      m_shown(&m_rows)
+    : MemberReminderList(dataModule, dialogs, columns(), parent)
 {
-    m_rows.setTable(Table, QStringLiteral("BM"), RowTableModel::EditMode::WriteOnLeave);
 }
 
 QList<GridColumn> BirthdayReminder::columns()
@@ -106,21 +104,14 @@ bool BirthdayReminder::query(Mode mode, const QString& daysText)
     QVariantList values;
     const QString condition = mode == Mode::Birthday ? birthdayCondition(today, n, values)
                                                      : weddingCondition(today, n, values);
-    QStringList fields;
-    for (const GridColumn& col : columns())
-        fields << col.field;
     try {
-        m_rows.postCurrentRow();
-        m_rows.load(QStringLiteral("SELECT %1 FROM BM_KH WHERE %2 ORDER BY BM")
-                        .arg(fields.join(QStringLiteral(", ")), condition),
-                    values);
-        m_rows.fetchAll();
+        load(condition, values);
+        rows().fetchAll();
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
         return false;
     }
-    m_count = QString::number(m_rows.rowCount());
-    emit counted();
+    setCount(QString::number(rows().rowCount()));
     return true;
 }
 
@@ -163,12 +154,4 @@ bool BirthdayReminder::greetingDue()
     }
     settings.setValue(keys::SmsGreetingLastSent, today.toString(QStringLiteral("yyyy-MM-dd")));
     return false;
-}
-
-void BirthdayReminder::closeList()
-{
-    m_rows.postCurrentRow();
-    m_rows.clear();
-    m_count.clear();
-    emit counted();
 }

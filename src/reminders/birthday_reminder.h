@@ -1,11 +1,8 @@
 #pragma once
 
-#include "foundation/row_filter_model.h"
-#include "foundation/row_table_model.h"
 #include "reminders/birthday_ranges.h"
 #include "reminders/day_range.h"
-
-#include <QObject>
+#include "reminders/member_reminder_list.h"
 
 class Store;
 class TDM_CS;
@@ -15,7 +12,7 @@ class UserDialogs;
 /// whose wedding anniversary, falls within the next N days (today the first),
 /// over the new year too. Edited rows are written to the member table when
 /// the cursor leaves them.
-class BirthdayReminder : public QObject
+class BirthdayReminder : public MemberReminderList
 {
     Q_OBJECT
 public:
@@ -26,8 +23,6 @@ public:
     BirthdayReminder(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent = nullptr);
 
     static QList<GridColumn> columns();
-    RowTableModel& rows() { return m_rows; }
-    RowFilterModel& shown() { return m_shown; }
 
     /// The range box at the start: the stored range (default "30").
     QString storedDays() const;
@@ -37,9 +32,8 @@ public:
 
     /// "查询[&H]" (and a click on either mode). Store errors go to the
     /// standard error box and the window stays.
+    /// The count box shows the rows found.
     bool query(Mode mode, const QString& daysText);
-    /// The count box: the rows found.
-    QString countText() const { return m_count; }
 
     /// The greeting check of "自动短信" and of closing: true when the day's
     /// greeting has not gone out yet today, some member has a birthday on the
@@ -47,9 +41,6 @@ public:
     /// other workstation of the installation has claimed today's greeting
     /// (then today is recorded here too). The grid is left alone.
     bool greetingDue();
-
-    /// The window closes: the list goes (a row left edited is written first).
-    void closeList();
 
     /// The SQL condition (with its values) of members whose birthday, solar
     /// `SR` or lunar `SRBAK`, lies in the ranges of the next `days` days.
@@ -59,14 +50,4 @@ public:
     static QString greetingCondition(QDate day, QVariantList& values);
     /// The same for the wedding anniversary `HQ` (solar only).
     static QString weddingCondition(QDate today, int days, QVariantList& values);
-
-signals:
-    void counted();
-
-private:
-    TDM_CS& m_dm;
-    UserDialogs& m_dialogs;
-    RowTableModel m_rows;
-    RowFilterModel m_shown;
-    QString m_count;
 };

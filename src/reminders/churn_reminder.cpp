@@ -14,10 +14,8 @@ const QString OutsideRange = QStringLiteral("NOT (ZJRQ >= ? AND ZJRQ <= ?)");
 } // namespace
 
 ChurnReminder::ChurnReminder(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
-    : QObject(parent), m_dm(dataModule), m_dialogs(dialogs), m_rows(dataModule.store(), columns()),
-      m_shown(&m_rows)
+    : MemberReminderList(dataModule, dialogs, columns(), parent)
 {
-    m_rows.setTable(Table, QStringLiteral("BM"), RowTableModel::EditMode::WriteOnLeave);
 }
 
 QList<GridColumn> ChurnReminder::columns()
@@ -53,16 +51,10 @@ bool ChurnReminder::query(const QString& daysText)
     const int n = dayrange::days(daysText);
     const QDate today = m_dm.context().clock.today();
     const QVariantList bounds{today.addDays(-n), today};
-    QStringList fields;
-    for (const GridColumn& col : columns())
-        fields << col.field;
+    QString count;
     try {
-        // A row left edited is written before the list goes.
-        m_rows.postCurrentRow();
-        m_rows.load(QStringLiteral("SELECT %1 FROM BM_KH WHERE %2 ORDER BY BM")
-                        .arg(fields.join(QStringLiteral(", ")), OutsideRange),
-                    bounds);
-        m_count =
+        load(OutsideRange, bounds);
+        count =
             m_dm.store()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE ") + OutsideRange, bounds)
                 .toString();
@@ -70,14 +62,6 @@ bool ChurnReminder::query(const QString& daysText)
         m_dialogs.error(e.message());
         return false;
     }
-    emit counted();
+    setCount(count);
     return true;
-}
-
-void ChurnReminder::closeList()
-{
-    m_rows.postCurrentRow();
-    m_rows.clear();
-    m_count.clear();
-    emit counted();
 }

@@ -26,11 +26,8 @@ WeddingReminder::WeddingReminder(TDM_CS& dataModule, UserDialogs& dialogs, QObje
     });
     const int code = m_rows.fieldIndex(QStringLiteral("BM"));
     connect(&m_rows, &RowTableModel::cellEdited, this, [this, code](int row, int column) {
-        // A member under a new code starts at the retail price without discount.
-        if (column == code) {
-            m_rows.setValue(row, QStringLiteral("JG"), QStringLiteral("原价"));
-            m_rows.setValue(row, QStringLiteral("ZK"), 1);
-        }
+        if (column == code)
+            membercodes::startAtRetail(m_rows, row);
     });
 }
 
@@ -110,15 +107,7 @@ bool WeddingReminder::query(const QString& daysText)
 
 int WeddingReminder::appendMember()
 {
-    m_rows.fetchAll();
-    QString last;
-    if (const int shownRows = m_shown.rowCount(); shownRows > 0)
-        last = m_rows.value(m_shown.sourceRowOf(shownRows - 1), QStringLiteral("BM")).toString();
-    const QString code = membercodes::nextCodeAfter(last);
-    QVariantMap values{{QStringLiteral("JG"), QStringLiteral("原价")}, {QStringLiteral("ZK"), 1}};
-    if (!code.isEmpty())
-        values.insert(QStringLiteral("BM"), code);
-    return m_rows.appendRow(values);
+    return membercodes::appendMember(m_rows, m_shown);
 }
 
 bool WeddingReminder::deleteCurrent()

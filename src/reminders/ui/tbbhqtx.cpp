@@ -2,6 +2,7 @@
 
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/window_host.h"
+#include "reminders/ui/reminder_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TBBHQTX::TBBHQTX(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_dialogs(this), m_reminder(dataModule, m_dialogs)
@@ -20,12 +20,7 @@ TBBHQTX::TBBHQTX(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     setWindowTitle(WeddingReminder::Title);
 
     auto tool = [this](const char* name, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumSize(80, 28);
-        return b;
+        return reminderwindow::toolButton(this, name, text);
     };
     QToolButton* exportRows = tool("ToolButton_dc", QStringLiteral("导出[&O]"));
     QToolButton* exit = tool("ToolButton_tc", QStringLiteral("退出[&E]"));
@@ -44,20 +39,12 @@ TBBHQTX::TBBHQTX(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     rangeBar->addWidget(new QLabel(QStringLiteral("天以内要拍摄的单据"), this));
     rangeBar->addStretch();
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->bind(&m_reminder.shown());
-    m_grid->routeMessagesTo(m_dialogs);
+    m_grid = reminderwindow::grid(this, m_reminder.shown(), m_dialogs);
     // Without the member window's navigator, Insert adds a member and
     // Ctrl+Delete removes one, as in the grids staff know.
     m_grid->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(rangeBar);
-    layout->addWidget(m_grid, 1);
-    resize(1000, 560);
+    reminderwindow::layOut(this, toolbar, rangeBar, m_grid, QSize(1000, 560));
 
     connect(exportRows, &QToolButton::clicked, this, [this] { m_reminder.exportRows(); });
     connect(exit, &QToolButton::clicked, this, &QWidget::close);

@@ -1,17 +1,14 @@
 #include "reminders/ui/tsrtx.h"
 
 #include "foundation/ui/data_grid.h"
+#include "reminders/ui/reminder_window.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     : QDialog(parent), m_dialogs(this), m_reminder(dataModule, m_dialogs)
@@ -20,16 +17,10 @@ TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     setWindowTitle(BirthdayReminder::Title);
     setModal(false);
 
-    auto tool = [this](const char* name, const QString& text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setMinimumSize(80, 28);
-        return b;
-    };
-    QToolButton* query = tool("SpeedButton1", QStringLiteral("查询[&H]"));
-    QToolButton* exit = tool("SpeedButton2", QStringLiteral("退出[&E]"));
+    QToolButton* query =
+        reminderwindow::toolButton(this, "SpeedButton1", QStringLiteral("查询[&H]"));
+    QToolButton* exit =
+        reminderwindow::toolButton(this, "SpeedButton2", QStringLiteral("退出[&E]"));
     m_byBirthday = new QRadioButton(QStringLiteral("按生日查询"), this);
     m_byBirthday->setObjectName(QStringLiteral("RadioButton1"));
     m_byBirthday->setChecked(true);
@@ -43,20 +34,11 @@ TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     toolbar->addWidget(byWedding);
     toolbar->addStretch();
 
-    auto* rangeBar = new QHBoxLayout;
-    rangeBar->addWidget(new QLabel(QStringLiteral("查询范围："), this));
-    m_days = new QLineEdit(m_reminder.storedDays(), this);
-    m_days->setObjectName(QStringLiteral("Edit1"));
-    m_days->setMaximumWidth(60);
-    rangeBar->addWidget(m_days);
-    rangeBar->addWidget(new QLabel(QStringLiteral("天以内"), this));
-    rangeBar->addSpacing(24);
-    rangeBar->addWidget(new QLabel(QStringLiteral("客户数量："), this));
-    m_count = new QLineEdit(this);
-    m_count->setObjectName(QStringLiteral("Edit2"));
-    m_count->setReadOnly(true);
-    m_count->setMaximumWidth(90);
-    rangeBar->addWidget(m_count);
+    const reminderwindow::RangeBar range =
+        reminderwindow::rangeBar(this, m_reminder.storedDays(), QStringLiteral("天以内"));
+    m_days = range.days;
+    m_count = range.count;
+    QHBoxLayout* rangeBar = range.layout;
     rangeBar->addSpacing(24);
     auto* greeting = new QPushButton(QStringLiteral("自动短信"), this);
     greeting->setObjectName(QStringLiteral("Button1"));
@@ -64,17 +46,8 @@ TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     rangeBar->addWidget(greeting);
     rangeBar->addStretch();
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->bind(&m_reminder.shown());
-    m_grid->routeMessagesTo(m_dialogs);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(rangeBar);
-    layout->addWidget(m_grid, 1);
-    resize(794, 512);
+    m_grid = reminderwindow::grid(this, m_reminder.shown(), m_dialogs);
+    reminderwindow::layOut(this, toolbar, rangeBar, m_grid, QSize(794, 512));
 
     connect(query, &QToolButton::clicked, this, &TSRTX::query);
     connect(exit, &QToolButton::clicked, this, &QDialog::close);
@@ -97,26 +70,12 @@ void TSRTX::query()
 
 void TSRTX::showReminder()
 {
-    if (!isVisible()) {
-        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    show();
-    raise();
-    activateWindow();
+    reminderwindow::showCentred(this);
 }
 
 void TSRTX::daysChanged(const QString& text)
 {
-    const dayrange::Check check = m_reminder.daysChanged(text);
-    if (check.text != text)
-        m_days->setText(check.text);
-    if (check.refocus)
-        m_days->setFocus();
+    reminderwindow::applyDayCheck(m_days, text, m_reminder.daysChanged(text));
 }
 
 void TSRTX::checkGreeting()
