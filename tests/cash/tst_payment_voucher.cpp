@@ -2,6 +2,7 @@
 // returns, on both engines, through the logic its window drives.
 #include "cash/settlement_documents.h"
 #include "purchasing/purchase_documents.h"
+#include "support/decimal_text.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -11,15 +12,8 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
-
-QVariant value(const char* text)
-{
-    return QVariant::fromValue(dec(text));
-}
+using testsupport::dec;
+constexpr auto value = testsupport::decValue;
 
 const QString kReceipt = QStringLiteral("2024111000100001");
 const QString kReturn = QStringLiteral("2024111200100001");

@@ -2,6 +2,7 @@
 // both engines, through the logic its window drives. No window writes photo
 // orders yet: the orders and returns are rows the test stores.
 #include "cash/settlement_documents.h"
+#include "support/decimal_text.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -11,10 +12,7 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 
 const QString kOrderA = QStringLiteral("2024110100100001");
 const QString kOrderB = QStringLiteral("2024110200100001");

@@ -1,14 +1,12 @@
 // The shared services of the data module on both engines.
+#include "support/decimal_text.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 namespace {
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 } // namespace
 
 class DataModuleTest : public QObject

@@ -3,6 +3,7 @@
 #include "foundation/row_filter_model.h"
 #include "foundation/row_footer.h"
 #include "foundation/row_table_model.h"
+#include "support/decimal_text.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -13,10 +14,7 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 
 const QString memberSql =
     QStringLiteral("SELECT BM, MC, JP, ZK, ZHYE, RQ, TSJ FROM BM_KH WHERE BM <> ? ORDER BY BM");

@@ -4,6 +4,7 @@
 #include "foundation/schema.h"
 #include "masterdata/package_contents.h"
 #include "masterdata/package_list.h"
+#include "support/decimal_text.h"
 #include "support/product_catalogue.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -11,10 +12,7 @@
 #include <QTest>
 
 namespace {
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 } // namespace
 
 class PackageTest : public QObject

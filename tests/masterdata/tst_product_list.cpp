@@ -9,6 +9,7 @@
 #include "reports/engine/prepared_report.h"
 #include "reports/engine/report_data.h"
 #include "reports/report_presenter.h"
+#include "support/decimal_text.h"
 #include "support/product_catalogue.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 
 struct RecordingProgress : Progress
 {

@@ -8,6 +8,7 @@
 #include "masterdata/product_choice.h"
 #include "masterdata/product_picker.h"
 #include "masterdata/quick_product_picker.h"
+#include "support/decimal_text.h"
 #include "support/product_catalogue.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 
 // A document window as the pickers see it: lines with a product code, one
 // of them current, and the receiver it connects for its caller tag.

@@ -16,6 +16,7 @@
 #include "masterdata/ui/tformsp.h"
 #include "masterdata/ui/txspx.h"
 #include "masterdata/ui/txzsp.h"
+#include "support/decimal_text.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/product_catalogue.h"
@@ -37,10 +38,7 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 
 template <typename T> T* child(const QWidget* w, const char* name)
 {

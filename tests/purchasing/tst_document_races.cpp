@@ -5,6 +5,7 @@
 #include "foundation/row_locks.h"
 #include "purchasing/purchase_documents.h"
 #include "purchasing/stock_take.h"
+#include "support/decimal_text.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -16,15 +17,8 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
-
-QVariant value(const char* text)
-{
-    return QVariant::fromValue(dec(text));
-}
+using testsupport::dec;
+constexpr auto value = testsupport::decValue;
 
 const QString kBusy = QStringLiteral("数据正被其他工作站使用，请稍后再试");
 

@@ -2,6 +2,7 @@
 // stock-take, on both engines, through the logic the windows drive.
 #include "purchasing/purchase_documents.h"
 #include "purchasing/stock_take.h"
+#include "support/decimal_text.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -10,15 +11,8 @@
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
-
-QVariant value(const char* text)
-{
-    return QVariant::fromValue(dec(text));
-}
+using testsupport::dec;
+constexpr auto value = testsupport::decValue;
 
 } // namespace
 

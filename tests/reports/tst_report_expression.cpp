@@ -4,16 +4,14 @@
 #include "report_test_support.h"
 #include "reports/engine/report_expression.h"
 #include "reports/engine/report_layout.h"
+#include "support/decimal_text.h"
 #include "support/test_registry.h"
 
 #include <QTest>
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return *Decimal::parse(QString::fromLatin1(text));
-}
+using testsupport::dec;
 
 ReportData studioData()
 {
