@@ -8,6 +8,7 @@
 #include "masterdata/ui/txz_xm.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
+#include "support/named_child.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -21,20 +22,14 @@
 #include <QTest>
 #include <QToolButton>
 
+using testsupport::child;
+
 class CashWindowsTest : public QObject
 {
     Q_OBJECT
 private:
     std::unique_ptr<StudioFixture> f;
     std::unique_ptr<Tform1> main;
-
-    template <class T> T* child(QWidget* window, const char* name)
-    {
-        T* w = window->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("missing %s", name);
-        return w;
-    }
 
 private slots:
     void init()

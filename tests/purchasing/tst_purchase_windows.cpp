@@ -6,6 +6,7 @@
 #include "purchasing/ui/tpdd.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
+#include "support/named_child.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -17,20 +18,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using testsupport::child;
+
 class PurchaseWindowsTest : public QObject
 {
     Q_OBJECT
 private:
     std::unique_ptr<StudioFixture> f;
     std::unique_ptr<Tform1> main;
-
-    template <class T> T* child(QWidget* window, const char* name)
-    {
-        T* w = window->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("missing %s", name);
-        return w;
-    }
 
 private slots:
     void init()
