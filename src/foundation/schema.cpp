@@ -297,7 +297,7 @@ QList<TableDef> buildTables()
     t << table("RKD_ZB", "采购入库单", purchaseHeaderColumns(dec("SF", "实付"), dec("HK", "还款")),
                "ID", supplierDocIndexes);
     t << table("RKD_MX", "采购入库单明细", purchaseLineColumns(), "", lineIndexes, true);
-    t << table("THD_ZB", "采购退货单", purchaseHeaderColumns(dec("SS", "实收"), lng("HK", "还款")),
+    t << table("THD_ZB", "采购退货单", purchaseHeaderColumns(dec("SS", "实收"), dec("HK", "还款")),
                "ID", supplierDocIndexes);
     t << table("THD_MX", "采购退货单明细", purchaseLineColumns(), "", lineIndexes, true);
     t << table("PDD_ZB", "盘点单",

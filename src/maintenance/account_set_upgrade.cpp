@@ -42,6 +42,18 @@ public:
                 m_lines << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
                                .arg(t->name, index.join(u'_'), index.join(QStringLiteral(", ")));
     }
+    // A column whose type changed to its current definition. SQLite keeps any
+    // value in any column, so only PostgreSQL needs the statement.
+    void changeType(const char* table, const char* column)
+    {
+        if (m_engine != StoreEngine::Postgresql)
+            return;
+        const TableDef* t = schema::table(QLatin1String(table));
+        const ColumnDef* c = t->column(QLatin1String(column));
+        const QString definition = schema::columnSql(*c, m_engine).mid(c->name.size() + 1);
+        m_lines << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                       .arg(t->name, c->name, definition);
+    }
     void createTable(const char* table)
     {
         // Both engines create a table with its columns at once.
@@ -135,6 +147,8 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.addColumn("BM_KH", "QF");
     s.createTable("BM_TXM");
     s.templateRow("TXM");
+    s.remark("//采购退货单还款带角分");
+    s.changeType("THD_ZB", "HK");
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();

@@ -191,6 +191,19 @@ private slots:
         QCOMPARE(supplier().first, dec("450"));
     }
 
+    // A return's repayment keeps its cents on both engines.
+    void aReturnSettledInCentsKeepsThem()
+    {
+        openDocuments();
+        auto form = filledVoucher();
+        form->deleteLine(0);
+        QVERIFY(form->editLine(0, QStringLiteral("BCSK"), value("-12.35")));
+        QVERIFY(form->Shtg(true));
+        QCOMPARE(owedOf("THD_ZB", kReturn), std::make_pair(dec("27.65"), dec("12.35")));
+        QVERIFY(form->Shtg(false));
+        QCOMPARE(owedOf("THD_ZB", kReturn), std::make_pair(dec("40"), dec("0")));
+    }
+
     void aSettlementBeyondWhatIsOwed_data()
     {
         QTest::addColumn<int>("line");

@@ -86,6 +86,11 @@ private:
                         return false;
                     });
                 }
+            // Older files kept a purchase return's repayment in whole yuan.
+            if (t.name == QLatin1String("THD_ZB"))
+                for (ColumnDef& c : t.columns)
+                    if (c.name == QLatin1String("HK"))
+                        c.type = ColumnType::Long;
             for (const QString& sql : schema::createStatements(t, s.engine()))
                 s.exec(sql);
         }
@@ -167,6 +172,12 @@ private slots:
         // The default designs came with them.
         QVERIFY(QFile::exists(
             QDir(f->folder().printFormatFolder()).filePath(QStringLiteral("TXM.json"))));
+        // A return's repayment keeps its cents.
+        f->store().execute(QStringLiteral("INSERT INTO THD_ZB (ID, RQ, HK) VALUES (?, ?, ?)"),
+                           {QStringLiteral("T1"), QDate(2020, 5, 6), dbValue(*Decimal::parse(QStringLiteral("12.35")))});
+        QCOMPARE(Decimal::fromVariant(
+                     f->store().scalar(QStringLiteral("SELECT HK FROM THD_ZB WHERE ID = 'T1'"))),
+                 *Decimal::parse(QStringLiteral("12.35")));
         // The new tables work.
         f->store().execute(
             QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, 1)"),
@@ -183,7 +194,9 @@ private slots:
         QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("帐套升级成功！")});
         int alters = 0;
         for (const ListedStatement& s : again) {
-            const bool changesTables = s.sql.startsWith(QLatin1String("ALTER")) ||
+            // A type change is simply made again.
+            const bool retypes = s.sql.contains(QLatin1String(" ALTER COLUMN "));
+            const bool changesTables = (s.sql.startsWith(QLatin1String("ALTER")) && !retypes) ||
                                        s.sql.startsWith(QLatin1String("CREATE"));
             if (changesTables) {
                 ++alters;
