@@ -8,6 +8,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/ui/backup_dialogs.h"
 #include "maintenance/ui/tcsh.h"
+#include "maintenance/ui/tczrz.h"
 #include "maintenance/ui/tdrdc.h"
 #include "maintenance/ui/tbmsz.h"
 #include "maintenance/ui/tggmm.h"
@@ -101,6 +102,14 @@ void registerWindows(Tform1& main)
                      [&dm] { return new TGGQX(dm); });
     d.registerWindow(QStringLiteral("systemSettings"), Placement::Child,
                      [&dm] { return new TBMSZ(dm); });
+    // The log's window opens for the administrator only.
+    d.registerWindow(QStringLiteral("operationsLogWindow"), Placement::Child,
+                     [&dm] { return new TCZRZ(dm); });
+    d.registerAction(QStringLiteral("operationsLog"), [&dm, &main] {
+        WidgetUserDialogs dialogs(&main);
+        if (OperationsLog::mayOpen(dm, dialogs))
+            main.dispatcher().run(QStringLiteral("operationsLogWindow"));
+    });
     d.registerWindow(QStringLiteral("changePassword"), Placement::TopLevel,
                      [&dm, &main] { return new Tggmm(dm, &main); });
 

@@ -1,5 +1,7 @@
 #include "documents/document_form.h"
 
+#include "foundation/audit_trail.h"
+
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/deferred_messages.h"
@@ -439,7 +441,39 @@ bool DocumentForm::editLine(int row, const QString& field, const QVariant& value
         m_dialogs.message(m_lines->lastError(), kTitle, UserDialogs::Icon::Warning);
         return false;
     }
-    return lineEdited(row, field, before);
+    if (!lineEdited(row, field, before))
+        return false;
+    logPriceTyped(row, field, before);
+    return true;
+}
+
+void DocumentForm::logPriceTyped(int row, const QString& field, const QVariant& before)
+{
+    // Sales lines only: what a customer is charged, typed over by hand.
+    static const QStringList priceFields{QStringLiteral("ZQDJ"), QStringLiteral("ZK"),
+                                         QStringLiteral("DJ"), QStringLiteral("JE")};
+    const bool salesLines = m_type.lineTable == QLatin1String("XSD_MX") ||
+                            m_type.lineTable == QLatin1String("XTD_MX");
+    if (!salesLines || !priceFields.contains(field))
+        return;
+    const Decimal was = Decimal::fromVariant(before);
+    const Decimal now = Decimal::fromVariant(m_lines->value(row, field));
+    if (was == now)
+        return;
+    const QString label = field == QLatin1String("ZK")     ? QStringLiteral("折扣")
+                          : field == QLatin1String("ZQDJ") ? QStringLiteral("原价")
+                          : field == QLatin1String("DJ")   ? QStringLiteral("单价")
+                                                           : QStringLiteral("金额");
+    try {
+        audit_trail::record(
+            m_dm, {audit_trail::kind::priceTyped, m_type.caption, m_number,
+                   QStringLiteral("商品 %1：%2 %3→%4")
+                       .arg(m_lines->value(row, QStringLiteral("SPBM")).toString(), label,
+                            was.format(QStringLiteral("0.00##")),
+                            now.format(QStringLiteral("0.00##")))});
+    } catch (const StoreError& e) {
+        m_dialogs.error(e.message());
+    }
 }
 
 bool DocumentForm::headerFits() const
@@ -836,10 +870,22 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
     if (m_type.counterpart)
         row_locks::lockInOrder(store, m_type.counterpart->table, QStringLiteral("BM"),
                                {headerText(m_type.counterpart->codeColumn)});
+    const QString counterpartTable = m_type.counterpart ? m_type.counterpart->table : QString();
+    const QString counterpartCode =
+        m_type.counterpart ? headerText(m_type.counterpart->codeColumn) : QString();
+    const audit_trail::Balances before =
+        audit_trail::readBalances(store, counterpartTable, counterpartCode);
     m_rules->applyApproval(*this, approve, effectMessages);
     store.execute(
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_type.headerTable, kFlag),
         {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
+    QString details = audit_trail::describeChange(
+        before, audit_trail::readBalances(store, counterpartTable, counterpartCode));
+    if (m_header.contains(QStringLiteral("ZJE")))
+        details.prepend(QStringLiteral("金额 %1 ").arg(
+            headerDecimal(QStringLiteral("ZJE")).format(QStringLiteral("0.00"))));
+    audit_trail::record(m_dm, {approve ? audit_trail::kind::approve : audit_trail::kind::unapprove,
+                               m_type.caption, m_number, details.trimmed()});
     tx.commit();
 }
 
@@ -917,6 +963,8 @@ bool DocumentForm::deleteDocument()
                              {m_number});
         m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.lineTable),
                              {m_number});
+        audit_trail::record(m_dm, {audit_trail::kind::deleteDocument, m_type.caption, m_number,
+                                   QString()});
         tx.commit();
     } catch (const StaleDocument& e) {
         busy.release();

@@ -224,6 +224,8 @@ private:
     bool numberStored();
     int storedLineCount();
     void approvalTransaction(bool approve, UserDialogs& effectMessages);
+    /// A sales line's price or discount typed over goes into the operations log.
+    void logPriceTyped(int row, const QString& field, const QVariant& before);
     /// "单据已被其他操作员…": says so and shows the stored document.
     void staleDocument(const QString& message);
     /// After a failure message: why, when a lock wait ran out.

@@ -26,6 +26,7 @@ QList<MenuCommand> build()
             {nullptr, "-"},
             {"changePassword", "修改密码"},
             {"screenSaver", "屏幕保护"},
+            {"operationsLog", "操作日志"},
         },
         {
             {"company", "公司信息"},

@@ -1,5 +1,6 @@
 #include "foundation/login.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/data_module.h"
 #include "foundation/password_hash.h"
 #include "foundation/user_dialogs.h"
@@ -69,6 +70,7 @@ Login::Outcome Login::attempt()
     const QString code = textOf(*employee, "BM");
     const QString stored = textOf(*employee, "MM");
     if (!PasswordHash::verify(password, stored)) {
+        logLogin(audit_trail::kind::failedLogin, code, textOf(*employee, "MC"));
         if (m_dm.addWrongPassword() >= 3) {
             m_dialogs.inform(QStringLiteral("错误次数过多，系统将自动退出！"), kTitle);
             return Outcome::Rejected;
@@ -96,7 +98,18 @@ Login::Outcome Login::attempt()
     state.loggedIn = true;
     m_dm.setLogin(state);
     writeSettings();
+    logLogin(audit_trail::kind::login, code, state.employeeName);
     return Outcome::Accepted;
+}
+
+void Login::logLogin(const QString& kind, const QString& code, const QString& name)
+{
+    try {
+        audit_trail::record(m_dm.store(), {code, name, audit_trail::workstationName()},
+                            {kind, {}, {}, QStringLiteral("登录名称 ") + loginName});
+    } catch (const StoreError&) {
+        // A login is no write of the studio's data; it stands without its row.
+    }
 }
 
 void Login::writeSettings() const

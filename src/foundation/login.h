@@ -32,6 +32,7 @@ public:
 
 private:
     void writeSettings() const;
+    void logLogin(const QString& kind, const QString& code, const QString& name);
 
     TDM_CS& m_dm;
     UserDialogs& m_dialogs;

@@ -236,6 +236,13 @@ QList<TableDef> buildTables()
     t << table("GG_DJ", "打印格式",
                {text("DM", 10), text("MC", 50, "名称"), text("DZ", 100, "位置")}, "",
                {cols({"DM"})});
+    // The operations log: appended to only, each row chained to the one before.
+    t << table("GG_RZ", "操作日志",
+               {required(lng("XH", "序号")), text("SJ", 19, "时间"), text("YGBM", 50, "员工编码"),
+                text("YGMC", 50, "员工"), text("GZZ", 100, "工作站"), text("LX", 20, "操作"),
+                text("DJLX", 50, "单据类型"), text("DJ_ID", 50, "单号"), text("NR", 255, "内容"),
+                text("QH", 64), text("HX", 64)},
+               "XH", {cols({"SJ"})});
     t << table("BM_JP", "拼音对照", {text("MC", 255), text("JP", 255)}, "", {cols({"MC"})});
     t << table("GG_XTB", "系统表", {text("MC", 50), text("SM", 50), text("XZ", 1)}, "");
     t << table("BM_TXM", "条形码打印",
@@ -479,7 +486,7 @@ QStringList masterTables()
 
 QList<QPair<QString, QString>> exchangeTables()
 {
-    static const char* const excluded[] = {"GG_XZ", "GG_DJ", "GG_XTB", "BM_TXM"};
+    static const char* const excluded[] = {"GG_XZ", "GG_DJ", "GG_XTB", "BM_TXM", "GG_RZ"};
     QList<QPair<QString, QString>> list;
     for (const TableDef& t : tables()) {
         bool skip = false;

@@ -149,6 +149,8 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.templateRow("TXM");
     s.remark("//采购退货单还款带角分");
     s.changeType("THD_ZB", "HK");
+    s.remark("//操作日志");
+    s.createTable("GG_RZ");
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();

@@ -1,5 +1,6 @@
 #include "maintenance/initialization.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
@@ -120,6 +121,18 @@ QList<ListedStatement> AccountSetInitialization::run(Scope scope, UserDialogs& d
     {
         BusyCursor busy;
         runStatements(m_dm.store(), list);
+    }
+    try {
+        int done = 0;
+        for (const ListedStatement& s : list)
+            done += s.ticked ? 1 : 0;
+        audit_trail::record(m_dm, {audit_trail::kind::initialization, {}, {},
+                                   QStringLiteral("%1，%2 条语句执行成功")
+                                       .arg(scope == Scope::Documents ? QStringLiteral("清空单据")
+                                                                      : QStringLiteral("清空全部"))
+                                       .arg(done)});
+    } catch (const StoreError& e) {
+        dialogs.error(e.message());
     }
     dialogs.message(scope == Scope::Documents ? QStringLiteral("帐套初始化成功！")
                                               : QStringLiteral("帐套初始化！"),

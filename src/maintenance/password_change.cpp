@@ -1,5 +1,6 @@
 #include "maintenance/password_change.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/data_module.h"
 #include "foundation/password_hash.h"
 #include "foundation/user_dialogs.h"
@@ -36,8 +37,12 @@ bool PasswordChange::confirm(const QString& oldPassword, const QString& newPassw
             m_dialogs.inform(QStringLiteral("新密码与验证密码不一致！"), kTitle);
             return false;
         }
+        Transaction tx(m_dm.store());
         m_dm.store().execute(QStringLiteral("UPDATE BM_YG SET MM = ? WHERE BM = ?"),
                              {PasswordHash::hash(newPassword), m_dm.login().employeeCode});
+        // The event, never the password.
+        audit_trail::record(m_dm, {audit_trail::kind::password, {}, {}, QString()});
+        tx.commit();
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
         return false;

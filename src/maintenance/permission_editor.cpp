@@ -1,5 +1,6 @@
 #include "maintenance/permission_editor.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/command_table.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
@@ -121,12 +122,18 @@ bool PermissionEditor::save()
         return false;
     }
     try {
-        // One statement, so a failure never leaves half of the strings written.
+        // One statement, so a failure never leaves half of the strings written;
+        // the log's row with it.
+        Transaction tx(m_dm.store());
         m_dm.store().execute(
             QStringLiteral(
                 "UPDATE BM_YG SET QX1 = ?, QX2 = ?, QX3 = ?, QX4 = ?, QXQT = ? WHERE MC = ?"),
             {menuString(1), menuString(2), menuString(3), menuString(4), otherPermissionsString(),
              m_selected});
+        audit_trail::record(m_dm, {audit_trail::kind::permissions, {}, {},
+                                   QStringLiteral("员工 %1：其它权限 %2")
+                                       .arg(m_selected, otherPermissionsString())});
+        tx.commit();
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
         return false;

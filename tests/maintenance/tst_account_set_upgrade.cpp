@@ -42,7 +42,7 @@ const QList<QPair<QString, QStringList>>& addedColumns()
     return added;
 }
 const QStringList addedTables{QStringLiteral("JF_XG"), QStringLiteral("GG_XZ"),
-                              QStringLiteral("BM_TXM")};
+                              QStringLiteral("BM_TXM"), QStringLiteral("GG_RZ")};
 
 QSet<QString> storedColumns(Store& store, const QString& table)
 {

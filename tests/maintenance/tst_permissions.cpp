@@ -48,7 +48,7 @@ private slots:
     void listsFollowTheMenus()
     {
         const QStringList system = PermissionEditor::menuLines(1);
-        QCOMPARE(system.size(), 13);
+        QCOMPARE(system.size(), 14);
         QCOMPARE(system.at(3), QStringLiteral("-"));
         QCOMPARE(system.at(7), QStringLiteral("导入导出")); // hidden items are listed too
         QCOMPARE(PermissionEditor::menuLines(4).size(), 26);
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(f->dialogs.last().text, QStringLiteral("保存成功！"));
         QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
         QCOMPARE(column(QStringLiteral("001"), "QX1"),
-                 QStringLiteral("110,111,112,113,114,115,116,117,118,119,120,121,122,"));
+                 QStringLiteral("110,111,112,113,114,115,116,117,118,119,120,121,122,123,"));
         QCOMPARE(column(QStringLiteral("001"), "QX3"),
                  QStringLiteral("310,311,312,313,314,315,316,317,318,319,320,321,322,323,324,"));
         QCOMPARE(column(QStringLiteral("001"), "QXQT"), QStringLiteral("QX-"));
