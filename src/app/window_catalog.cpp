@@ -33,6 +33,7 @@
 #include "masterdata/ui/txzjfsp.h"
 #include "masterdata/ui/txzkh.h"
 #include "masterdata/ui/txzsp.h"
+#include "memberaccounts/ui/tczd.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
@@ -192,4 +193,8 @@ void registerWindows(Tform1& main)
                      [&main] { return new TSRD(main); });
     d.registerWindow(QStringLiteral("expense"), Placement::Child,
                      [&main] { return new TZCD(main); });
+
+    // --- Member account documents ---
+    d.registerWindow(QStringLiteral("memberTopUp"), Placement::Child,
+                     [&main] { return new TCZD(main); });
 }
