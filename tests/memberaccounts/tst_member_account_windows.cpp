@@ -1,7 +1,10 @@
 // The member-account document windows on the offscreen screen, opened from
 // their commands: typing, the member search and picker, the approval buttons.
+#include "foundation/ui/data_grid.h"
+#include "masterdata/ui/txzjfsp.h"
 #include "masterdata/ui/txzkh.h"
 #include "memberaccounts/ui/tczd.h"
+#include "memberaccounts/ui/tdxjfd.h"
 #include "support/light_window_host.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
@@ -44,6 +47,8 @@ private slots:
             "INSERT INTO BM_KH (BM, KH, MC, JP, DH, ZHYE, ZJF, DXJF, SYJF, TSJ) VALUES "
             "('0001', 'K100', '张三', 'ZS', '13912345678', 20, 5, 0, 5, 0), "
             "('0002', 'K200', '张四', 'ZS', '13822221111', 0, 0, 0, 0, 0)"));
+        f->store().execute(QStringLiteral(
+            "INSERT INTO BM_JFSP (BM, MC, DW, JF, KCSL) VALUES ('J01', '相框', '个', 2, 10)"));
         main = testsupport::loggedInMainWindow(*f);
         QVERIFY(main);
         main->activateWindow();
@@ -145,6 +150,51 @@ private slots:
         QCOMPARE(code->text(), QStringLiteral("0002"));
         QCOMPARE(child<QLineEdit>(window, "KH")->text(), QStringLiteral("张四"));
         QCOMPARE(child<QLineEdit>(window, "ZHYE")->text(), QStringLiteral("0.00"));
+    }
+
+    void redemptionThroughTheMemberAndGiftPickers()
+    {
+        QVERIFY(main->action(QStringLiteral("pointsRedemption"))->isEnabled());
+        auto* window =
+            qobject_cast<TDXJFD*>(main->dispatcher().run(QStringLiteral("pointsRedemption")));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("兑换积分单"));
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        QCOMPARE(sub->size(), main->workArea()->viewport()->size() - QSize(6, 4));
+        QVERIFY(!child<QLineEdit>(window, "TXMXZ")->isVisibleTo(window));
+
+        child<QToolButton>(window, "ToolButton_xz")->click();
+        QLineEdit* code = child<QLineEdit>(window, "KHBM");
+        QCOMPARE(QApplication::focusWidget(), code);
+        // The member picker's choice shows the redeemable points.
+        QVERIFY(f->dm().pickerCallers().deliver(QStringLiteral("TDXD"),
+                                                {{QStringLiteral("BM"), QStringLiteral("0001")},
+                                                 {QStringLiteral("MC"), QStringLiteral("张三")}}));
+        QCOMPARE(code->text(), QStringLiteral("0001"));
+        QCOMPARE(child<QLineEdit>(window, "Edit_kdhjf")->text(), QStringLiteral("5"));
+
+        // The gift picker from the code's ellipsis fills the current line.
+        TXZJFSP* gifts = main->shared().get<TXZJFSP>();
+        QVERIFY(gifts);
+        window->form().insertLine();
+        window->form().lines().setCurrentRow(0);
+        QTimer::singleShot(50, gifts, [gifts] {
+            gifts->picker().choose(0);
+            gifts->accept();
+        });
+        Q_EMIT window->grid()->ellipsisClicked(0, 2);
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("SPMC")).toString(),
+                 QStringLiteral("相框"));
+        QCOMPARE(child<QLineEdit>(window, "BCJF")->text(), QStringLiteral("2"));
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            child<QPushButton>(window, "BitBtn_sh")->click();
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral("审核通过成功！")});
+        }
+        QCOMPARE(member("SYJF"), QStringLiteral("3"));
+        QCOMPARE(member("DXJF"), QStringLiteral("2"));
+        QVERIFY(!code->isEnabled());
+        QVERIFY(child<QPushButton>(window, "BitBtn_fsh")->isEnabled());
     }
 
     void ctrlKeypadZeroRunsTheReceiptQuery()
