@@ -20,7 +20,7 @@ rules=(
   "photoorders: app setup"
   "cash: app setup"
   "memberaccounts: app setup"
-  "setup: app purchasing photoorders cash memberaccounts documents $floor4"
+  "setup: app"
 )
 
 check() {
