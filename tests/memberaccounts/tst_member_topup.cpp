@@ -2,6 +2,8 @@
 // the credit of stored value and points and its cancel, each all or nothing
 // and relative to the stored member row; the member search; the right "12".
 #include "memberaccounts/member_topup.h"
+#include "reports/engine/report_data.h"
+#include "reports/report_presenter.h"
 #include "support/decimal_text.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -9,6 +11,17 @@
 #include <QTest>
 
 using testsupport::dec;
+
+namespace {
+
+struct CountingPresenter : ReportPresenter
+{
+    void preview(const PreparedReport&) override { ++previews; }
+    bool printDirectly(const PreparedReport&) override { return false; }
+    int previews = 0;
+};
+
+} // namespace
 
 class MemberTopUpTest : public QObject
 {
@@ -332,6 +345,31 @@ private slots:
                      .scalar(QStringLiteral("SELECT COUNT(*) FROM CZD_ZB WHERE ID = ?"), {number})
                      .toInt(),
                  0);
+    }
+
+    void printSavesAndHandsTheTemplateTheDocumentAndTheMember()
+    {
+        auto t = topUp("1000", "200", "50");
+        // The template reads the member as it is now, not as it was chosen.
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = 88 WHERE BM = '0001'"));
+        CountingPresenter presenter;
+        f->dm().setReportPresenter(&presenter);
+        const bool printed = t->print();
+        f->dm().setReportPresenter(nullptr);
+        QVERIFY(printed);
+        QCOMPARE(presenter.previews, 1);
+        QCOMPARE(lastText(), QStringLiteral("打印成功"));
+        QCOMPARE(stored(t->number(), "KH"), QStringLiteral("张三"));
+        const ReportData data = t->reportData();
+        const ReportDataset* document = data.dataset(QStringLiteral("CZD_ZB"));
+        QVERIFY(document);
+        QCOMPARE(document->rowCount(), 1);
+        QCOMPARE(Decimal::fromVariant(document->value(0, QStringLiteral("ZJE"))), dec("1200"));
+        const ReportDataset* member = data.dataset(QStringLiteral("BM_KH"));
+        QVERIFY(member);
+        QCOMPARE(member->rowCount(), 1);
+        QCOMPARE(Decimal::fromVariant(member->value(0, QStringLiteral("ZHYE"))), dec("88"));
+        QVERIFY(data.dataset(QStringLiteral("BM_GSXX")));
     }
 
     void closingAsksOnlyWithUnsavedWork()
