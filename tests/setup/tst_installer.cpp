@@ -257,8 +257,9 @@ private slots:
                                              "BCJF = 800 AND ZSL = 2")),
                  1);
         QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM DJF_MX")), 2);
-        QCOMPARE(Decimal::fromVariant(store.scalar(QStringLiteral("SELECT SUM(KCSL) FROM BM_JFSP"))),
-                 Decimal::fromInt(20 + 50 + 10 - 2));
+        QCOMPARE(
+            Decimal::fromVariant(store.scalar(QStringLiteral("SELECT SUM(KCSL) FROM BM_JFSP"))),
+            Decimal::fromInt(20 + 50 + 10 - 2));
         QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE "
                                              "COALESCE(ZJF, 0) - COALESCE(DXJF, 0) <> "
                                              "COALESCE(SYJF, 0)")),
