@@ -7,20 +7,20 @@ set -euo pipefail
 
 # A folder, then the folders its files must not include (the floors of the
 # README's "Layout of the source").
-floor4="masterdata memberaccounts maintenance sms reminders"
+floor4="masterdata maintenance sms reminders"
 rules=(
-  "foundation: app purchasing photoorders cash documents $floor4 reports setup"
-  "reports: app purchasing photoorders cash documents $floor4 setup"
-  "masterdata: app purchasing photoorders cash documents setup"
-  "memberaccounts: app purchasing photoorders cash documents setup"
-  "maintenance: app purchasing photoorders cash documents setup"
-  "sms: app purchasing photoorders cash documents setup"
-  "reminders: app purchasing photoorders cash documents setup"
-  "documents: app purchasing photoorders cash setup"
+  "foundation: app purchasing photoorders cash memberaccounts documents $floor4 reports setup"
+  "reports: app purchasing photoorders cash memberaccounts documents $floor4 setup"
+  "masterdata: app purchasing photoorders cash memberaccounts documents setup"
+  "maintenance: app purchasing photoorders cash memberaccounts documents setup"
+  "sms: app purchasing photoorders cash memberaccounts documents setup"
+  "reminders: app purchasing photoorders cash memberaccounts documents setup"
+  "documents: app purchasing photoorders cash memberaccounts setup"
   "purchasing: app setup"
   "photoorders: app setup"
   "cash: app setup"
-  "setup: app purchasing photoorders cash documents $floor4"
+  "memberaccounts: app setup"
+  "setup: app"
 )
 
 check() {

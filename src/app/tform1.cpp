@@ -7,6 +7,7 @@
 #include "foundation/menu_permissions.h"
 #include "foundation/platform/desktop_actions.h"
 #include "foundation/ui/program_icon.h"
+#include "memberaccounts/ui/tjfxg.h"
 #include "reports/ui/tgg_dj.h"
 #include "reports/ui/widget_report_presenter.h"
 
@@ -353,6 +354,13 @@ bool Tform1::refreshCompany()
         return false;
     }
     return setBackgroundPicture(m_dm.context().folder.filePath(picture));
+}
+
+QWidget* Tform1::openPointsAdjustment(const QString& memberCode, QObject* receiver,
+                                      std::function<void(const QString&)> adjusted)
+{
+    return TJFXG::openIn(m_pointsAdjustment, m_dm, *this, memberCode, receiver,
+                         std::move(adjusted));
 }
 
 bool Tform1::setBackgroundPicture(const QString& path)

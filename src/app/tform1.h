@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@ class QPushButton;
 class TDM_CS;
 class BackgroundArea;
 class TGG_DJ;
+class TJFXG;
 class WidgetReportPresenter;
 
 /// The main window: menus, banner, shortcut buttons, background picture,
@@ -57,6 +59,8 @@ public:
     bool refreshCompany() override;
     /// The background picture, stretched over the work area.
     bool setBackgroundPicture(const QString& path) override;
+    QWidget* openPointsAdjustment(const QString& memberCode, QObject* receiver,
+                                  std::function<void(const QString&)> adjusted) override;
 
     /// What the close asks once every other window has closed (the backup
     /// question); true lets it close.
@@ -95,6 +99,7 @@ private:
     QPushButton* m_contact = nullptr;
     std::unique_ptr<WidgetReportPresenter> m_presenter;
     TGG_DJ* m_templateSettings = nullptr;
+    QPointer<TJFXG> m_pointsAdjustment;
     SharedWindows m_shared;
     std::function<bool()> m_closeGuard;
     bool m_shown = false;

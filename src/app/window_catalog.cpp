@@ -34,6 +34,8 @@
 #include "masterdata/ui/txzjfsp.h"
 #include "masterdata/ui/txzkh.h"
 #include "masterdata/ui/txzsp.h"
+#include "memberaccounts/ui/tczd.h"
+#include "memberaccounts/ui/tdxjfd.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
@@ -201,4 +203,17 @@ void registerWindows(Tform1& main)
                      [&main] { return new TSRD(main); });
     d.registerWindow(QStringLiteral("expense"), Placement::Child,
                      [&main] { return new TZCD(main); });
+
+    // --- Member account documents ---
+    d.registerWindow(QStringLiteral("memberTopUp"), Placement::Child,
+                     [&main] { return new TCZD(main); });
+    // The gifts of a redemption come from the points-product picker.
+    DocumentPickers redemptionPickers = memberPickers;
+    redemptionPickers.products = [&main](const QString&) {
+        if (TXZJFSP* picker = main.shared().get<TXZJFSP>())
+            picker->pick(QString::fromLatin1(PointsRedemptionRules::PickerTag));
+    };
+    redemptionPickers.matches = nullptr;
+    d.registerWindow(QStringLiteral("pointsRedemption"), Placement::Child,
+                     [&main, redemptionPickers] { return new TDXJFD(main, redemptionPickers); });
 }

@@ -273,6 +273,15 @@ void DocumentForm::newDocument()
             }
         } catch (const StoreError&) {
         }
+    } else if (m_type.counterpart && m_type.onNew == DocumentType::OnNew::DefaultCustomer) {
+        try {
+            if (const auto company =
+                    m_dm.store().firstRow(QStringLiteral("SELECT MR_KH, MR_KHMC FROM BM_GSXX"))) {
+                m_header.insert(m_type.counterpart->codeColumn, company->value(0).toString());
+                m_header.insert(m_type.counterpart->nameColumn, company->value(1).toString());
+            }
+        } catch (const StoreError&) {
+        }
     } else if (m_type.counterpart && m_type.onNew == DocumentType::OnNew::ClearCounterpart) {
         m_header.insert(m_type.counterpart->codeColumn, QVariant());
         m_header.insert(m_type.counterpart->nameColumn, QVariant());
@@ -335,7 +344,8 @@ bool DocumentForm::setLineProduct(int row, const QString& code)
 {
     std::optional<QSqlRecord> product;
     try {
-        product = m_dm.store().firstRow(QStringLiteral("SELECT * FROM BM_SP WHERE BM = ?"), {code});
+        product = m_dm.store().firstRow(
+            QStringLiteral("SELECT * FROM %1 WHERE BM = ?").arg(m_type.productTable), {code});
     } catch (const StoreError& e) {
         // A store out of reach is no unknown code: the line stays as it is.
         if (e.isConnectionFailure()) {
@@ -864,7 +874,7 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
     if (m_lines->fieldIndex(QStringLiteral("SPBM")) >= 0)
         for (int row = 0; row < m_lines->rowCount(); ++row)
             products << m_lines->value(row, QStringLiteral("SPBM")).toString();
-    row_locks::lockInOrder(store, QStringLiteral("BM_SP"), QStringLiteral("BM"), products);
+    row_locks::lockInOrder(store, m_type.productTable, QStringLiteral("BM"), products);
     for (const auto& [table, numbers] : m_rules->documentsToLock(*this))
         row_locks::lockInOrder(store, table, QStringLiteral("ID"), numbers);
     if (m_type.counterpart)
@@ -892,6 +902,8 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
 bool DocumentForm::Shtg(bool approve)
 {
     if (!hasDocument())
+        return false;
+    if (!m_rules->approvalAllowed(*this, approve))
         return false;
     if (approve) {
         if (m_type.checksBeforeApproval && !checkBeforeSave())

@@ -80,6 +80,14 @@ public:
     virtual void loaded(DocumentForm& form) { Q_UNUSED(form); }
     /// Quick select offers only products with stock on hand.
     virtual bool quickSelectInStockOnly() const { return false; }
+    /// Before anything of an approval or its cancel: false (after saying
+    /// why) stops it, nothing saved.
+    virtual bool approvalAllowed(DocumentForm& form, bool approve)
+    {
+        Q_UNUSED(form);
+        Q_UNUSED(approve);
+        return true;
+    }
     /// A counterpart was chosen (by its code or a picker), or cleared.
     virtual void counterpartChosen(DocumentForm& form) { Q_UNUSED(form); }
     /// Rows of other tables the approval changes, as (table, `ID`s): locked

@@ -18,6 +18,7 @@ struct DocumentType
     enum class OnNew {
         Nothing,         ///< no counterpart, or left as it is
         DefaultSupplier, ///< the company's MR_GHS / MR_GHSMC
+        DefaultCustomer, ///< the company's MR_KH / MR_KHMC
         ClearCounterpart,
     };
     enum class CloseTest {
@@ -51,7 +52,10 @@ struct DocumentType
     bool checksBeforeApproval = true;
     /// The header is posted and read again before the save (purchase documents, vouchers).
     bool rereadsHeaderOnSave = true;
-    /// A line's product code that is not in BM_SP.
+    /// Where a line's product code is looked up and whose rows the approval
+    /// locks (the points redemption's gifts are in BM_JFSP).
+    QString productTable = QStringLiteral("BM_SP");
+    /// A line's product code that is not in the product table.
     QString productNotFoundMessage = QStringLiteral("您输入的编码不存！");
     /// Quick select that matches no product, and one whose search failed.
     QString quickSelectNoneMessage = QStringLiteral("您输入的编码不存！");

@@ -7,9 +7,15 @@ QList<GridColumn> PointsProductPicker::gridColumns()
     return PointsProductList::gridColumns();
 }
 
+QString PointsProductPicker::pickerName()
+{
+    return QStringLiteral("TXZJFSP");
+}
+
 PointsProductPicker::PointsProductPicker(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
     : MasterPicker(dataModule, dialogs, gridColumns(), {}, parent)
 {
+    setPickerName(pickerName());
 }
 
 QString PointsProductPicker::selectStatement(QVariantList&) const

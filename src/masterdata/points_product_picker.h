@@ -13,6 +13,9 @@ class PointsProductPicker : public MasterPicker
 {
     Q_OBJECT
 public:
+    /// The name its choices are delivered under (see PickerCallers): the
+    /// member picker's "TDXD" is the same redemption's member box.
+    static QString pickerName();
     static QList<GridColumn> gridColumns();
 
     PointsProductPicker(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent = nullptr);

@@ -101,7 +101,8 @@ private slots:
         PointsProductPicker picker(f->dm(), f->dialogs);
         QObject redemption;
         QVariantMap received;
-        f->dm().pickerCallers().connect(QStringLiteral("TDXD"), &redemption,
+        f->dm().pickerCallers().connect(PointsProductPicker::pickerName(), QStringLiteral("TDXD"),
+                                        &redemption,
                                         [&received](const QVariantMap& row) { received = row; });
         picker.setCallerTag(QStringLiteral("TDXD"));
         QVERIFY(picker.open());

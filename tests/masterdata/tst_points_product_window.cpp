@@ -84,7 +84,7 @@ private slots:
         QObject redemption;
         QString code;
         f->dm().pickerCallers().connect(
-            QStringLiteral("TDXD"), &redemption,
+            PointsProductPicker::pickerName(), QStringLiteral("TDXD"), &redemption,
             [&code](const QVariantMap& row) { code = row.value(QStringLiteral("BM")).toString(); });
         f->store().execute(QStringLiteral("INSERT INTO BM_JFSP (BM, MC) VALUES ('J03', '钥匙扣')"));
         QTimer::singleShot(50, [picker, byButton] {

@@ -57,7 +57,7 @@ private slots:
         QVERIFY(members);
         members->members().rows().setCurrentRow(1);
         members->findChild<QToolButton*>(QStringLiteral("ToolButton_jfxg"))->click();
-        TJFXG* dialog = members->pointsAdjustment();
+        auto* dialog = qobject_cast<TJFXG*>(members->pointsAdjustment());
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("积分修改"));
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(members);
         members->members().rows().setCurrentRow(0);
         members->findChild<QToolButton*>(QStringLiteral("ToolButton_jfxg"))->click();
-        TJFXG* dialog = members->pointsAdjustment();
+        auto* dialog = qobject_cast<TJFXG*>(members->pointsAdjustment());
         QVERIFY(dialog);
         dialog->findChild<QPushButton*>(QStringLiteral("Button_qk"))->click();
         for (const char* name : {"Edit_x_zjf", "Edit_x_dxjf", "Edit_x_syjf"})
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(members);
         members->members().rows().setCurrentRow(0);
         members->findChild<QToolButton*>(QStringLiteral("ToolButton_jfxg"))->click();
-        QPointer<TJFXG> dialog = members->pointsAdjustment();
+        QPointer<TJFXG> dialog = qobject_cast<TJFXG*>(members->pointsAdjustment());
         QVERIFY(dialog);
         // It opens on the first new figure; Enter walks the figures, then
         // reaches "确 定" (not "清空积分"), and nothing is written on the way.

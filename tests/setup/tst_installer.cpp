@@ -242,10 +242,28 @@ private slots:
         QVERIFY(count(store, QStringLiteral(
                                  "SELECT COUNT(*) FROM BM_YG WHERE BM <> '000' AND QX2 <> ''")) >=
                 2);
-        for (const char* table : {"XSD_ZB", "XTD_ZB", "RKD_ZB", "SKD_ZB", "CZD_ZB", "DJF_ZB"})
+        for (const char* table : {"XSD_ZB", "XTD_ZB", "RKD_ZB", "SKD_ZB"})
             QCOMPARE(
                 count(store, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
                 0);
+        // Top-ups and a redemption made through their logic: the members'
+        // points still add up, the gifts left their stock.
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM CZD_ZB")), 3);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM CZD_ZB WHERE SH = 'T'")), 2);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM CZD_ZB WHERE ZS = 200 AND "
+                                             "ZJE = 1200 AND ZSJF = 50 AND KHBM = '0003'")),
+                 1);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM DJF_ZB WHERE SH = 'T' AND "
+                                             "BCJF = 800 AND ZSL = 2")),
+                 1);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM DJF_MX")), 2);
+        QCOMPARE(
+            Decimal::fromVariant(store.scalar(QStringLiteral("SELECT SUM(KCSL) FROM BM_JFSP"))),
+            Decimal::fromInt(20 + 50 + 10 - 2));
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE "
+                                             "COALESCE(ZJF, 0) - COALESCE(DXJF, 0) <> "
+                                             "COALESCE(SYJF, 0)")),
+                 0);
 
         // Birthdays and wedding dates in the coming weeks, for the reminders.
         int birthdays = 0, weddings = 0, picturesMissing = 0, picturesThere = 0;

@@ -3,9 +3,11 @@
 #include "foundation/data_module.h"
 #include "foundation/ui/shared_windows.h"
 #include "foundation/ui/window_host.h"
+#include "memberaccounts/ui/tjfxg.h"
 #include "reports/ui/tgg_dj.h"
 
 #include <QMdiArea>
+#include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -45,6 +47,13 @@ public:
         return true;
     }
 
+    QWidget* openPointsAdjustment(const QString& memberCode, QObject* receiver,
+                                  std::function<void(const QString&)> adjusted) override
+    {
+        return TJFXG::openIn(m_pointsAdjustment, m_dm, *this, memberCode, receiver,
+                             std::move(adjusted));
+    }
+
     QStringList commands;
     QStringList backgroundPictures;
     int companyRefreshes = 0;
@@ -54,6 +63,7 @@ private:
     QMdiArea* m_workArea = nullptr;
     TGG_DJ* m_templateSettings = nullptr;
     SharedWindows m_shared;
+    QPointer<TJFXG> m_pointsAdjustment;
 };
 
 } // namespace testsupport

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class QMdiArea;
+class QObject;
 class QString;
 class QWidget;
 class SharedWindows;
@@ -33,4 +36,11 @@ public:
     virtual bool refreshCompany() = 0;
     /// The background picture, stretched over the work area.
     virtual bool setBackgroundPicture(const QString& path) = 0;
+
+    /// "积分修改" for one member: the points adjustment lives on a floor above
+    /// the member list, so the list asks its host. The window is made on first
+    /// use and reused while it stays open; `adjusted` runs after each confirmed
+    /// change while `receiver` lives. Returns the window, or nullptr.
+    virtual QWidget* openPointsAdjustment(const QString& memberCode, QObject* receiver,
+                                          std::function<void(const QString&)> adjusted) = 0;
 };

@@ -6,7 +6,6 @@
 #include "foundation/ui/row_navigator.h"
 #include "foundation/ui/shared_windows.h"
 #include "foundation/ui/window_host.h"
-#include "memberaccounts/ui/tjfxg.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -95,7 +94,7 @@ TBM_KH::TBM_KH(TDM_CS& dataModule, WindowHost& mainWindow, QWidget* parent)
     m_members.open();
 }
 
-TJFXG* TBM_KH::pointsAdjustment() const
+QWidget* TBM_KH::pointsAdjustment() const
 {
     return m_adjustment.data();
 }
@@ -168,10 +167,6 @@ void TBM_KH::adjustPoints()
     const auto code = m_members.pointsAdjustmentMember();
     if (!code)
         return;
-    if (!m_adjustment) {
-        m_adjustment = new TJFXG(m_dm, m_main);
-        connect(m_adjustment, &TJFXG::adjusted, this,
-                [this](const QString& member) { m_members.reloadAt(member); });
-    }
-    m_adjustment->openFor(*code);
+    m_adjustment = m_main.openPointsAdjustment(
+        *code, this, [this](const QString& member) { m_members.reloadAt(member); });
 }

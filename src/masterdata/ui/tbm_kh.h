@@ -12,7 +12,6 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 class TDM_CS;
-class TJFXG;
 class WindowHost;
 
 /// "会员资料": the member list, a child window that fills the main window's
@@ -26,7 +25,7 @@ public:
     Members& members() { return m_members; }
     DataGrid* grid() const { return m_grid; }
     /// The points adjustment dialog while it is open.
-    TJFXG* pointsAdjustment() const;
+    QWidget* pointsAdjustment() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +48,6 @@ private:
     QLineEdit* m_filter;
     QComboBox* m_count;
     QLineEdit* m_days;
-    QPointer<TJFXG> m_adjustment;
+    QPointer<QWidget> m_adjustment;
     bool m_shown = false;
 };

@@ -127,6 +127,20 @@ bool TJFXG::openFor(const QString& memberCode)
     return true;
 }
 
+TJFXG* TJFXG::openIn(QPointer<TJFXG>& window, TDM_CS& dataModule, WindowHost& host,
+                     const QString& memberCode, QObject* receiver,
+                     std::function<void(const QString&)> adjusted)
+{
+    if (!window)
+        window = new TJFXG(dataModule, host);
+    // One member list at a time reloads after a change.
+    disconnect(window.data(), &TJFXG::adjusted, nullptr, nullptr);
+    if (receiver && adjusted)
+        connect(window.data(), &TJFXG::adjusted, receiver, std::move(adjusted));
+    TJFXG* opened = window.data();
+    return opened->openFor(memberCode) ? opened : nullptr;
+}
+
 void TJFXG::showFigures()
 {
     m_date->setText(m_adjustment.date().toString(QStringLiteral("yyyy-MM-dd")));

@@ -4,6 +4,8 @@
 #include "memberaccounts/points_adjustment.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,14 @@ public:
     /// Starts an adjustment of the member and shows the window; closes it
     /// when the member cannot be adjusted.
     bool openFor(const QString& memberCode);
+
+    /// The host's side of "积分修改": the window kept in `window` (made when
+    /// missing, reused while open) opened for the member; `adjusted` runs
+    /// after each confirmed change while `receiver` lives, replacing the
+    /// previous caller's.
+    static TJFXG* openIn(QPointer<TJFXG>& window, TDM_CS& dataModule, WindowHost& host,
+                         const QString& memberCode, QObject* receiver,
+                         std::function<void(const QString&)> adjusted);
 
 signals:
     void adjusted(const QString& memberCode);

@@ -1,0 +1,90 @@
+#include "memberaccounts/ui/tdxjfd.h"
+
+#include "foundation/data_module.h"
+#include "foundation/picker_callers.h"
+#include "foundation/ui/window_host.h"
+#include "masterdata/points_product_picker.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+std::unique_ptr<PointsRedemptionRules> makeRules(PointsRedemptionRules** keep)
+{
+    auto rules = std::make_unique<PointsRedemptionRules>();
+    *keep = rules.get();
+    return rules;
+}
+
+DocumentWindow::Tags tags()
+{
+    DocumentWindow::Tags t;
+    // The gifts come through the points-product picker (below), under its own name.
+    t.products = QStringLiteral("tdxjfd");
+    t.counterpart = QString::fromLatin1(PointsRedemptionRules::PickerTag);
+    t.counterpartPicker = QString(); // the member picker
+    t.counterpartLabel = QStringLiteral("客    户：");
+    return t;
+}
+
+QString pointsText(const std::optional<Decimal>& points)
+{
+    return points ? points->format(QStringLiteral("#0.##")) : QString();
+}
+
+} // namespace
+
+TDXJFD::TDXJFD(WindowHost& main, DocumentPickers pickers, QWidget* parent)
+    : DocumentWindow(main, makeRules(&m_rules), PointsRedemptionRules::type(), tags(),
+                     std::move(pickers), parent),
+      m_host(main)
+{
+    hideProductSelection();
+    m_redeemable = new QLineEdit(this);
+    m_redeemable->setObjectName(QStringLiteral("Edit_kdhjf"));
+    m_redeemable->setReadOnly(true);
+    m_redeemable->setFocusPolicy(Qt::ClickFocus);
+    m_redeemable->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_redeemable->setMaximumWidth(110);
+    headerPanel()->addWidget(new QLabel(QStringLiteral("可兑换积分："), this), 0, 6);
+    headerPanel()->addWidget(m_redeemable, 0, 7);
+    m_points = addAmountBox(QStringLiteral("总积分："), "BCJF", false);
+
+    // A gift chosen in the points-product picker goes into the current line.
+    main.dataModule().pickerCallers().connect(
+        PointsProductPicker::pickerName(), QString::fromLatin1(PointsRedemptionRules::PickerTag),
+        this, [this](const QVariantMap& row) {
+            int current = form().lines().currentRow();
+            if (current < 0)
+                current = form().insertLine();
+            if (current >= 0)
+                form().setLineProduct(current, row.value(QStringLiteral("BM")).toString());
+        });
+    headerShown();
+}
+
+void TDXJFD::headerShown()
+{
+    if (!m_points)
+        return;
+    m_redeemable->setText(pointsText(m_rules->redeemablePoints()));
+    m_points->setText(form().header(QStringLiteral("BCJF")).isNull()
+                          ? QString()
+                          : pointsText(form().headerDecimal(QStringLiteral("BCJF"))));
+}
+
+void TDXJFD::showEvent(QShowEvent* event)
+{
+    DocumentWindow::showEvent(event);
+    if (m_sized)
+        return;
+    m_sized = true;
+    // The work area less 6 pixels across and 4 down.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = m_host.workArea())
+            sub->resize(area->viewport()->size() - QSize(6, 4));
+}
