@@ -1,5 +1,6 @@
 #include "memberaccounts/member_topup.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/program_title.h"
@@ -388,12 +389,21 @@ bool MemberTopUp::setApproved(bool approve)
         const QString member = row->value(0).toString();
         const Decimal total = Decimal::fromVariant(row->value(1));
         const Decimal points = Decimal::fromVariant(row->value(2));
+        const audit_trail::Balances before =
+            audit_trail::readBalances(store, QStringLiteral("BM_KH"), member);
         const int credited = store.execute(
             QStringLiteral("UPDATE BM_KH SET ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, 2) WHERE BM = ?"),
             {dbValue(approve ? total : -total), member});
         if (credited == 0)
             throw TopUpRefused(); // the member is gone: nothing to credit
         m_dm.RecalcMember(member, approve, Decimal(), Decimal(), points);
+        audit_trail::record(
+            m_dm, {approve ? audit_trail::kind::approve : audit_trail::kind::unapprove,
+                   QStringLiteral("会员充值单"), m_number,
+                   QStringLiteral("金额 %1 %2").arg(total.format(QStringLiteral("0.00")),
+                       audit_trail::describeChange(
+                           before, audit_trail::readBalances(store, QStringLiteral("BM_KH"),
+                                                             member)))});
         tx.commit();
     } catch (const std::exception&) {
         busy.release();
@@ -429,9 +439,13 @@ bool MemberTopUp::deleteDocument()
     }
     try {
         // Decided on the stored row: never a document approved meanwhile.
-        m_dm.store().execute(
-            QStringLiteral("DELETE FROM CZD_ZB WHERE ID = ? AND COALESCE(SH, 'F') <> 'T'"),
-            {m_number});
+        Transaction tx(m_dm.store());
+        if (m_dm.store().execute(
+                QStringLiteral("DELETE FROM CZD_ZB WHERE ID = ? AND COALESCE(SH, 'F') <> 'T'"),
+                {m_number}) > 0)
+            audit_trail::record(m_dm, {audit_trail::kind::deleteDocument,
+                                       QStringLiteral("会员充值单"), m_number, QString()});
+        tx.commit();
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
         return false;
