@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -50,6 +51,13 @@ int main(int argc, char** argv)
                        "PostgreSQL database (nothing in the database is changed)."));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Add a sample studio to the new data."));
+    const QCommandLineOption demoSizeOption(
+        QStringLiteral("demo-size"),
+        QStringLiteral("The sample studio: small (default) or large, ten years of a busy studio "
+                       "(50,000 members, 5,000 products, 200,000 photo orders with 1,000,000 "
+                       "lines and the purchases, vouchers, top-ups and returns to match). "
+                       "Implies --demo."),
+        QStringLiteral("SIZE"), QStringLiteral("small"));
     const QCommandLineOption adminOption(
         QStringLiteral("admin-password"),
         QStringLiteral("The administrator's initial password (default: a random one)."),
@@ -66,7 +74,7 @@ int main(int argc, char** argv)
         QStringLiteral("rows"), QStringLiteral("Rows of made-up data for --render (default 12)."),
         QStringLiteral("N"), QStringLiteral("12"));
     parser.addOptions({installOption, databaseOption, passwordStdinOption, smsPasswordOption,
-                       joinOption, demoOption, adminOption, renderOption, outOption, rowsOption});
+                       joinOption, demoOption, demoSizeOption, adminOption, renderOption, outOption, rowsOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -105,7 +113,28 @@ int main(int argc, char** argv)
     InstallOptions options;
     options.folder = parser.value(installOption);
     options.databaseUrl = parser.value(databaseOption);
-    options.demo = parser.isSet(demoOption);
+    options.demo = parser.isSet(demoOption) || parser.isSet(demoSizeOption);
+    const QString demoSize = parser.value(demoSizeOption);
+    if (demoSize == QLatin1String("large")) {
+        options.demoSize = InstallOptions::DemoSize::Large;
+    } else if (demoSize != QLatin1String("small")) {
+        err << "qinghe-setup: --demo-size is small or large\n";
+        return 2;
+    }
+    // One line that keeps being rewritten on a terminal; a line per stage otherwise.
+    const bool terminal = isatty(fileno(stdout)) != 0;
+    QString lastStage;
+    options.progress = [&](const QString& stage, int percent) {
+        if (terminal) {
+            out << "\r生成演示数据：" << stage << " " << percent << "%\x1b[K";
+            if (percent >= 100)
+                out << "\n";
+        } else if (stage != lastStage) {
+            out << "生成演示数据：" << stage << " " << percent << "%\n";
+        }
+        lastStage = stage;
+        out.flush();
+    };
     options.joinExisting = parser.isSet(joinOption);
     options.adminPassword = parser.value(adminOption);
     QTextStream in(stdin);
