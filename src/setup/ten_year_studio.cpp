@@ -1170,8 +1170,8 @@ private:
             m_supplierTotal[size_t(s)] += total;
             m_supplierOwed[size_t(s)] += receipt.owed;
             if (receipt.owed > 0)
-                m_openReceipts[size_t(s)].push_back(receipt);
-            writeReceipt(receipt);
+                m_openReceipts[size_t(s)].push_back(int(m_allReceipts.size()));
+            m_allReceipts.push_back(std::move(receipt));
         }
     }
 
@@ -1188,19 +1188,20 @@ private:
         return QStringLiteral("%1").arg(s + 2, 3, 10, QLatin1Char('0'));
     }
 
-    /// Monthly payment vouchers for the receipts older than three weeks.
-    /// A receipt's stored QK and HK are those after its payments, so the
-    /// receipt rows are written as they stand at the end: only the open ones
-    /// wait in m_openReceipts; the lines keep what each voucher saw.
+    /// Monthly payment vouchers for the receipts older than three weeks. A
+    /// receipt's stored QK and HK are those after its payments, so the
+    /// receipts are written as they stand at the end; the voucher lines keep
+    /// what each voucher saw.
     void payEveryone(int day)
     {
         for (int s = 0; s < int(m_openReceipts.size()); ++s) {
-            std::vector<Receipt>& open = m_openReceipts[size_t(s)];
+            std::vector<int>& open = m_openReceipts[size_t(s)];
             if (open.empty() || !m_dice.chance(80))
                 continue;
             QString id;
             qint64 total = 0;
-            for (Receipt& r : open) {
+            for (int index : open) {
+                Receipt& r = m_allReceipts[size_t(index)];
                 if (r.owed <= 0 || r.day > day - 21)
                     continue;
                 if (id.isEmpty())
@@ -1209,7 +1210,6 @@ private:
                                     employeeName(r.maker), number(r.quantity), money(r.total),
                                     money(r.paid), money(r.owed), money(r.owed), QString()});
                 total += r.owed;
-                m_settledReceipts.push_back({r.id, r.owed});
                 r.repaid += r.owed;
                 r.owed = 0;
             }
@@ -1220,7 +1220,7 @@ private:
                             flag(true)});
             m_supplierOwed[size_t(s)] -= total;
             open.erase(std::remove_if(open.begin(), open.end(),
-                                      [](const Receipt& r) { return r.owed <= 0; }),
+                                      [this](int r) { return m_allReceipts[size_t(r)].owed <= 0; }),
                        open.end());
         }
     }
@@ -1397,11 +1397,9 @@ private:
                             {supplierCode(s), u8(kSuppliers[s].name), u8(kSuppliers[s].contact),
                              u8(kSuppliers[s].phone), u8(kSuppliers[s].address),
                              money(m_supplierTotal[size_t(s)]), money(m_supplierOwed[size_t(s)])});
-        // The receipts settled by payment vouchers carry what is left of them.
-        for (const auto& [id, amount] : m_settledReceipts)
-            m_store.execute(
-                QStringLiteral("UPDATE RKD_ZB SET QK = QK - ?, HK = HK + ? WHERE ID = ?"),
-                {money(amount), money(amount), id});
+        for (const Receipt& r : m_allReceipts)
+            writeReceipt(r);
+        m_receipts.flush();
         for (int g = 0; g < int(std::size(kGifts)); ++g)
             m_store.execute(
                 QStringLiteral("INSERT INTO BM_JFSP (BM, MC, DW, KCSL, JF) VALUES (?, ?, ?, ?, ?)"),
@@ -1434,8 +1432,8 @@ private:
     std::vector<std::vector<Event>> m_events;
     std::vector<int> m_ordersPerDay, m_topUpsPerDay, m_redemptionsPerDay;
     std::vector<qint64> m_supplierTotal, m_supplierOwed;
-    std::vector<std::vector<Receipt>> m_openReceipts;
-    std::vector<std::pair<QString, qint64>> m_settledReceipts;
+    std::vector<Receipt> m_allReceipts;
+    std::vector<std::vector<int>> m_openReceipts; // of m_allReceipts, by supplier
 
     BulkRows m_lines, m_receipts, m_receiptLines, m_returnsOut, m_returnOutLines, m_counts,
         m_countLines, m_vouchers, m_voucherLines, m_payments, m_paymentLines, m_income, m_expense,
