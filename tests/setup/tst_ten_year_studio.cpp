@@ -2,6 +2,7 @@
 // and suppliers is what its documents give, every stage and document kind
 // is there, and the same seed makes the same studio on either engine.
 #include "foundation/store.h"
+#include "purchasing/stock_take.h"
 #include "setup/store_preparation.h"
 #include "setup/ten_year_studio.h"
 #include "support/studio_fixture.h"
@@ -259,6 +260,34 @@ private slots:
         QCOMPARE(negativeBalance, 0);
     }
 
+    void theProgramsRecalculationKeepsEveryMemberAsGenerated()
+    {
+        // Nothing to add: the program's own recalculation puts the level and
+        // the remaining points where the generator left them.
+        const QString columns = QStringLiteral("BM, JB, ZK, LJXF, ZJF, SYJF, ZHQK");
+        const auto rows = [&] {
+            QStringList list;
+            QSqlQuery q =
+                store().exec(QStringLiteral("SELECT %1 FROM BM_KH ORDER BY BM").arg(columns));
+            while (q.next()) {
+                QStringList cells{q.value(0).toString(), q.value(1).toString()};
+                for (int i = 2; i < 7; ++i)
+                    cells << exact(q.value(i)).toString();
+                list << cells.join(u'|');
+            }
+            return list;
+        };
+        const QStringList before = rows();
+        QStringList codes;
+        QSqlQuery q = store().exec(QStringLiteral("SELECT BM FROM BM_KH WHERE TSJ"));
+        while (q.next())
+            codes << q.value(0).toString();
+        QVERIFY(codes.size() > 100);
+        for (const QString& code : codes)
+            m_fixture->dm().RecalcMember(code, true, Decimal(), Decimal(), Decimal());
+        QCOMPARE(rows(), before);
+    }
+
     void stockAndCostAreWhatTheDocumentsGive()
     {
         std::map<QString, bool> tracked;
@@ -301,8 +330,8 @@ private slots:
             QCOMPARE(quantity, s.quantity);
             QCOMPARE(value, s.value);
             if (tracked[code] && quantity > Decimal() && !value.isNegative()) {
-                // The moving average to the cent, half a cent up.
-                QCOMPARE(exact(q.value(3)), value.dividedBy(quantity, 2));
+                // The moving average to the cent, as the approvals round it.
+                QCOMPARE(exact(q.value(3)), StockTakeRules::centRoundedCost(value, quantity));
                 ++costed;
             }
         }
