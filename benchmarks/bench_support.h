@@ -8,10 +8,12 @@
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 #include "setup/store_preparation.h"
+#include "setup/ten_year_studio.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -71,6 +73,23 @@ public:
     std::unique_ptr<TDM_CS> dm;
     BenchDialogs dialogs;
 };
+
+/// The ten-year studio of `qinghe-setup --demo-size large` for BenchStudio
+/// (or a PostgreSQL store of one's own): `BenchStudio s(&addBenchTenYearStudio);`.
+/// QINGHE_BENCH_ORDERS makes it smaller for a quick try (members and products
+/// shrink in proportion).
+inline void addBenchTenYearStudio(Store& store)
+{
+    TenYearStudioSize size = TenYearStudioSize::large();
+    bool ok = false;
+    const int orders = qEnvironmentVariableIntValue("QINGHE_BENCH_ORDERS", &ok);
+    if (ok && orders > 0 && orders < size.photoOrders) {
+        size.members = std::max(100, int(qint64(size.members) * orders / size.photoOrders));
+        size.products = std::max(50, int(qint64(size.products) * orders / size.photoOrders));
+        size.photoOrders = orders;
+    }
+    addTenYearStudio(store, size, QDate::currentDate(), QStringLiteral("bench"));
+}
 
 /// The benchmarks' main: the Qt classes under test need an application object.
 #define QINGHE_BENCHMARK_MAIN()                                                                    \

@@ -7,6 +7,14 @@ QINGHE_BUILD_PACKAGES=(
   libxlsxwriter-dev libminizip-dev libzint-dev libsodium-dev zlib1g-dev
   fonts-wqy-microhei fonts-arphic-ukai cups-client qt6-translations-l10n
 )
+# What the Debian package depends on: the libraries and tools the built
+# program uses, no -dev package (packaging/CMakeLists.txt reads this list).
+QINGHE_RUNTIME_PACKAGES=(
+  libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6printsupport6 libqt6sql6
+  libqt6sql6-sqlite libqt6sql6-psql libqt6charts6 libqt6opengl6 libqt6serialport6
+  libxlsxwriter4 libminizip1 libzint2.11 libsodium23 zlib1g libsqlite3-0 libpq5
+  postgresql-client cups-client fonts-wqy-microhei fonts-arphic-ukai qt6-translations-l10n
+)
 QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libbenchmark-dev)
 
 # Installs the packages of the given arrays that are missing: apt-get update

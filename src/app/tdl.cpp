@@ -117,10 +117,14 @@ void Tdl::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
+    // A packaged program is started by its script, which names itself: the
+    // program alone would not find its per-user folder.
+    const QString program =
+        qEnvironmentVariable("QINGHE_LAUNCHER", QApplication::applicationFilePath());
     if (m_login.isFirstRun()) // silently skipped where there is no desktop
-        platform::createDesktopLauncher(
-            m_desktopFolder, m_title, QApplication::applicationFilePath(),
-            m_dm.context().folder.path(), m_dm.context().folder.loginPicture());
+        platform::createDesktopLauncher(m_desktopFolder, m_title, program,
+                                        m_dm.context().folder.path(),
+                                        m_dm.context().folder.loginPicture());
 }
 
 void Tdl::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,7 @@
 #include "setup/installation_files.h"
 #include "setup/pictures.h"
 #include "setup/store_preparation.h"
+#include "setup/ten_year_studio.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,10 @@ void fill(Store& store, const InstallOptions& options, const QString& adminPassw
     if (options.demo)
         prep.companyName = demoStudioName();
     prepareStore(store, prep);
-    if (options.demo) {
+    if (options.demo && options.demoSize == InstallOptions::DemoSize::Large) {
+        addTenYearStudio(store, TenYearStudioSize::large(), options.today, adminPassword,
+                         TenYearStudioSeed, options.progress);
+    } else if (options.demo) {
         addDemoStudio(store, options.today, folder.picturesFolder(), adminPassword);
         addDemoMemberAccounts(store.openedSpec(), folder, options.today);
     }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -20,6 +21,11 @@ struct InstallOptions
     /// The administrator's initial password; a random one when empty.
     QString adminPassword;
     bool demo = false;
+    /// With demo: the small sample studio, or ten years of a busy studio
+    /// (50,000 members, 200,000 photo orders; see ten_year_studio.h).
+    enum class DemoSize { Sample, Large } demoSize = DemoSize::Sample;
+    /// Told how far the large studio is (what is written, 0 to 100).
+    std::function<void(const QString& stage, int percent)> progress;
     /// Another workstation of a studio whose PostgreSQL database is already
     /// prepared: lay out the folder and point it at the database only.
     bool joinExisting = false;

@@ -70,6 +70,23 @@ private slots:
             desktop.filePath(QStringLiteral("青禾影楼收费管理系统(专业版).desktop"))));
     }
 
+    void aPackagedProgramsLauncherStartsItsScript()
+    {
+        QTemporaryDir desktop;
+        qputenv("QINGHE_LAUNCHER", "/usr/bin/qinghe");
+        {
+            Tdl window(f->dm(), program::title(Edition::Studio));
+            window.setDesktopFolder(desktop.path());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        }
+        qunsetenv("QINGHE_LAUNCHER");
+        QFile launcher(desktop.filePath(QStringLiteral("青禾影楼收费管理系统(专业版).desktop")));
+        QVERIFY(launcher.open(QIODevice::ReadOnly));
+        const QString entry = QString::fromUtf8(launcher.readAll());
+        QVERIFY2(entry.contains(QStringLiteral("\nExec=\"/usr/bin/qinghe\"\n")), qPrintable(entry));
+    }
+
     void enterMovesTheFocusAndEscapeCancels()
     {
         Tdl window(f->dm(), program::title(Edition::Studio));

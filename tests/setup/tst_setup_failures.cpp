@@ -80,6 +80,13 @@ private slots:
         QVERIFY(code != 0);
         QVERIFY2(error.startsWith(QStringLiteral("qinghe-setup: ")), qPrintable(error));
         QVERIFY(!QFileInfo::exists(folder()));
+        // A sample studio size it does not make.
+        std::tie(code, error) = runTool(
+            {QStringLiteral("--install"), folder(), QStringLiteral("--demo-size"),
+             QStringLiteral("huge")});
+        QCOMPARE(code, 2);
+        QCOMPARE(error.trimmed(), QStringLiteral("qinghe-setup: --demo-size is small or large"));
+        QVERIFY(!QFileInfo::exists(folder()));
     }
 
     void aFailedSetupLeavesNoFolders_data()
