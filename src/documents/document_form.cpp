@@ -719,10 +719,16 @@ bool DocumentForm::bc()
     if (!hasDocument())
         return false;
     if (m_type.dropLinesWithoutProduct) {
+        bool dropped = false;
         for (int row = m_lines->rowCount() - 1; row >= 0; --row)
-            if (m_lines->value(row, QStringLiteral("SPBM")).toString().trimmed().isEmpty())
+            if (m_lines->value(row, QStringLiteral("SPBM")).toString().trimmed().isEmpty()) {
                 m_lines->removeRows(row, 1);
-        m_rules->recomputeTotals(*this);
+                dropped = true;
+            }
+        // Only a dropped line changes the totals; a return's totals also
+        // reset its refund, which a save must keep.
+        if (dropped)
+            m_rules->recomputeTotals(*this);
     }
 
     BusyCursor busy;

@@ -336,6 +336,11 @@ private slots:
         QCOMPARE(header(*form, "SF"), dec("300"));
         QVERIFY(m_rules->refundChanged(*form, typed));
         QCOMPARE(header(*form, "QK"), dec(QK));
+        // Saving keeps the refund as typed.
+        QVERIFY(form->save());
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT QK FROM XTD_ZB WHERE ID = ?"), {form->number()})),
+                 dec(QK));
     }
 
     void refundBoxRules()
