@@ -5,6 +5,7 @@
 #include "foundation/settings.h"
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
+#include "photoorders/sale_posting.h"
 
 #include <QRegularExpression>
 
@@ -180,9 +181,32 @@ bool SalesReturnRules::refundChanged(DocumentForm& form, const QString& text)
     return true;
 }
 
-void SalesReturnRules::applyApproval(DocumentForm&, bool approve, UserDialogs&)
+void SalesReturnRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&)
 {
-    throw ApprovalStepFailed(approve ? u("审核通过失败！") : u("取消审核失败！"));
+    // The header and lines are the stored ones here: the frame read them
+    // again inside the approval's transaction.
+    TDM_CS& dm = form.dataModule();
+    Store& store = dm.store();
+    const QString failure = approve ? u("审核通过失败！") : u("取消审核失败！");
+    const QString member = form.headerText(QStringLiteral("KHBM"));
+    try {
+        // A return puts goods back; cancelling it takes them out again.
+        sale_posting::postStock(store, sale_posting::linesOf(form.lines()),
+                                approve ? sale_posting::Direction::In
+                                        : sale_posting::Direction::Out,
+                                dm.context().settings.flag(keys::XsdForbidNegativeStock));
+        store.execute(QStringLiteral("UPDATE BM_KH SET ZJRQ = ? WHERE BM = ?"),
+                      {form.header(QStringLiteral("RQ")).toDate(), member});
+        // The opposite of a sale: approving takes the value, the points and
+        // the refund still owed off the member.
+        dm.RecalcMember(member, !approve, form.headerDecimal(QStringLiteral("ZJE")),
+                        form.headerDecimal(QStringLiteral("QK")),
+                        form.headerDecimal(QStringLiteral("JF")));
+    } catch (const ApprovalStepFailed& e) {
+        throw ApprovalStepFailed(failure + e.message(), e.isLockTimeout());
+    } catch (const StoreError& e) {
+        throw ApprovalStepFailed(failure + e.message(), e.isLockTimeout());
+    }
 }
 
 bool SalesReturnRules::approve(DocumentForm& form, bool approve)

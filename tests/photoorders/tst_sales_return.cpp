@@ -101,6 +101,55 @@ private:
         return form;
     }
     QString lastText() { return f->dialogs.entries.isEmpty() ? QString() : f->dialogs.last().text; }
+    // KCSL, KCJE, CBJJ of a product.
+    std::tuple<Decimal, Decimal, Decimal> stockOf(const char* code)
+    {
+        const auto row =
+            f->store().firstRow(QStringLiteral("SELECT KCSL, KCJE, CBJJ FROM BM_SP WHERE BM = ?"),
+                                {QString::fromLatin1(code)});
+        return {Decimal::fromVariant(row->value(0)), Decimal::fromVariant(row->value(1)),
+                Decimal::fromVariant(row->value(2))};
+    }
+    // LJXF, ZJF, SYJF, ZHQK of a member.
+    std::tuple<Decimal, Decimal, Decimal, Decimal> accountOf(const char* code)
+    {
+        const auto row = f->store().firstRow(
+            QStringLiteral("SELECT LJXF, ZJF, SYJF, ZHQK FROM BM_KH WHERE BM = ?"),
+            {QString::fromLatin1(code)});
+        return {Decimal::fromVariant(row->value(0)), Decimal::fromVariant(row->value(1)),
+                Decimal::fromVariant(row->value(2)), Decimal::fromVariant(row->value(3))};
+    }
+    QString storedFlag(const DocumentForm& form)
+    {
+        return f->store()
+            .scalar(QStringLiteral("SELECT SH FROM XTD_ZB WHERE ID = ?"), {form.number()})
+            .toString();
+    }
+    // Every change of the table fails from now on.
+    void refuseWrites(const char* table)
+    {
+        const QString name = QString::fromLatin1(table);
+        if (m_engine == testsupport::Engine::Sqlite) {
+            f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN "
+                                           "SELECT RAISE(ABORT, 'refused'); END")
+                                .arg(name));
+        } else {
+            f->store().exec(
+                QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                               "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
+            f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 "
+                                           "FOR EACH ROW EXECUTE FUNCTION refuse()")
+                                .arg(name));
+        }
+    }
+    void allowWrites(const char* table)
+    {
+        if (m_engine == testsupport::Engine::Sqlite)
+            f->store().exec(QStringLiteral("DROP TRIGGER refuse"));
+        else
+            f->store().exec(
+                QStringLiteral("DROP TRIGGER refuse ON %1").arg(QString::fromLatin1(table)));
+    }
 
 private slots:
     void init()
@@ -389,6 +438,185 @@ private slots:
             QVERIFY(index >= 0);
             QCOMPARE(form->lines().columns().at(index).hidden, hidden);
         }
+    }
+
+    // Approving puts stock-tracked goods back and recomputes every line's
+    // average cost; cancelling takes them out again.
+    void approvalPutsStockBackAndRecomputesTheCost_data()
+    {
+        QTest::addColumn<bool>("tracked");
+        QTest::addColumn<QString>("KCSL");
+        QTest::addColumn<QString>("KCJE");
+        QTest::addColumn<QString>("CBJJ");
+        QTest::newRow("stock-tracked") << true << "6"
+                                       << "160"
+                                       << "26.67";
+        QTest::newRow("not stock-tracked") << false << "4"
+                                           << "100"
+                                           << "25";
+    }
+    void approvalPutsStockBackAndRecomputesTheCost()
+    {
+        QFETCH(bool, tracked);
+        QFETCH(QString, KCSL);
+        QFETCH(QString, KCJE);
+        QFETCH(QString, CBJJ);
+        // The stored average (30) is out of date with the stock (100 / 4).
+        addProduct({"0101", "50", "30", "0", true, true, tracked, "4", "100"});
+        addMember("M1");
+        auto form = returnFor("M1", "0101");
+        QVERIFY(form->editLine(0, QStringLiteral("SL"), QVariant::fromValue(dec("2"))));
+        QVERIFY(m_rules->approve(*form, true));
+        QCOMPARE(lastText(), text("审核通过成功！"));
+        QVERIFY(form->isApproved());
+        QCOMPARE(storedFlag(*form), QStringLiteral("T"));
+        QCOMPARE(stockOf("0101"), std::make_tuple(dec(KCSL), dec(KCJE), dec(CBJJ)));
+
+        QVERIFY(m_rules->approve(*form, false));
+        QCOMPARE(lastText(), text("取消审核成功！"));
+        QCOMPARE(storedFlag(*form), QStringLiteral("F"));
+        QCOMPARE(std::get<0>(stockOf("0101")), dec("4"));
+        QCOMPARE(std::get<1>(stockOf("0101")), dec("100"));
+    }
+
+    // 300 returned, 200 refunded: 100 still owed to the customer comes off
+    // the member's arrears, with the spending and the points; cancelling
+    // puts back exactly what the approval took.
+    void approvalTakesTheReturnOffTheMemberAndCancelPutsItBack()
+    {
+        addProduct({"0101", "300", "100", "0", true, true, true, "1", "100"});
+        addMember("M1");
+        auto form = returnFor("M1", "0101");
+        form->setHeader(QStringLiteral("RQ"), QDate(2024, 11, 3));
+        m_rules->refundEntered(*form);
+        QVERIFY(m_rules->refundChanged(*form, QStringLiteral("200")));
+        QCOMPARE(header(*form, "QK"), dec("100"));
+        QCOMPARE(header(*form, "JF"), dec("30"));
+        const auto before = accountOf("M1");
+        QCOMPARE(before, std::make_tuple(dec("2000"), dec("100"), dec("100"), dec("500")));
+
+        QVERIFY(m_rules->approve(*form, true));
+        QCOMPARE(accountOf("M1"), std::make_tuple(dec("1700"), dec("70"), dec("70"), dec("400")));
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT ZJRQ FROM BM_KH WHERE BM = 'M1'")).toDate(),
+            QDate(2024, 11, 3));
+        QCOMPARE(stockOf("0101"), std::make_tuple(dec("2"), dec("200"), dec("100")));
+        // An approved return is not deleted.
+        QVERIFY(!form->deleteDocument());
+        QCOMPARE(lastText(), text("当前单据已“审核”不能删除！"));
+
+        QVERIFY(m_rules->approve(*form, false));
+        QCOMPARE(accountOf("M1"), before);
+        QCOMPARE(stockOf("0101"), std::make_tuple(dec("1"), dec("100"), dec("100")));
+    }
+
+    void aRefundAboveTheTotalOwesNothing()
+    {
+        addProduct({"0101", "300"});
+        addMember("M1");
+        auto form = returnFor("M1", "0101");
+        m_rules->refundEntered(*form);
+        QVERIFY(m_rules->refundChanged(*form, QStringLiteral("450")));
+        QCOMPARE(header(*form, "QK"), dec("0"));
+        QVERIFY(m_rules->approve(*form, true));
+        QCOMPARE(std::get<3>(accountOf("M1")), dec("500"));
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT QK FROM XTD_ZB WHERE ID = ?"), {form->number()})),
+                 dec("0"));
+    }
+
+    void cancelNeedsTheRight()
+    {
+        addProduct({"0101", "300", "100", "0", true, true, true, "1", "100"});
+        addMember("M1");
+        auto form = returnFor("M1", "0101");
+        QVERIFY(m_rules->approve(*form, true));
+        const auto approved = accountOf("M1");
+        login("QX-10,");
+        QVERIFY(!m_rules->approve(*form, false));
+        QCOMPARE(lastText(), text("您没有权限取消审核，请联系管理员！"));
+        QVERIFY(form->isApproved());
+        QCOMPARE(accountOf("M1"), approved);
+        QCOMPARE(std::get<0>(stockOf("0101")), dec("2"));
+    }
+
+    // A write refused half way (the member's row) leaves stock, member and
+    // flag as they were, in both directions.
+    void approvalAndCancelAreAllOrNothing()
+    {
+        addProduct({"0101", "300", "100", "0", true, true, true, "1", "100"});
+        addMember("M1");
+        auto form = returnFor("M1", "0101");
+        const auto account = accountOf("M1");
+        refuseWrites("BM_KH");
+        QVERIFY(!m_rules->approve(*form, true));
+        QVERIFY2(lastText().startsWith(text("审核通过失败！")), qPrintable(lastText()));
+        QVERIFY(lastText().contains(QStringLiteral("refused")));
+        QVERIFY(!form->isApproved());
+        QCOMPARE(storedFlag(*form), QStringLiteral("F"));
+        QCOMPARE(stockOf("0101"), std::make_tuple(dec("1"), dec("100"), dec("100")));
+        QCOMPARE(accountOf("M1"), account);
+
+        allowWrites("BM_KH");
+        QVERIFY(m_rules->approve(*form, true));
+        const auto approved = accountOf("M1");
+        refuseWrites("BM_KH");
+        QVERIFY(!m_rules->approve(*form, false));
+        QVERIFY2(lastText().startsWith(text("取消审核失败！")), qPrintable(lastText()));
+        QVERIFY(form->isApproved());
+        QCOMPARE(storedFlag(*form), QStringLiteral("T"));
+        QCOMPARE(stockOf("0101"), std::make_tuple(dec("2"), dec("200"), dec("100")));
+        QCOMPARE(accountOf("M1"), approved);
+    }
+
+    // Cancelling a return whose goods were sold again meanwhile would take
+    // the stock below 0: refused where the workstation forbids it.
+    void cancelRefusesNegativeStockWhenForbidden_data()
+    {
+        QTest::addColumn<bool>("forbidden");
+        QTest::newRow("forbidden") << true;
+        QTest::newRow("allowed") << false;
+    }
+    void cancelRefusesNegativeStockWhenForbidden()
+    {
+        QFETCH(bool, forbidden);
+        f->context().settings.setFlag(keys::XsdForbidNegativeStock, forbidden);
+        addProduct({"0101", "300", "100", "0", true, true, true, "0", "0"});
+        addMember("M1");
+        auto form = returnFor("M1", "0101");
+        QVERIFY(m_rules->approve(*form, true));
+        f->store().execute(QStringLiteral("UPDATE BM_SP SET KCSL = 0, KCJE = 0 WHERE BM = '0101'"));
+        QCOMPARE(m_rules->approve(*form, false), !forbidden);
+        if (forbidden) {
+            QCOMPARE(lastText(), text("取消审核失败！当前行数量不足，操作后库存将为负！"));
+            QCOMPARE(std::get<0>(stockOf("0101")), dec("0"));
+            QCOMPARE(storedFlag(*form), QStringLiteral("T"));
+        } else {
+            QCOMPARE(std::get<0>(stockOf("0101")), dec("-1"));
+        }
+    }
+
+    // [xsd] zdkd: a new return follows an approval and a cancel alike.
+    void aNewReturnFollowsWhenSet_data()
+    {
+        QTest::addColumn<bool>("newAfter");
+        QTest::newRow("set") << true;
+        QTest::newRow("not set") << false;
+    }
+    void aNewReturnFollowsWhenSet()
+    {
+        QFETCH(bool, newAfter);
+        f->context().settings.setFlag(keys::XsdNewAfterApproval, newAfter);
+        addProduct({"0101", "30"});
+        auto form = returnFor("999", "0101");
+        const QString number = form->number();
+        QVERIFY(m_rules->approve(*form, true));
+        QCOMPARE(form->number() != number, newAfter);
+        QCOMPARE(form->lines().rowCount(), newAfter ? 0 : 1);
+        form->setNumber(number);
+        QVERIFY(form->isApproved());
+        QVERIFY(m_rules->approve(*form, false));
+        QCOMPARE(form->number() != number, newAfter);
     }
 
     void saveAndDeleteRefusals()
