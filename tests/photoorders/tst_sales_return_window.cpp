@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(window->parentWidget()->pos(), QPoint(0, 0));
     }
 
-    void aWalkInReturnFromNewToSave()
+    void aWalkInReturnFromNewToApproval()
     {
         Txtd* window = open();
         QVERIFY(window);
@@ -105,9 +105,11 @@ private slots:
         QTest::keyClicks(refund, QStringLiteral("200"));
         QCOMPARE(child<QLineEdit>(window, "WF")->text(), QStringLiteral("100.00"));
 
-        ModalAnswerer answerer({QMessageBox::Ok});
-        child<QToolButton>(window, "ToolButton_bc")->click();
-        QCOMPARE(answerer.seen, QStringList{QStringLiteral("保存成功！")});
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            child<QToolButton>(window, "ToolButton_bc")->click();
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral("保存成功！")});
+        }
         QCOMPARE(f->store()
                      .scalar(QStringLiteral("SELECT QK FROM XTD_ZB WHERE ID = ?"),
                              {window->form().number()})
@@ -118,6 +120,35 @@ private slots:
                              {window->form().number()})
                      .toString(),
                  QStringLiteral("Li"));
+
+        {
+            ModalAnswerer approval({QMessageBox::Ok});
+            child<QPushButton>(window, "BitBtn_sh")->click();
+            QCOMPARE(approval.seen, QStringList{QStringLiteral("审核通过成功！")});
+        }
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT KCSL FROM BM_SP WHERE BM = '0101'")).toInt(),
+            5);
+        QVERIFY(!child<QPushButton>(window, "BitBtn_sh")->isEnabled());
+        QVERIFY(child<QPushButton>(window, "BitBtn_fsh")->isEnabled());
+        for (const char* locked : {"SF", "KHBM", "TXMXZ"})
+            QVERIFY2(!child<QLineEdit>(window, locked)->isEnabled(), locked);
+        QVERIFY(!child<QToolButton>(window, "khxz")->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "BitBtn1")->isEnabled());
+        QVERIFY(child<QLineEdit>(window, "KHMC")->isReadOnly());
+        QCOMPARE(child<DataGrid>(window, "DBGridEh1")->editTriggers(),
+                 QAbstractItemView::NoEditTriggers);
+
+        {
+            ModalAnswerer cancel({QMessageBox::Ok});
+            child<QPushButton>(window, "BitBtn_fsh")->click();
+            QCOMPARE(cancel.seen, QStringList{QStringLiteral("取消审核成功！")});
+        }
+        QCOMPARE(
+            f->store().scalar(QStringLiteral("SELECT KCSL FROM BM_SP WHERE BM = '0101'")).toInt(),
+            4);
+        QVERIFY(child<QLineEdit>(window, "SF")->isEnabled());
+        QVERIFY(!child<QLineEdit>(window, "KHMC")->isReadOnly());
     }
 
     // A typed code searches code, card, name, initials and phone; several
