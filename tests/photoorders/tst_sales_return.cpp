@@ -7,6 +7,8 @@
 #include "support/test_registry.h"
 
 #include "foundation/settings.h"
+#include "reports/engine/prepared_report.h"
+#include "reports/report_presenter.h"
 
 #include <QTest>
 #include <tuple>
@@ -19,6 +21,13 @@ Decimal dec(const QString& s)
 {
     return testsupport::dec(qPrintable(s));
 }
+
+struct PreviewRecorder : ReportPresenter
+{
+    void preview(const PreparedReport& report) override { previewed << report; }
+    bool printDirectly(const PreparedReport&) override { return false; }
+    QList<PreparedReport> previewed;
+};
 
 QString text(const char* s)
 {
@@ -617,6 +626,27 @@ private slots:
         QVERIFY(form->isApproved());
         QVERIFY(m_rules->approve(*form, false));
         QCOMPARE(form->number() != number, newAfter);
+    }
+
+    // [xsd] skdy: the return is printed ("xtd") after an approval and a cancel alike.
+    void printsAfterEitherDirectionWhenSet()
+    {
+        PreviewRecorder presenter;
+        f->dm().setReportPresenter(&presenter);
+        f->context().settings.setFlag(keys::XsdPrintAfterPayment, true);
+        addProduct({"0101", "30"});
+        auto form = returnFor("999", "0101");
+        QVERIFY(m_rules->approve(*form, true));
+        QCOMPARE(lastText(), text("打印成功"));
+        QCOMPARE(presenter.previewed.size(), 1);
+        QVERIFY(m_rules->approve(*form, false));
+        QCOMPARE(lastText(), text("打印成功"));
+        QCOMPARE(presenter.previewed.size(), 2);
+        f->context().settings.setFlag(keys::XsdPrintAfterPayment, false);
+        QVERIFY(m_rules->approve(*form, true));
+        QCOMPARE(lastText(), text("审核通过成功！"));
+        QCOMPARE(presenter.previewed.size(), 2);
+        f->dm().setReportPresenter(nullptr);
     }
 
     void saveAndDeleteRefusals()
