@@ -51,6 +51,8 @@ DocumentType SalesReturnRules::type()
     t.dropLinesWithoutProduct = true;
     t.stepsNumbers = true;
     t.rereadsHeaderOnSave = false;
+    t.approvalMessageTitle = u("提示：");
+    t.approvalFailureWarns = true;
     return t;
 }
 

@@ -477,6 +477,7 @@ private slots:
         QVERIFY(form->editLine(0, QStringLiteral("SL"), QVariant::fromValue(dec("2"))));
         QVERIFY(m_rules->approve(*form, true));
         QCOMPARE(lastText(), text("审核通过成功！"));
+        QCOMPARE(f->dialogs.last().title, text("提示："));
         QVERIFY(form->isApproved());
         QCOMPARE(storedFlag(*form), QStringLiteral("T"));
         QCOMPARE(stockOf("0101"), std::make_tuple(dec(KCSL), dec(KCJE), dec(CBJJ)));
@@ -560,6 +561,8 @@ private slots:
         refuseWrites("BM_KH");
         QVERIFY(!m_rules->approve(*form, true));
         QVERIFY2(lastText().startsWith(text("审核通过失败！")), qPrintable(lastText()));
+        QCOMPARE(f->dialogs.last().title, text("提示："));
+        QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::Warning);
         QVERIFY(lastText().contains(QStringLiteral("refused")));
         QVERIFY(!form->isApproved());
         QCOMPARE(storedFlag(*form), QStringLiteral("F"));
