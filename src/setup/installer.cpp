@@ -7,6 +7,7 @@
 #include "foundation/store.h"
 #include "reports/default_templates.h"
 #include "reports/engine/template_file.h"
+#include "setup/demo_documents.h"
 #include "setup/demo_studio.h"
 #include "setup/installation_files.h"
 #include "setup/pictures.h"
@@ -207,6 +208,10 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
 
     installInstallationFiles(folder.path());
     installPrintTemplates(folder.printFormatFolder());
+
+    // Once the installation is complete, as the program will find it.
+    if (options.demo && !options.joinExisting)
+        addDemoDocuments(folder, secrets.keyFilePath());
 
     const QString studio = options.demo ? demoStudioName() : QStringLiteral("青禾影楼");
     if (!QFileInfo::exists(folder.loginPicture()))

@@ -242,10 +242,30 @@ private slots:
         QVERIFY(count(store, QStringLiteral(
                                  "SELECT COUNT(*) FROM BM_YG WHERE BM <> '000' AND QX2 <> ''")) >=
                 2);
-        for (const char* table : {"XSD_ZB", "XTD_ZB", "RKD_ZB", "SKD_ZB", "CZD_ZB", "DJF_ZB"})
+        for (const char* table : {"XSD_ZB", "RKD_ZB", "SKD_ZB", "CZD_ZB", "DJF_ZB"})
             QCOMPARE(
                 count(store, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
                 0);
+
+        // Sales returns made through their logic: three approved (the first
+        // with part of its refund still owed), one saved; their goods are
+        // back in stock and their values off the members' accounts.
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM XTD_ZB WHERE SH = 'T'")), 3);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM XTD_ZB WHERE SH = 'F'")), 1);
+        QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM XTD_ZB WHERE QK > 0")), 1);
+        QSqlQuery returns = store.exec(QStringLiteral(
+            "SELECT z.KHBM, z.ZJE, z.QK, m.SPBM, m.SL, k.ZHQK, p.KCSL FROM XTD_ZB z "
+            "JOIN XTD_MX m ON m.ID = z.ID JOIN BM_KH k ON k.BM = z.KHBM "
+            "JOIN BM_SP p ON p.BM = m.SPBM WHERE z.SH = 'T'"));
+        int approved = 0;
+        while (returns.next()) {
+            ++approved;
+            QVERIFY(Decimal::fromVariant(returns.value(1)) > Decimal());
+            // The members owed nothing before: what the return still owes them.
+            QCOMPARE(Decimal::fromVariant(returns.value(5)), -Decimal::fromVariant(returns.value(2)));
+            QCOMPARE(Decimal::fromVariant(returns.value(6)), Decimal::fromVariant(returns.value(4)));
+        }
+        QCOMPARE(approved, 3);
 
         // Birthdays and wedding dates in the coming weeks, for the reminders.
         int birthdays = 0, weddings = 0, picturesMissing = 0, picturesThere = 0;
