@@ -87,12 +87,8 @@ Txtd::Txtd(WindowHost& main, DocumentPickers pickers,
 
 void Txtd::newRequested()
 {
-    if (m_rules->newReturn(form()) && form().isNewDocument()) {
-        if (m_rules->isWalkIn(form()))
-            counterpartNameBox()->setFocus();
-        else
-            quickSelectBox()->setFocus();
-    }
+    if (m_rules->newReturn(form()) && form().isNewDocument())
+        quickSelectBox()->setFocus();
 }
 
 void Txtd::counterpartTyped(const QString& code)
