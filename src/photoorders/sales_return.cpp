@@ -213,6 +213,10 @@ void SalesReturnRules::applyApproval(DocumentForm& form, bool approve, UserDialo
 
 bool SalesReturnRules::approve(DocumentForm& form, bool approve)
 {
+    // A cancel saves first as an approval does (the frame saves before
+    // approving); without the right the frame refuses before anything is written.
+    if (!approve && form.dataModule().HasPermission(QStringLiteral("12")) && !form.bc())
+        return false;
     if (!form.Shtg(approve))
         return false;
     if (form.lines().rowCount() == 0) {

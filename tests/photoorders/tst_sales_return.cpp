@@ -515,7 +515,13 @@ private slots:
         QVERIFY(!form->deleteDocument());
         QCOMPARE(lastText(), text("当前单据已“审核”不能删除！"));
 
+        // The cancel saves what may still be changed (the memo) first.
+        form->setHeader(QStringLiteral("BZ"), text("退回原因：尺寸不合"));
         QVERIFY(m_rules->approve(*form, false));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT BZ FROM XTD_ZB WHERE ID = ?"), {form->number()})
+                     .toString(),
+                 text("退回原因：尺寸不合"));
         QCOMPARE(accountOf("M1"), before);
         QCOMPARE(stockOf("0101"), std::make_tuple(dec("1"), dec("100"), dec("100")));
     }
