@@ -573,6 +573,8 @@ void DocumentForm::writeHeader(bool descriptiveOnly)
     for (const ColumnDef& c : table->columns) {
         if (c.name == kFlag && m_headerStored)
             continue; // only an approval changes the stored flag
+        if (m_headerStored && m_type.stageColumns.contains(c.name))
+            continue;
         if (descriptiveOnly && (c.type == ColumnType::Decimal || c.type == ColumnType::Numeric ||
                                 (m_type.counterpart && (c.name == m_type.counterpart->codeColumn ||
                                                         c.name == m_type.counterpart->nameColumn))))

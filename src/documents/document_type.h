@@ -66,6 +66,10 @@ struct DocumentType
     /// approval says so with the warning icon.
     QString approvalMessageTitle = QStringLiteral("提示");
     bool approvalFailureWarns = false;
+    /// Columns of a stored header that only the document's own stage
+    /// actions write (under the stored row's lock); a save leaves them as
+    /// stored, so that a window that read them earlier never puts them back.
+    QStringList stageColumns;
     /// Stored flags any of which ("T") refuses Delete.
     QStringList deleteRefusingFlags = {QStringLiteral("SH")};
 };

@@ -5,8 +5,6 @@
 #include "foundation/user_dialogs.h"
 #include "photoorders/sales_return.h"
 
-#include <stdexcept>
-
 namespace {
 
 // No one is at the screen: the messages are kept, a failure names the last one.
@@ -83,8 +81,7 @@ QStringList add(TDM_CS& dm)
     SalesReturnRules* rules = nullptr;
     auto form = SalesReturnRules::createForm(dm, messages, &rules);
     const auto fail = [&messages](const char* step) {
-        throw std::runtime_error(
-            QStringLiteral("%1：%2").arg(QString::fromUtf8(step), messages.last).toStdString());
+        throw StoreError(QStringLiteral("%1：%2").arg(QString::fromUtf8(step), messages.last));
     };
 
     QStringList made;

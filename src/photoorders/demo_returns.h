@@ -13,7 +13,7 @@ namespace demo_returns {
 /// in full, the last one saved but not approved. Without approved orders
 /// the studio's first members return stock-tracked products instead. Runs
 /// as the logged-in employee of `dm`; the numbers of the returns made. A
-/// step that fails throws std::runtime_error with the message it showed.
+/// step that fails throws StoreError with the message it showed.
 QStringList add(TDM_CS& dm);
 
 } // namespace demo_returns

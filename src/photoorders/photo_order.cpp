@@ -60,6 +60,10 @@ DocumentType PhotoOrderRules::type()
     t.approvalFailureWarns = true;
     // An order whose appointment is approved has taken a payment.
     t.deleteRefusingFlags = {QStringLiteral("SH"), QStringLiteral("YYSH")};
+    // The stages' payments and flags, and what receipt vouchers settle.
+    for (const char* column : {"YYSH", "YYSK", "YYSK_RQ", "YYSK_FS", "SS", "SS_RQ", "SS_FS", "QX",
+                               "QXSK", "QXSK_RQ", "QXSK_FS", "WC", "HK", "QK", "SK", "ZL"})
+        t.stageColumns << QString::fromLatin1(column);
     return t;
 }
 
@@ -144,6 +148,9 @@ void PhotoOrderRules::loaded(DocumentForm& form)
     form.setHeader(QStringLiteral("QXSJ"), pickupTime);
     form.setHeader(QStringLiteral("SJ"), now.time().toString(QStringLiteral("hh:mm")));
     form.setHeader(QStringLiteral("YYRQ"), now.date());
+    // Saved, an order is in none of its stages.
+    for (const char* flag : {"YYSH", "QX", "WC"})
+        form.setHeader(QString::fromLatin1(flag), QStringLiteral("F"));
 }
 
 bool PhotoOrderRules::quickQuantity(DocumentForm& form, int row, const QString& text)

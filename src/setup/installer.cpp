@@ -74,8 +74,10 @@ void fill(Store& store, const InstallOptions& options, const QString& adminPassw
     if (options.demo)
         prep.companyName = demoStudioName();
     prepareStore(store, prep);
-    if (options.demo)
+    if (options.demo) {
         addDemoStudio(store, options.today, folder.picturesFolder(), adminPassword);
+        addDemoDocuments(store.openedSpec(), folder, options.today);
+    }
 }
 
 } // namespace
@@ -208,10 +210,6 @@ InstallResult installStudio(const InstallOptions& options, SecretStore& secrets)
 
     installInstallationFiles(folder.path());
     installPrintTemplates(folder.printFormatFolder());
-
-    // Once the installation is complete, as the program will find it.
-    if (options.demo && !options.joinExisting)
-        addDemoDocuments(folder, secrets.keyFilePath());
 
     const QString studio = options.demo ? demoStudioName() : QStringLiteral("青禾影楼");
     if (!QFileInfo::exists(folder.loginPicture()))
