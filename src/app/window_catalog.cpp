@@ -36,6 +36,7 @@
 #include "masterdata/ui/txzsp.h"
 #include "memberaccounts/ui/tczd.h"
 #include "memberaccounts/ui/tdxjfd.h"
+#include "photoorders/ui/txtd.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
@@ -197,6 +198,15 @@ void registerWindows(Tform1& main)
     };
     d.registerWindow(QStringLiteral("receiptVoucher"), Placement::Child,
                      [&main, memberPickers] { return new Tskd(main, memberPickers); });
+    // --- Photo orders ---
+    const auto chooseMember = [&main](const QString& tag, const QString& search) {
+        if (Txzkh* picker = main.shared().get<Txzkh>())
+            picker->choose(tag, search);
+    };
+    d.registerWindow(QStringLiteral("salesReturn"), Placement::Child,
+                     [&main, memberPickers, chooseMember] {
+                         return new Txtd(main, memberPickers, chooseMember);
+                     });
     d.registerWindow(QStringLiteral("paymentVoucher"), Placement::Child,
                      [&main, pickers] { return new Tfkd(main, pickers); });
     d.registerWindow(QStringLiteral("otherIncome"), Placement::Child,

@@ -297,8 +297,9 @@ void SalesLineRules::fillLine(DocumentForm& form, int row, const QSqlRecord& pro
     m_fillFailed = false;
     try {
         const Decimal average = Decimal::fromVariant(product.value(QStringLiteral("CBJJ")));
-        const Decimal cost =
-            !average.isZero() ? average : Decimal::fromVariant(product.value(QStringLiteral("JJ")));
+        const Decimal cost = !average.isZero() || !m_options.costFallsBackToPurchasePrice
+                                 ? average
+                                 : Decimal::fromVariant(product.value(QStringLiteral("JJ")));
         const QString priceColumn =
             m_priceLevel == 0 ? QStringLiteral("LSJ") : QStringLiteral("SJ%1").arg(m_priceLevel);
         const Decimal listPrice = Decimal::fromVariant(product.value(priceColumn));

@@ -19,6 +19,9 @@ struct SalesLineOptions
     } fillRounding = FillRounding::Cents;
     /// A typed discount is refused on a product that allows none.
     bool discountOnlyWhereAllowed = true;
+    /// A line's cost is the product's purchase price JJ when its average
+    /// cost CBJJ is 0; otherwise the line takes CBJJ alone.
+    bool costFallsBackToPurchasePrice = true;
     /// The employee may change prices (right "14"): ZQDJ, ZK, DJ and JE are editable.
     bool mayChangePrices = true;
 };

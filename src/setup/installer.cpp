@@ -8,6 +8,7 @@
 #include "reports/default_templates.h"
 #include "reports/engine/template_file.h"
 #include "setup/demo_member_accounts.h"
+#include "setup/demo_documents.h"
 #include "setup/demo_studio.h"
 #include "setup/installation_files.h"
 #include "setup/pictures.h"
@@ -80,7 +81,9 @@ void fill(Store& store, const InstallOptions& options, const QString& adminPassw
                          TenYearStudioSeed, options.progress);
     } else if (options.demo) {
         addDemoStudio(store, options.today, folder.picturesFolder(), adminPassword);
+        // Top-ups first: some of the orders are paid from stored value.
         addDemoMemberAccounts(store.openedSpec(), folder, options.today);
+        addDemoDocuments(store.openedSpec(), folder, options.today);
     }
 }
 
