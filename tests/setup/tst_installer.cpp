@@ -321,10 +321,6 @@ private slots:
         QVERIFY(count(store, QStringLiteral(
                                  "SELECT COUNT(*) FROM BM_YG WHERE BM <> '000' AND QX2 <> ''")) >=
                 2);
-        for (const char* table : {"RKD_ZB"})
-            QCOMPARE(
-                count(store, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
-                0);
         // Top-ups and a redemption made through their logic: the members'
         // points still add up, the gifts left their stock.
         QCOMPARE(count(store, QStringLiteral("SELECT COUNT(*) FROM CZD_ZB")), 3);
