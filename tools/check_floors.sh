@@ -7,7 +7,7 @@ set -euo pipefail
 
 # A folder, then the folders its files must not include (the floors of the
 # README's "Layout of the source").
-floor4="masterdata memberaccounts maintenance sms reminders"
+floor4="masterdata memberaccounts maintenance sms reminders queries"
 rules=(
   "foundation: app purchasing photoorders cash documents $floor4 reports setup"
   "reports: app purchasing photoorders cash documents $floor4 setup"
@@ -20,6 +20,7 @@ rules=(
   "purchasing: app setup"
   "photoorders: app setup"
   "cash: app setup"
+  "queries: app purchasing photoorders cash documents setup"
   "setup: app purchasing photoorders cash documents $floor4"
 )
 
