@@ -162,7 +162,8 @@ private slots:
             QStringLiteral("照相单打印格式"));
         for (const QString& code :
              {QStringLiteral("CZD"), QStringLiteral("XSD_L"), QStringLiteral("XSD_Y"),
-              QStringLiteral("XSD_Q"), QStringLiteral("TXM"), QStringLiteral("bb_czd")})
+              QStringLiteral("XSD_Q"), QStringLiteral("TXM"), QStringLiteral("bb_czd"),
+              QStringLiteral("bb_djf")})
             QCOMPARE(templateRows(code), 1);
         // The default designs came with them.
         QVERIFY(QFile::exists(
