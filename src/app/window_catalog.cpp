@@ -36,10 +36,14 @@
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
+#include "queries/ui/document_query_window.h"
+#include "queries/ui/photo_order_reminder_windows.h"
 #include "reminders/ui/tbbhqtx.h"
 #include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
 #include "sms/ui/tdx_qf.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -60,6 +64,24 @@ DocumentPickers documentPickers(Tform1& main)
             picker->pick(tag);
     };
     return pickers;
+}
+
+// A query window opens a stored document: the document's command, then its
+// number written into that window's number box, which loads it.
+DocumentOpener documentOpener(Tform1& main)
+{
+    return [&main](const QString& command, const QString& number) {
+        main.runCommand(command);
+        QWidget* window = main.dispatcher().openWindow(command);
+        if (!window)
+            return;
+        if (auto* document = qobject_cast<DocumentWindow*>(window)) {
+            document->openNumber(number);
+            return;
+        }
+        if (auto* box = window->findChild<QLineEdit*>(QStringLiteral("Edit_id")))
+            box->setText(number);
+    };
 }
 
 } // namespace
@@ -192,4 +214,19 @@ void registerWindows(Tform1& main)
                      [&main] { return new TSRD(main); });
     d.registerWindow(QStringLiteral("expense"), Placement::Child,
                      [&main] { return new TZCD(main); });
+
+    // --- Document queries, the shooting and pickup reminders, the progress query ---
+    const DocumentOpener opener = documentOpener(main);
+    for (const QueryMember& member : querymembers::all())
+        d.registerWindow(member.command, Placement::Child, [&main, opener, member] {
+            return new DocumentQueryWindow(main, member, opener);
+        });
+    d.registerWindow(QStringLiteral("shootingReminder"), Placement::Child, [&main, opener] {
+        return new TbbxsdReminder(main, PhotoOrderReminder::Kind::Shooting, opener);
+    });
+    d.registerWindow(QStringLiteral("pickupReminder"), Placement::Child, [&main, opener] {
+        return new TbbxsdReminder(main, PhotoOrderReminder::Kind::Pickup, opener);
+    });
+    d.registerWindow(QStringLiteral("progressQuery"), Placement::Child,
+                     [&main, opener] { return new TbbxsdJD(main, opener); });
 }

@@ -186,17 +186,16 @@ void DocumentQuery::applyFilter(List& list) const
     list.shown->setFilterText(m_filterText);
 }
 
-QString DocumentQuery::numberAt(int shownRow) const
+QString DocumentQuery::numberAt(int row) const
 {
-    const RowFilterModel& shownRows = *m_current->shown;
-    if (shownRow < 0 || shownRow >= shownRows.rowCount())
+    if (row < 0 || row >= m_current->rows->rowCount())
         return {};
-    return m_current->rows->value(shownRows.sourceRowOf(shownRow), QStringLiteral("ID")).toString();
+    return m_current->rows->value(row, QStringLiteral("ID")).toString();
 }
 
-void DocumentQuery::openRow(int shownRow)
+void DocumentQuery::openRow(int row)
 {
-    const QString number = numberAt(shownRow);
+    const QString number = numberAt(row);
     if (number.isEmpty() || !m_opener)
         return;
     m_opener(m_member.documentCommand, number);

@@ -77,10 +77,10 @@ public:
     QString filterText() const { return m_filterText; }
 
     // --- Row operations -------------------------------------------------------
-    /// The document number of a shown row.
-    QString numberAt(int shownRow) const;
-    /// Double click: opens the row's document.
-    void openRow(int shownRow);
+    /// The document number of a row of rows().
+    QString numberAt(int row) const;
+    /// Double click on a row of rows(): opens its document.
+    void openRow(int row);
     void setOpener(DocumentOpener opener) { m_opener = std::move(opener); }
 
     bool exportRows();
