@@ -26,7 +26,7 @@ std::unique_ptr<DocumentQuery::List> DocumentQuery::makeList()
     list->shown = std::make_unique<RowFilterModel>(list->rows.get());
     list->footer = std::make_unique<RowFooter>(list->shown.get());
     if (m_rightsApplied) {
-        const bool cost = m_dm.HasPermission(QStringLiteral("10"));
+        const bool cost = m_costRight;
         list->rows->applyRights([cost](const QString&) { return cost; });
     }
     // The rest of a long list is read from the event loop; a failure there
@@ -39,10 +39,13 @@ std::unique_ptr<DocumentQuery::List> DocumentQuery::makeList()
 
 void DocumentQuery::applyRights()
 {
+    // The only right the query windows know is "10", read as the window opens.
     m_rightsApplied = true;
-    const bool cost = m_dm.HasPermission(QStringLiteral("10"));
-    // The only right the query windows know is "10".
+    m_costRight = m_dm.HasPermission(QStringLiteral("10"));
+    const bool cost = m_costRight;
     rows().applyRights([cost](const QString&) { return cost; });
+    if (m_spare)
+        m_spare->rows->applyRights([cost](const QString&) { return cost; });
 }
 
 void DocumentQuery::setDates(const QDate& from, const QDate& to)
@@ -181,8 +184,14 @@ void DocumentQuery::applyFilter(List& list) const
 {
     if (m_member.filters.isEmpty())
         return;
-    const FilterChoice& choice = m_member.filters.value(m_filterChoice);
-    list.shown->setFilterFields(choice.fields, choice.match);
+    // The filter's keys are made for its columns only once something is
+    // typed: a query read with an empty filter pays nothing for them, and a
+    // keystroke does not make them again.
+    if (!m_filterText.isEmpty() && list.filterChoice != m_filterChoice) {
+        const FilterChoice& choice = m_member.filters.value(m_filterChoice);
+        list.shown->setFilterFields(choice.fields, choice.match);
+        list.filterChoice = m_filterChoice;
+    }
     list.shown->setFilterText(m_filterText);
 }
 

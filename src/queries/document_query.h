@@ -100,6 +100,7 @@ private:
         std::unique_ptr<RowTableModel> rows;
         std::unique_ptr<RowFilterModel> shown;
         std::unique_ptr<RowFooter> footer;
+        int filterChoice = -1; ///< the field choice the filter's columns are set for
     };
     std::unique_ptr<List> makeList();
     void applyFilter(List& list) const;
@@ -118,5 +119,6 @@ private:
     QString m_filterText;
     bool m_hasRun = false;
     bool m_rightsApplied = false;
+    bool m_costRight = false;
     DocumentOpener m_opener;
 };
