@@ -7,6 +7,36 @@
 #include "reports/rows_dataset.h"
 #include "reports/template_printer.h"
 
+namespace {
+
+/// The rows shown as the plain table prints them: flags as the grid's words.
+ReportDataset tableRows(const QString& name, RowFilterModel& shown)
+{
+    const ReportDataset rows = datasetFromRows(name, shown);
+    const RowTableModel& model = *shown.rows();
+    QHash<int, const GridColumn*> flags; // dataset column → its grid column
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const GridColumn& c = model.column(column);
+        const int at = rows.columnIndex(c.field);
+        if (c.displayText && !c.withheld && at >= 0)
+            flags.insert(at, &c);
+    }
+    if (flags.isEmpty())
+        return rows;
+    ReportDataset words(rows.name(), rows.columns());
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        QVariantList values;
+        for (int i = 0; i < rows.columns().size(); ++i) {
+            const GridColumn* flag = flags.value(i);
+            values << (flag ? QVariant(flag->displayText(rows.value(row, i))) : rows.value(row, i));
+        }
+        words.addRow(values);
+    }
+    return words;
+}
+
+} // namespace
+
 DocumentQuery::DocumentQuery(TDM_CS& dataModule, UserDialogs& dialogs, QueryMember member,
                              QObject* parent)
     : QObject(parent), m_dm(dataModule), m_dialogs(dialogs), m_member(std::move(member))
@@ -256,7 +286,7 @@ void DocumentQuery::print()
     case TemplatePrinter::Outcome::NoTemplate:
     case TemplatePrinter::Outcome::Failed:
         m_dm.PrintTable(m_member.title, QString(), QString(), 0, 1, true, 9,
-                        datasetFromRows(m_member.dataset, shown()));
+                        tableRows(m_member.dataset, shown()));
         return;
     }
 }

@@ -443,6 +443,12 @@ private slots:
         const QString texts = allTexts(presenter.previewed.first());
         QVERIFY2(texts.contains(QStringLiteral("采购入库单查询")), qPrintable(texts));
         QVERIFY(texts.contains(QStringLiteral("R1")));
+        // Flags print as the grid shows them.
+        const QStringList cells = texts.split(u'|');
+        QVERIFY2(cells.contains(QStringLiteral("已审核")) &&
+                     cells.contains(QStringLiteral("未审核")),
+                 qPrintable(texts));
+        QVERIFY(!cells.contains(QStringLiteral("T")) && !cells.contains(QStringLiteral("F")));
         QVERIFY(presenter.previewed.first().pages.first().size.width() >
                 presenter.previewed.first().pages.first().size.height()); // landscape
         QVERIFY(!f->dialogs.texts().contains(QStringLiteral("打印成功")));
