@@ -217,7 +217,15 @@ void DocumentQuery::applyFilter(List& list) const
     // The filter's keys are made for its columns only once something is
     // typed: a query read with an empty filter pays nothing for them, and a
     // keystroke does not make them again.
-    if (!m_filterText.isEmpty() && list.filterChoice != m_filterChoice) {
+    if (m_filterText.isEmpty()) {
+        list.shown->setFilterText(m_filterText);
+        if (list.filterChoice != -1) {
+            list.shown->setFilterFields({});
+            list.filterChoice = -1;
+        }
+        return;
+    }
+    if (list.filterChoice != m_filterChoice) {
         const FilterChoice& choice = m_member.filters.value(m_filterChoice);
         list.shown->setFilterFields(choice.fields, choice.match);
         list.filterChoice = m_filterChoice;

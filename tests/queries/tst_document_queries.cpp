@@ -335,6 +335,27 @@ private slots:
         QCOMPARE(listed(q), expected);
     }
 
+    void theFilterFollowsItsFieldChoiceAndItsClearing()
+    {
+        DocumentQuery q = make(QStringLiteral("photoOrderQuery"));
+        q.setDates(Today.addDays(-1), Today.addDays(1));
+        QVERIFY(q.setChoice(QStringLiteral("ComboBox_sh"), QStringLiteral("全部")));
+        QVERIFY(q.run());
+        q.setFilterChoice(5); // 接单人
+        q.setFilterText(QStringLiteral("王"));
+        QCOMPARE(listed(q), QStringList({"X1", "X3"}));
+        q.setFilterText(QString());
+        QCOMPARE(listed(q).size(), 5);
+        q.setFilterText(QStringLiteral("王"));
+        q.setFilterChoice(6); // 制单人, the text kept
+        QCOMPARE(listed(q), QStringList({"X1", "X2"}));
+        q.setFilterText(QString());
+        QVERIFY(q.run());
+        QCOMPARE(listed(q).size(), 5);
+        q.setFilterText(QStringLiteral("王"));
+        QCOMPARE(listed(q), QStringList({"X1", "X2"}));
+    }
+
     void footerCountsTheFetchedRowsAndSumsTheShownOnes()
     {
         DocumentQuery q = make(QStringLiteral("photoOrderQuery"));
