@@ -6,6 +6,7 @@
 #include "queries/ui/document_query_window.h"
 #include "queries/ui/photo_order_reminder_windows.h"
 #include "query_fixture.h"
+#include "reports/ui/tgg_dj.h"
 #include "support/logged_in_main_window.h"
 #include "support/named_child.h"
 #include "support/test_registry.h"
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using querytest::Today;
@@ -68,6 +71,29 @@ private slots:
             QVERIFY(window->query().footer().text(0).startsWith(QStringLiteral("合计:(")));
             window->close();
         }
+    }
+
+    void designShowsTheTemplatesOfTheWindowsCode()
+    {
+        auto main = testsupport::loggedInMainWindow(*f);
+        QVERIFY(main);
+        auto* window = qobject_cast<DocumentQueryWindow*>(
+            main->dispatcher().run(QStringLiteral("redemptionQuery")));
+        QVERIFY(window);
+        QString shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&shown] {
+            if (auto* dialog = qobject_cast<TGG_DJ*>(QApplication::activeModalWidget())) {
+                if (dialog->grid()->rowCount() == 1)
+                    shown = dialog->grid()->item(0, 0)->text() + u' ' +
+                            dialog->grid()->item(0, 1)->text();
+                dialog->close();
+            }
+        });
+        poll.start(20);
+        child<QToolButton>(window, "ToolButton_sj")->click();
+        poll.stop();
+        QCOMPARE(shown, QStringLiteral("bb_djf 积分兑现单查询"));
     }
 
     void theStockTakeQueryHasNoPaymentBox()
