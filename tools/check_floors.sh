@@ -7,7 +7,7 @@ set -euo pipefail
 
 # A folder, then the folders its files must not include (the floors of the
 # README's "Layout of the source").
-floor4="masterdata maintenance sms reminders"
+floor4="masterdata maintenance sms reminders queries"
 rules=(
   "foundation: app purchasing photoorders cash memberaccounts documents $floor4 reports setup"
   "reports: app purchasing photoorders cash memberaccounts documents $floor4 setup"
@@ -20,6 +20,7 @@ rules=(
   "photoorders: app setup"
   "cash: app setup"
   "memberaccounts: app setup"
+  "queries: app purchasing photoorders cash memberaccounts documents setup"
   "setup: app"
 )
 

@@ -290,7 +290,7 @@ QList<TableDef> buildTables()
                 text("SH", 50, "照相审核"),
                 text("QX", 50, "取件审核"),
                 text("WC", 50, "是否完成")},
-               "ID", {cols({"KHBM"}), cols({"RQ"}), cols({"YYRQ"}), cols({"QXRQ"})});
+               "ID", {cols({"KHBM"}), cols({"RQ", "ID"}), cols({"YYRQ"}), cols({"QXRQ"})});
     t << table("XSD_MX", "照相取件单明细", salesLineColumns(true, "毛利"), "", lineIndexes, true);
     t << table("XTD_ZB", "销售退货单",
                {text("ID", 16, "单号"), date("RQ", "日期"), text("SJ", 50),

@@ -151,6 +151,8 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.changeType("THD_ZB", "HK");
     s.remark("//操作日志");
     s.createTable("GG_RZ");
+    s.remark("//照相取件单查询按日期、单号读出，不再排序");
+    s.indexesOf("XSD_ZB", "ID");
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();
