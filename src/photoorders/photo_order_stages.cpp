@@ -104,6 +104,8 @@ struct PhotoOrderStages::Private
     QString method;
     std::optional<Decimal> tendered, change;
     bool pending[3] = {false, false, false};
+    /// The order the pending checkout was confirmed for.
+    QString pendingOrder;
     PrintRequest printRequest = PrintRequest::FollowSetting;
     StageButtons shown;
 
@@ -122,6 +124,17 @@ struct PhotoOrderStages::Private
     {
         if (setting("tcqx") && env.openCashDrawer)
             env.openCashDrawer();
+    }
+    /// Whether the stage's checkout was confirmed for the order shown: one
+    /// confirmed for another order (the window moved on) is dropped.
+    bool isPending(OrderStage stage)
+    {
+        bool& flag = pending[indexOf(stage)];
+        if (flag && pendingOrder != form.number()) {
+            flag = false;
+            stageAmount.reset();
+        }
+        return flag;
     }
     /// The save every action starts with: its checks, then bc.
     bool save() { return form.checkBeforeSave() && form.bc(); }
@@ -229,7 +242,7 @@ QString PhotoOrderStages::paymentMethod() const
 
 bool PhotoOrderStages::isPending(OrderStage stage) const
 {
-    return d->pending[indexOf(stage)];
+    return d->isPending(stage);
 }
 
 void PhotoOrderStages::confirmCheckout(OrderStage stage, const StagePayment& payment)
@@ -239,6 +252,7 @@ void PhotoOrderStages::confirmCheckout(OrderStage stage, const StagePayment& pay
     d->tendered = payment.tendered;
     d->change = payment.change;
     d->pending[indexOf(stage)] = true;
+    d->pendingOrder = d->form.number();
     switch (stage) {
     case OrderStage::Appointment:
         approveAppointment();
@@ -291,7 +305,7 @@ void PhotoOrderStages::refreshButtons()
 bool PhotoOrderStages::approveAppointment()
 {
     constexpr OrderStage stage = OrderStage::Appointment;
-    if (!d->pending[indexOf(stage)]) {
+    if (!d->isPending(stage)) {
         if (!d->save())
             return false;
         Q_EMIT checkoutRequested(stage, amountDue());
@@ -392,7 +406,7 @@ bool PhotoOrderStages::approveShooting(PrintRequest request)
     constexpr OrderStage stage = OrderStage::Shooting;
     if (request != PrintRequest::FollowSetting)
         d->printRequest = request;
-    if (!d->pending[indexOf(stage)]) {
+    if (!d->isPending(stage)) {
         if (!d->save())
             return false;
         Q_EMIT checkoutRequested(stage, amountDue());
@@ -467,7 +481,7 @@ bool PhotoOrderStages::cancelShooting()
 bool PhotoOrderStages::confirmPickup()
 {
     constexpr OrderStage stage = OrderStage::Pickup;
-    if (!d->pending[indexOf(stage)]) {
+    if (!d->isPending(stage)) {
         if (!d->save())
             return false;
         Q_EMIT checkoutRequested(stage, amountDue());

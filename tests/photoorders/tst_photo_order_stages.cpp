@@ -805,6 +805,30 @@ private slots:
         }
     }
 
+    // A pickup left confirmed but declined on one order is not performed on
+    // the next order the window shows.
+    void aPendingCheckoutStaysWithItsOrder()
+    {
+        addProduct("0101", true, "5", "150", "30", "100");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString first = w->form->number();
+        w->pay(OrderStage::Shooting, "10");
+        auto other = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString second = other->form->number();
+        other->pay(OrderStage::Shooting, "10");
+        w->xsd.insert(QStringLiteral("qk"), QStringLiteral("T"));
+        f->dialogs.answers << UserDialogs::Answer::No;
+        w->pay(OrderStage::Pickup, "10");
+        QVERIFY(w->stages->isPending(OrderStage::Pickup));
+        w->form->setNumber(second);
+        w->checkouts.clear();
+        QVERIFY(w->stages->confirmPickup());
+        QCOMPARE(w->checkouts.size(), 1); // the checkout opens for this order
+        QVERIFY(!w->stages->isPending(OrderStage::Pickup));
+        QCOMPARE(orderOf(first, QStringLiteral("QX")), QStringLiteral("F"));
+        QCOMPARE(orderOf(second, QStringLiteral("QX")), QStringLiteral("F"));
+    }
+
     void nextDueStage()
     {
         addProduct("0101", true, "5", "150", "30", "100");
