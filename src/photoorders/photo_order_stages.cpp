@@ -81,10 +81,7 @@ int indexOf(OrderStage stage)
 class StageRefused : public std::runtime_error
 {
 public:
-    explicit StageRefused(const QString& text) : std::runtime_error(text.toStdString()), text(text)
-    {
-    }
-    QString text;
+    StageRefused() : std::runtime_error("the stored order is in another stage") {}
 };
 
 } // namespace
@@ -164,7 +161,7 @@ struct PhotoOrderStages::Private
         const QString number = form.number();
         if (row_locks::lockDocument(store(), QStringLiteral("XSD_ZB"), number) ==
             row_locks::StoredState::Missing)
-            throw StageRefused(QString());
+            throw StageRefused();
         return *store().firstRow(QStringLiteral("SELECT * FROM XSD_ZB WHERE ID = ?"), {number});
     }
     void lockMember(const QString& member)
@@ -322,13 +319,13 @@ bool PhotoOrderStages::approveAppointment()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() == "T")
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         const bool fromStoredValue = d->method == u(kStoredValue);
         if (fromStoredValue) {
             d->lockMember(member);
             if (amount > d->storedValueOfMember())
-                throw StageRefused(QString());
+                throw StageRefused();
         }
         QString sets = QStringLiteral("YYSH = 'T', YYSK = ?, YYSK_RQ = ?, YYSK_FS = ?, QK = ?");
         QVariantList values{dbValue(amount), d->today(), d->method,
@@ -373,7 +370,7 @@ bool PhotoOrderStages::cancelAppointment()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() != "T")
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         // The payment as stored before this cancellation; YYSK_FS keeps its text.
         const Decimal paid = amountOf(order, "YYSK");
@@ -505,12 +502,12 @@ bool PhotoOrderStages::confirmPickup()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (!flagSet(order, "SH") || flagSet(order, "QX"))
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         d->lockMember(member);
         const bool fromStoredValue = d->method == u(kStoredValue);
         if (fromStoredValue && amount > d->storedValueOfMember())
-            throw StageRefused(QString());
+            throw StageRefused();
         const Decimal owed = amountOf(order, "ZJE") -
                              (amountOf(order, "YYSK") + amountOf(order, "SS") + amount) -
                              amountOf(order, "HK");
@@ -562,7 +559,7 @@ bool PhotoOrderStages::reversePickup()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (!flagSet(order, "SH") || !flagSet(order, "QX"))
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         d->lockMember(member);
         // The pickup payment as stored before this reversal; QXSK_RQ and QXSK_FS stay.
