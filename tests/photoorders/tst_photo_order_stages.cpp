@@ -402,6 +402,29 @@ private slots:
         QCOMPARE(stockOf("0101"), QStringLiteral("5/150/30"));
     }
 
+    // A member who moves up automatically: the approval's points lift the
+    // level and its discount, the cancellation puts them back.
+    void theLevelFollowsThePoints()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO BM_KHJB (BM, MC, ZK, QJF, ZJF) VALUES "
+                                          "('01', ?, 1, 0, 50), ('02', ?, 0.9, 50, 0)"),
+                           {text("普通会员"), text("金卡会员")});
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET TSJ = ?, JB = ? WHERE BM = '0001'"),
+                           {true, text("普通会员")});
+        addProduct("0101", false, "0", "0", "0", "500");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const auto level = [&]() -> QString {
+            const auto row =
+                f->store().firstRow(QStringLiteral("SELECT JB, ZK FROM BM_KH WHERE BM = '0001'"));
+            return row->value(0).toString() + u'/' + Decimal::fromVariant(row->value(1)).toString();
+        };
+        w->pay(OrderStage::Shooting, "500");
+        QCOMPARE(level(), text("金卡会员/0.9"));
+        QVERIFY(w->stages->cancelShooting());
+        QCOMPARE(level(), text("普通会员/1"));
+        QCOMPARE(memberOf("0001"), QStringLiteral("1000/20/15/0/1000"));
+    }
+
     void negativeStock_data()
     {
         QTest::addColumn<bool>("tracked");
