@@ -1,6 +1,7 @@
 #include "photoorders/photo_order_stages.h"
 
 #include "documents/document_form.h"
+#include "foundation/audit_trail.h"
 #include "foundation/cash_drawer.h"
 #include "foundation/data_module.h"
 #include "foundation/row_locks.h"
@@ -117,6 +118,21 @@ struct PhotoOrderStages::Private
     {
         dialogs().message(text, u("提示"), UserDialogs::Icon::Information);
     }
+    /// The stage's row of the operations log, inside its transaction and
+    /// last, after the member's row was written.
+    void logStage(const QString& kind, const QString& stageName, const Decimal& amount,
+                  const QString& paidBy, const QString& member,
+                  const audit_trail::Balances& before)
+    {
+        const QString details =
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(stageName, amount.format(QStringLiteral("0.00")), paidBy,
+                     audit_trail::describeChange(
+                         before, audit_trail::readBalances(store(), QStringLiteral("BM_KH"),
+                                                           member)));
+        audit_trail::record(form.dataModule(), {kind, QStringLiteral("照相取件单"), form.number(),
+                                                details.simplified()});
+    }
     void drawerIfSet()
     {
         if (setting("tcqx") && env.openCashDrawer)
@@ -219,6 +235,13 @@ StageEnvironment PhotoOrderStages::environmentOf(DocumentForm& form)
     };
     env.openCashDrawer = [&form] {
         CashDrawer(form.dataModule().context(), form.dialogs()).OpenCashDrawer();
+        try {
+            audit_trail::record(form.dataModule(), {audit_trail::kind::cashDrawer,
+                                                    QStringLiteral("照相取件单"), form.number(),
+                                                    QString()});
+        } catch (const StoreError& e) {
+            form.dialogs().error(e.message());
+        }
     };
     env.today = [&dm] { return dm.context().clock.today(); };
     return env;
@@ -327,6 +350,8 @@ bool PhotoOrderStages::approveAppointment()
             if (amount > d->storedValueOfMember())
                 throw StageRefused();
         }
+        const audit_trail::Balances before =
+            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
         QString sets = QStringLiteral("YYSH = 'T', YYSK = ?, YYSK_RQ = ?, YYSK_FS = ?, QK = ?");
         QVariantList values{dbValue(amount), d->today(), d->method,
                             dbValue(amountOf(order, "ZJE") - amount)};
@@ -345,6 +370,8 @@ bool PhotoOrderStages::approveAppointment()
                 QStringLiteral("UPDATE BM_KH SET ZJRQ = ?, "
                                "ZHYE = ROUND(COALESCE(ZHYE, 0) - ?, 2) WHERE BM = ?"),
                 {order.value(QStringLiteral("RQ")), dbValue(amount), member});
+        d->logStage(audit_trail::kind::approve, QStringLiteral("预约审核 收款"), amount, d->method,
+                    member, before);
         tx.commit();
     } catch (const std::exception& e) {
         d->stageFailed(u("预约失败！"), e);
@@ -374,6 +401,8 @@ bool PhotoOrderStages::cancelAppointment()
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         // The payment as stored before this cancellation; YYSK_FS keeps its text.
         const Decimal paid = amountOf(order, "YYSK");
+        const audit_trail::Balances before =
+            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
         d->store().execute(QStringLiteral("UPDATE XSD_ZB SET YYSH = 'F', YYSK_RQ = ?, YYSK = 0, "
                                           "QK = ? WHERE ID = ?"),
                            {d->today(), dbValue(amountOf(order, "ZJE")), d->form.number()});
@@ -384,6 +413,8 @@ bool PhotoOrderStages::cancelAppointment()
                                "ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, 2) WHERE BM = ?"),
                 {order.value(QStringLiteral("RQ")), dbValue(paid), member});
         }
+        d->logStage(audit_trail::kind::unapprove, QStringLiteral("取消预约 退还"), paid,
+                    order.value(QStringLiteral("YYSK_FS")).toString(), member, before);
         tx.commit();
     } catch (const std::exception& e) {
         d->stageFailed(u("取消失败！"), e);
@@ -508,6 +539,8 @@ bool PhotoOrderStages::confirmPickup()
         const bool fromStoredValue = d->method == u(kStoredValue);
         if (fromStoredValue && amount > d->storedValueOfMember())
             throw StageRefused();
+        const audit_trail::Balances before =
+            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
         const Decimal owed = amountOf(order, "ZJE") -
                              (amountOf(order, "YYSK") + amountOf(order, "SS") + amount) -
                              amountOf(order, "HK");
@@ -534,6 +567,8 @@ bool PhotoOrderStages::confirmPickup()
                 QStringLiteral("UPDATE BM_KH SET "
                                "ZHQK = ROUND(COALESCE(ZHQK, 0) - ?, 2) WHERE BM = ?"),
                 {dbValue(amount), member});
+        d->logStage(audit_trail::kind::approve, QStringLiteral("取件确认 收款"), amount, d->method,
+                    member, before);
         tx.commit();
     } catch (const std::exception& e) {
         d->stageFailed(u("取相确认失败！"), e);
@@ -564,6 +599,8 @@ bool PhotoOrderStages::reversePickup()
         d->lockMember(member);
         // The pickup payment as stored before this reversal; QXSK_RQ and QXSK_FS stay.
         const Decimal paid = amountOf(order, "QXSK");
+        const audit_trail::Balances before =
+            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
         const Decimal owed = amountOf(order, "ZJE") - amountOf(order, "YYSK") -
                              amountOf(order, "SS") - amountOf(order, "HK");
         d->store().execute(QStringLiteral("UPDATE XSD_ZB SET QX = 'F', QXSK = 0, QK = ? "
@@ -580,6 +617,8 @@ bool PhotoOrderStages::reversePickup()
                 QStringLiteral("UPDATE BM_KH SET "
                                "ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2) WHERE BM = ?"),
                 {dbValue(paid), member});
+        d->logStage(audit_trail::kind::unapprove, QStringLiteral("取件反确认 退还"), paid,
+                    order.value(QStringLiteral("QXSK_FS")).toString(), member, before);
         tx.commit();
     } catch (const std::exception& e) {
         d->stageFailed(u("取相反确认失败！"), e);

@@ -199,19 +199,20 @@ private:
         w->form->save();
         return w;
     }
-    void refuseUpdatesOf(const char* table)
+    void refuseUpdatesOf(const char* table, const char* event = "UPDATE")
     {
         const QString t = QString::fromLatin1(table);
+        const QString e = QString::fromLatin1(event);
         if (m_engine == testsupport::Engine::Sqlite) {
-            f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN "
+            f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %2 ON %1 BEGIN "
                                            "SELECT RAISE(ABORT, 'refused'); END")
-                                .arg(t));
+                                .arg(t, e));
         } else {
             f->store().exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
                                            "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
-            f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 "
+            f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %2 ON %1 "
                                            "FOR EACH ROW EXECUTE FUNCTION refuse()")
-                                .arg(t));
+                                .arg(t, e));
         }
     }
 
@@ -663,24 +664,28 @@ private slots:
         QTest::addColumn<QString>("before"); // stages run first: Y, Z, Q
         QTest::addColumn<QString>("action"); // Y, Z, Q, y, z, q
         QTest::addColumn<QString>("message");
-        QTest::newRow("appointment") << ""
-                                     << "Y" << text("预约失败！");
-        QTest::newRow("cancel appointment") << "Y"
-                                            << "y" << text("取消失败！");
-        QTest::newRow("shooting") << "Y"
-                                  << "Z" << text("审核通过失败！refused");
-        QTest::newRow("cancel shooting") << "YZ"
-                                         << "z" << text("取消审核失败！refused");
-        QTest::newRow("pickup") << "YZ"
-                                << "Q" << text("取相确认失败！");
-        QTest::newRow("reverse pickup") << "YZQ"
-                                        << "q" << text("取相反确认失败！");
+        QTest::addColumn<bool>("logRefused"); // the operations log's row, else the member's
+        for (const bool log : {false, true}) {
+            const char* what = log ? " (log)" : "";
+            QTest::addRow("appointment%s", what) << "" << "Y" << text("预约失败！") << log;
+            QTest::addRow("cancel appointment%s", what) << "Y" << "y" << text("取消失败！") << log;
+            // The frame writes the log's row after the stage's own steps: its
+            // failure is the action's, without a step's text.
+            QTest::addRow("shooting%s", what)
+                << "Y" << "Z" << text(log ? "审核通过失败！" : "审核通过失败！refused") << log;
+            QTest::addRow("cancel shooting%s", what)
+                << "YZ" << "z" << text(log ? "取消审核失败！" : "取消审核失败！refused") << log;
+            QTest::addRow("pickup%s", what) << "YZ" << "Q" << text("取相确认失败！") << log;
+            QTest::addRow("reverse pickup%s", what)
+                << "YZQ" << "q" << text("取相反确认失败！") << log;
+        }
     }
     void everyStageIsAllOrNothing()
     {
         QFETCH(QString, before);
         QFETCH(QString, action);
         QFETCH(QString, message);
+        QFETCH(bool, logRefused);
         addProduct("0101", true, "5", "150", "30", "100");
         auto w = orderFor("0001", {QStringLiteral("0101:2")});
         const QString number = w->form->number();
@@ -696,8 +701,12 @@ private slots:
         const QString order = orderOf(number, columns);
         const QString member = memberOf("0001");
         const QString stock = stockOf("0101");
-        // Every stage moves the member's row (stored value, totals or arrears).
-        refuseUpdatesOf("BM_KH");
+        // Every stage moves the member's row (stored value, totals or arrears)
+        // and writes its row of the operations log.
+        if (logRefused)
+            refuseUpdatesOf("GG_RZ", "INSERT");
+        else
+            refuseUpdatesOf("BM_KH");
         f->dialogs.clear();
         const QChar a = action.at(0);
         if (a.isUpper()) {
