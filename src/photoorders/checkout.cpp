@@ -13,19 +13,6 @@ std::optional<Decimal> amount(const QString& text)
 
 } // namespace
 
-QString checkoutMode(OrderStage stage)
-{
-    switch (stage) {
-    case OrderStage::Appointment:
-        return QStringLiteral("YY");
-    case OrderStage::Shooting:
-        return QStringLiteral("ZX");
-    case OrderStage::Pickup:
-        return QStringLiteral("QX");
-    }
-    return {};
-}
-
 Checkout::Checkout(UserDialogs& dialogs) : m_dialogs(dialogs), m_method(paymentMethods().first()) {}
 
 QStringList Checkout::paymentMethods()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/decimal.h"
+#include "photoorders/photo_order_stages.h"
 
 #include <QChar>
 #include <QString>
@@ -8,17 +9,6 @@
 #include <optional>
 
 class UserDialogs;
-
-// Until the stages' header lands: the same names and meanings.
-enum class OrderStage { Appointment, Shooting, Pickup };
-struct StagePayment
-{
-    Decimal collected;
-    QString method;
-    Decimal tendered;
-    Decimal change;
-};
-QString checkoutMode(OrderStage stage);
 
 /// The payment of one paid stage ("付款"): the amount due, the amount
 /// received, the change and the payment method. It posts nothing; the
