@@ -37,6 +37,7 @@
 #include "memberaccounts/ui/tczd.h"
 #include "memberaccounts/ui/tdxjfd.h"
 #include "photoorders/ui/txtd.h"
+#include "photoorders/ui/txsdjz.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
@@ -175,6 +176,9 @@ void registerWindows(Tform1& main)
                      [&dm] { return new TJFSP(dm); });
     d.registerWindow(QStringLiteral("incomeExpenseItems"), Placement::Child,
                      [&dm] { return new TBMXM(dm); });
+
+    // --- Photo orders: the checkout dialog, made once and reused ---
+    main.shared().add(new TXSDJZ(&main));
 
     // --- Purchasing and stock ---
     const DocumentPickers pickers = documentPickers(main);
