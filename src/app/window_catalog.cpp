@@ -36,6 +36,10 @@
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
+#include "queries/ui/tbblr.h"
+#include "queries/ui/tbbrb.h"
+#include "queries/ui/tbbxsdhz.h"
+#include "queries/ui/tbbxsdmxtj.h"
 #include "reminders/ui/tbbhqtx.h"
 #include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
@@ -192,4 +196,14 @@ void registerWindows(Tform1& main)
                      [&main] { return new TSRD(main); });
     d.registerWindow(QStringLiteral("expense"), Placement::Child,
                      [&main] { return new TZCD(main); });
+
+    // --- Computed reports ---
+    d.registerWindow(QStringLiteral("profitQuery"), Placement::Child,
+                     [&dm, &main] { return new Tbblr(dm, main); });
+    d.registerWindow(QStringLiteral("cashDailyReport"), Placement::Child,
+                     [&dm, &main] { return new Tbbrb(dm, main); });
+    d.registerWindow(QStringLiteral("performanceSummary"), Placement::Child,
+                     [&dm, &main] { return new Tbbxsdhz(dm, main); });
+    d.registerWindow(QStringLiteral("salesRanking"), Placement::Child,
+                     [&dm, &main] { return new Tbbxsdmxtj(dm, main); });
 }
