@@ -74,11 +74,15 @@ ProductRanking::ProductRanking(TDM_CS& dataModule, UserDialogs& dialogs, QObject
 
 bool ProductRanking::query(QDate from, QDate to)
 {
+    // Grouped as plain text: a line carries its product's texts as they
+    // are, and sorting a year's lines without the stores' letter-case
+    // rules takes half the time (SQLite) or less (PostgreSQL's citext).
     static const QString sql = QStringLiteral(
-        "SELECT m.SPBM, m.SPMC, m.TXM, m.XH, m.DW, SUM(m.SL), SUM(m.JE), SUM(m.ML) "
+        "SELECT CAST(m.SPBM AS TEXT), CAST(m.SPMC AS TEXT), CAST(m.TXM AS TEXT), "
+        "CAST(m.XH AS TEXT), CAST(m.DW AS TEXT), SUM(m.SL), SUM(m.JE), SUM(m.ML) "
         "FROM XSD_MX m JOIN XSD_ZB z ON z.ID = m.ID "
         "WHERE z.SH = 'T' AND z.RQ >= ? AND z.RQ <= ? "
-        "GROUP BY m.SPBM, m.SPMC, m.TXM, m.XH, m.DW ORDER BY m.SPBM, m.SPMC, m.TXM, m.XH, m.DW");
+        "GROUP BY 1, 2, 3, 4, 5 ORDER BY 1, 2, 3, 4, 5");
     BusyCursor busy;
     std::vector<Product> read;
     try {
