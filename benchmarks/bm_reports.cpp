@@ -9,7 +9,7 @@
 // and products in proportion); QINGHE_BENCH_PG
 // (postgresql://user@host:port/dbname) adds the PostgreSQL figures, in a
 // schema of their own that is dropped at the end. QINGHE_BENCH_KEEP keeps
-// the SQLite studio's folder.
+// the SQLite studio's folder and the PostgreSQL schema.
 #include "bench_support.h"
 #include "foundation/settings.h"
 #include "queries/cash_daily_report.h"
@@ -136,15 +136,25 @@ public:
 
     int run(const QString& sql, const QByteArray& from, const QByteArray& to)
     {
+        // "?" or Qt's ":0", ":1" … as libpq wants them.
         QString text;
         int n = 0;
-        for (const QChar c : sql)
-            text += c == u'?' ? u'$' + QString::number(++n) : QString(c);
+        for (qsizetype i = 0; i < sql.size(); ++i) {
+            if (sql[i] == u'?' || (sql[i] == u':' && i + 1 < sql.size() && sql[i + 1].isDigit())) {
+                text += u'$' + QString::number(++n);
+                while (i + 1 < sql.size() && sql[i + 1].isDigit())
+                    ++i;
+            } else {
+                text += sql[i];
+            }
+        }
         std::vector<const char*> values;
         for (int i = 0; i < n; ++i)
             values.push_back(i % 2 ? to.constData() : from.constData());
         PGresult* r = PQexecParams(m_conn, text.toUtf8().constData(), n, nullptr, values.data(),
                                    nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            qFatal("bare statement failed: %s", PQresultErrorMessage(r));
         const int rows = PQntuples(r);
         for (int row = 0; row < rows; ++row)
             for (int c = 0; c < PQnfields(r); ++c)
@@ -206,7 +216,10 @@ public:
             const auto start = Clock::now();
             const TenYearStudioCounts counts =
                 addTenYearStudio(store, studioSize(), Today, QStringLiteral("bench"));
-            store.exec(QStringLiteral("ANALYZE"));
+            // As a store settles after the bulk load: statistics, and on
+            // PostgreSQL the visibility map that index-only scans read.
+            store.exec(engine == StoreEngine::Postgresql ? QStringLiteral("VACUUM ANALYZE")
+                                                         : QStringLiteral("ANALYZE"));
             fprintf(stderr, "%s studio: %lld photo orders, %lld lines, made in %.0f s\n",
                     engine == StoreEngine::Sqlite ? "SQLite" : "PostgreSQL", counts.photoOrders,
                     counts.photoOrderLines, msSince(start) / 1000);
@@ -233,7 +246,7 @@ public:
     {
         m_dm.reset();
         m_pg.reset();
-        if (!m_schema.isEmpty()) {
+        if (!m_schema.isEmpty() && !qEnvironmentVariableIsSet("QINGHE_BENCH_KEEP")) {
             try {
                 ConnectionSpec admin = m_spec;
                 admin.schema.clear();
