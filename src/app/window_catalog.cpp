@@ -36,6 +36,8 @@
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
+#include "queries/ui/document_query_window.h"
+#include "queries/ui/photo_order_reminder_windows.h"
 #include "queries/ui/tbblr.h"
 #include "queries/ui/tbbrb.h"
 #include "queries/ui/tbbxsdhz.h"
@@ -44,6 +46,8 @@
 #include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
 #include "sms/ui/tdx_qf.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -64,6 +68,24 @@ DocumentPickers documentPickers(Tform1& main)
             picker->pick(tag);
     };
     return pickers;
+}
+
+// A query window opens a stored document: the document's command, then its
+// number written into that window's number box, which loads it.
+DocumentOpener documentOpener(Tform1& main)
+{
+    return [&main](const QString& command, const QString& number) {
+        main.runCommand(command);
+        QWidget* window = main.dispatcher().openWindow(command);
+        if (!window)
+            return;
+        if (auto* document = qobject_cast<DocumentWindow*>(window)) {
+            document->openNumber(number);
+            return;
+        }
+        if (auto* box = window->findChild<QLineEdit*>(QStringLiteral("Edit_id")))
+            box->setText(number);
+    };
 }
 
 } // namespace
@@ -196,6 +218,21 @@ void registerWindows(Tform1& main)
                      [&main] { return new TSRD(main); });
     d.registerWindow(QStringLiteral("expense"), Placement::Child,
                      [&main] { return new TZCD(main); });
+
+    // --- Document queries, the shooting and pickup reminders, the progress query ---
+    const DocumentOpener opener = documentOpener(main);
+    for (const QueryMember& member : querymembers::all())
+        d.registerWindow(member.command, Placement::Child, [&main, opener, member] {
+            return new DocumentQueryWindow(main, member, opener);
+        });
+    d.registerWindow(QStringLiteral("shootingReminder"), Placement::Child, [&main, opener] {
+        return new TbbxsdReminder(main, PhotoOrderReminder::Kind::Shooting, opener);
+    });
+    d.registerWindow(QStringLiteral("pickupReminder"), Placement::Child, [&main, opener] {
+        return new TbbxsdReminder(main, PhotoOrderReminder::Kind::Pickup, opener);
+    });
+    d.registerWindow(QStringLiteral("progressQuery"), Placement::Child,
+                     [&main, opener] { return new TbbxsdJD(main, opener); });
 
     // --- Computed reports ---
     d.registerWindow(QStringLiteral("profitQuery"), Placement::Child,

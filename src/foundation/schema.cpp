@@ -286,7 +286,7 @@ QList<TableDef> buildTables()
                "ID",
                // The money reports sum each payment stage by its own date, flag
                // and method; these indexes hold all they read of a stage.
-               {cols({"KHBM"}), cols({"RQ"}), cols({"YYRQ"}), cols({"QXRQ"}),
+               {cols({"KHBM"}), cols({"RQ", "ID"}), cols({"YYRQ"}), cols({"QXRQ"}),
                 cols({"YYSK_RQ", "YYSH", "YYSK_FS", "YYSK"}), cols({"SS_RQ", "SH", "SS_FS", "SS"}),
                 cols({"QXSK_RQ", "QX", "QXSK_FS", "QXSK"})});
     t << table("XSD_MX", "照相取件单明细", salesLineColumns(true, "毛利"), "", lineIndexes, true);

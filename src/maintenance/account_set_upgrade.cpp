@@ -135,6 +135,8 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.addColumn("BM_KH", "QF");
     s.createTable("BM_TXM");
     s.templateRow("TXM");
+    s.remark("//照相取件单查询按日期、单号读出，不再排序");
+    s.indexesOf("XSD_ZB", "ID");
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();

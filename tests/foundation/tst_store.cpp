@@ -72,7 +72,7 @@ private slots:
             "pdd",      "skd",      "fkd",      "srd",       "zcd",      "czd",    "djf",
             "TXM",      "kc_kcdtb", "bb_xsd",   "bb_xsd_HZ", "bb_xsdmx", "bb_yyd", "bb_xtd",
             "bb_xtdmx", "bb_rkd",   "bb_rkdmx", "bb_thd",    "bb_thdmx", "bb_pdd", "bb_skd",
-            "bb_skdmx", "bb_fkd",   "bb_fkdmx", "bb_srd",    "bb_zcd",   "bb_czd"};
+            "bb_skdmx", "bb_fkd",   "bb_fkdmx", "bb_srd",    "bb_zcd",   "bb_czd", "bb_djf"};
         for (const QString& code : codes)
             QVERIFY2(count(QStringLiteral(
                                "SELECT COUNT(*) FROM GG_DJ WHERE DM = ? AND MC <> '' AND DZ <> ''"),

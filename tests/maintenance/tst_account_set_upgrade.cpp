@@ -86,6 +86,11 @@ private:
                         return false;
                     });
                 }
+            // Older files order their photo orders by date alone.
+            for (QStringList& index : t.indexes)
+                if (t.name == QLatin1String("XSD_ZB") &&
+                    index == QStringList{QStringLiteral("RQ"), QStringLiteral("ID")})
+                    index = QStringList{QStringLiteral("RQ")};
             for (const QString& sql : schema::createStatements(t, s.engine()))
                 s.exec(sql);
         }
@@ -138,15 +143,16 @@ private slots:
             for (const ColumnDef& c : t.columns)
                 QVERIFY2(have.contains(c.name), qPrintable(t.name + u'.' + c.name));
         }
-        // The card number is looked up by an index again.
-        {
-            const QString card = QStringLiteral("IX_BM_KH_KH");
+        // The card number is looked up by an index again; the photo order
+        // query reads its orders in date and number order from one.
+        for (const QString& index :
+             {QStringLiteral("IX_BM_KH_KH"), QStringLiteral("IX_XSD_ZB_RQ_ID")}) {
             const QVariant found = f->store().scalar(
                 f->store().engine() == StoreEngine::Postgresql
                     ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?) "
                                      "AND schemaname = current_schema()")
                     : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"),
-                {card});
+                {index});
             QCOMPARE(found.toInt(), 1);
         }
         // The data statements.
@@ -162,7 +168,8 @@ private slots:
             QStringLiteral("照相单打印格式"));
         for (const QString& code :
              {QStringLiteral("CZD"), QStringLiteral("XSD_L"), QStringLiteral("XSD_Y"),
-              QStringLiteral("XSD_Q"), QStringLiteral("TXM"), QStringLiteral("bb_czd")})
+              QStringLiteral("XSD_Q"), QStringLiteral("TXM"), QStringLiteral("bb_czd"),
+              QStringLiteral("bb_djf")})
             QCOMPARE(templateRows(code), 1);
         // The default designs came with them.
         QVERIFY(QFile::exists(

@@ -1,0 +1,459 @@
+// The document queries over one year of a generated ten-year studio, beside
+// the same statement stepped bare by libsqlite3 (or libpq) on its own
+// connection to the same data. Rounds alternate between the program and the
+// bare engine; the counters are the medians (program_ms, bare_ms) and their
+// ratio. The program's time is "汇总[&H]" with every row read into the list.
+//
+// QINGHE_BENCH_ORDERS sets the photo order count (200,000 over ten years);
+// QINGHE_BENCH_PG (postgresql://user@host:port/dbname) adds the PostgreSQL
+// figures, in a schema of their own that is dropped at the end. At start
+// the query plans are written to the error output.
+#include "bench_support.h"
+#include "foundation/settings.h"
+#include "queries/document_query.h"
+#include "setup/ten_year_studio.h"
+
+#include <QDate>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QDate Today{2026, 12, 1};
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int orderCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QINGHE_BENCH_ORDERS", &ok);
+    return ok && n > 0 ? n : 200000;
+}
+
+TenYearStudioSize studioSize()
+{
+    TenYearStudioSize size = TenYearStudioSize::large();
+    const int orders = orderCount();
+    if (orders != size.photoOrders) {
+        const double share = double(orders) / size.photoOrders;
+        size.members = std::max(100, int(size.members * share));
+        size.products = std::max(50, int(size.products * share));
+        size.photoOrders = orders;
+    }
+    return size;
+}
+
+// Statement values as the program binds them on SQLite.
+void bindSqlite(sqlite3_stmt* stmt, int at, const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, at, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, at, value.toDouble());
+        return;
+    case QMetaType::QDate: {
+        const QByteArray text = value.toDate().toString(Qt::ISODate).toUtf8();
+        sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+class BareSqlite
+{
+public:
+    explicit BareSqlite(const QString& file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(m_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    }
+    ~BareSqlite()
+    {
+        for (auto& [sql, stmt] : m_kept)
+            sqlite3_finalize(stmt);
+        sqlite3_close(m_db);
+    }
+
+    // Every row (or the first `limit`) stepped, every value touched.
+    int stepAll(const QString& sql, const QVariantList& values, int limit = -1)
+    {
+        sqlite3_stmt*& stmt = m_kept[sql];
+        if (!stmt)
+            sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        for (int i = 0; i < values.size(); ++i)
+            bindSqlite(stmt, i + 1, values[i]);
+        int rows = 0;
+        while ((limit < 0 || rows < limit) && sqlite3_step(stmt) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c)
+                if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+            ++rows;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rows;
+    }
+
+    QStringList plan(const QString& sql, const QVariantList& values)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(m_db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &stmt,
+                           nullptr);
+        for (int i = 0; i < values.size(); ++i)
+            bindSqlite(stmt, i + 1, values[i]);
+        QStringList lines;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+        sqlite3_finalize(stmt);
+        return lines;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::map<QString, sqlite3_stmt*> m_kept;
+};
+
+// Placeholders as the program's PostgreSQL statements number them.
+QByteArray pgStatement(const QString& sql)
+{
+    QString out;
+    int number = 0;
+    for (const QChar c : sql)
+        out += c == u'?' ? u'$' + QString::number(++number) : QString(c);
+    return out.toUtf8();
+}
+
+QList<QByteArray> pgValues(const QVariantList& values)
+{
+    QList<QByteArray> out;
+    for (const QVariant& v : values)
+        out << (v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                      : v.toString().toUtf8());
+    return out;
+}
+
+class BarePg
+{
+public:
+    explicit BarePg(const ConnectionSpec& spec)
+    {
+        const QString info =
+            QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 options='-c search_path=%5,public'")
+                .arg(spec.host)
+                .arg(spec.port)
+                .arg(spec.user, spec.database, spec.schema);
+        m_conn = PQconnectdb(info.toUtf8().constData());
+    }
+    ~BarePg() { PQfinish(m_conn); }
+    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
+
+    int stepAll(const QString& sql, const QVariantList& params)
+    {
+        const QByteArray text = pgStatement(sql);
+        const QList<QByteArray> given = pgValues(params);
+        std::vector<const char*> values;
+        for (const QByteArray& p : given)
+            values.push_back(p.constData());
+        PGresult* r = PQexecParams(m_conn, text.constData(), int(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        const int rows = PQntuples(r);
+        const int columns = PQnfields(r);
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, row, c));
+        PQclear(r);
+        return rows;
+    }
+
+    QStringList plan(const QString& sql, const QVariantList& params)
+    {
+        const QByteArray text = "EXPLAIN " + pgStatement(sql);
+        const QList<QByteArray> given = pgValues(params);
+        std::vector<const char*> values;
+        for (const QByteArray& p : given)
+            values.push_back(p.constData());
+        PGresult* r = PQexecParams(m_conn, text.constData(), int(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        QStringList lines;
+        for (int row = 0; row < PQntuples(r); ++row)
+            lines << QString::fromUtf8(PQgetvalue(r, row, 0));
+        PQclear(r);
+        return lines;
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+};
+
+// One studio per engine, made on first use.
+struct Studio
+{
+    explicit Studio(bool postgres)
+    {
+        if (!postgres) {
+            sqlite = std::make_unique<BenchStudio>([](Store& store) {
+                addTenYearStudio(store, studioSize(), Today, QStringLiteral("bench"));
+            });
+            dm = sqlite->dm.get();
+            bareSqlite = std::make_unique<BareSqlite>(sqlite->context->folder.defaultDataFile());
+            return;
+        }
+        QString why;
+        const auto given =
+            ConnectionSpec::fromPostgresUrl(qEnvironmentVariable("QINGHE_BENCH_PG"), &why);
+        if (!given) {
+            unavailable = QStringLiteral("QINGHE_BENCH_PG is not set or not usable");
+            return;
+        }
+        pgDir = std::make_unique<QTemporaryDir>();
+        const ProgramFolder folder(pgDir->path());
+        QDir().mkpath(folder.dataFolder());
+        context = std::make_unique<AppContext>(folder, pgDir->filePath(QStringLiteral("key")));
+        try {
+            Store admin;
+            admin.open(*given, Store::OpenMode::Create);
+            try {
+                admin.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
+            } catch (const StoreError&) {
+            }
+            spec = *given;
+            spec.schema =
+                QStringLiteral("bench_queries_%1").arg(QCoreApplication::applicationPid());
+            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(spec.schema));
+            admin.exec(QStringLiteral("CREATE SCHEMA ") + spec.schema);
+            Store store;
+            store.open(spec, Store::OpenMode::Create);
+            PreparationOptions options;
+            options.adminPassword = QStringLiteral("bench");
+            options.backupFolder = QStringLiteral("backup/");
+            prepareStore(store, options);
+            {
+                Transaction tx(store);
+                addTenYearStudio(store, studioSize(), Today, QStringLiteral("bench"));
+                tx.commit();
+            }
+            store.exec(QStringLiteral("ANALYZE"));
+        } catch (const StoreError& e) {
+            unavailable = e.message();
+            return;
+        }
+        context->settings.setValue(keys::DbUsePath, QStringLiteral("T"));
+        context->settings.setValue(keys::DbPath, spec.describe());
+        ownDm = std::make_unique<TDM_CS>(*context);
+        ownDm->openConnection();
+        LoginState login;
+        login.employeeCode = QStringLiteral("000");
+        login.otherPermissions = QStringLiteral("QX-10,18,");
+        login.loggedIn = true;
+        ownDm->setLogin(login);
+        dm = ownDm.get();
+        barePg = std::make_unique<BarePg>(spec);
+    }
+    ~Studio()
+    {
+        if (!barePg)
+            return;
+        barePg.reset();
+        ownDm.reset();
+        try {
+            ConnectionSpec plain = spec;
+            plain.schema.clear();
+            Store admin;
+            admin.open(plain, Store::OpenMode::Create);
+            admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(spec.schema));
+        } catch (const StoreError&) {
+        }
+    }
+
+    int bare(const QString& sql, const QVariantList& values)
+    {
+        return bareSqlite ? bareSqlite->stepAll(sql, values) : barePg->stepAll(sql, values);
+    }
+    QStringList plan(const QString& sql, const QVariantList& values)
+    {
+        return bareSqlite ? bareSqlite->plan(sql, values) : barePg->plan(sql, values);
+    }
+
+    std::unique_ptr<BenchStudio> sqlite;
+    std::unique_ptr<BareSqlite> bareSqlite;
+    ConnectionSpec spec;
+    std::unique_ptr<QTemporaryDir> pgDir;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TDM_CS> ownDm;
+    std::unique_ptr<BarePg> barePg;
+    TDM_CS* dm = nullptr;
+    QString unavailable;
+    std::map<QString, bool> planned;
+};
+
+std::map<bool, std::unique_ptr<Studio>>& studios()
+{
+    static std::map<bool, std::unique_ptr<Studio>> all;
+    return all;
+}
+
+Studio& studio(bool postgres)
+{
+    auto& s = studios()[postgres];
+    if (!s)
+        s = std::make_unique<Studio>(postgres);
+    return *s;
+}
+
+// The last year of the studio, every state.
+void setUp(DocumentQuery& q)
+{
+    q.setDates(Today.addYears(-1), Today.addDays(-1));
+    for (const QueryBox& box : q.member().boxes)
+        q.setChoice(box.name, QStringLiteral("全部"));
+}
+
+void runQuery(benchmark::State& state, const char* command)
+{
+    const bool postgres = state.range(0) != 0;
+    Studio& s = studio(postgres);
+    if (!s.unavailable.isEmpty()) {
+        state.SkipWithError(s.unavailable.toUtf8().constData());
+        return;
+    }
+    BenchDialogs dialogs;
+    const QueryMember& member = *querymembers::byCommand(QString::fromLatin1(command));
+    QVariantList values;
+    QString sql;
+    {
+        DocumentQuery q(*s.dm, dialogs, member);
+        setUp(q);
+        sql = q.statement(&values);
+    }
+    if (!s.planned[sql + (postgres ? "pg" : "")]) {
+        s.planned[sql + (postgres ? "pg" : "")] = true;
+        std::fprintf(stderr, "%s (%s):\n  %s\n", command, postgres ? "PostgreSQL" : "SQLite",
+                     qPrintable(s.plan(sql, values).join(QStringLiteral("\n  "))));
+    }
+    std::vector<double> program, bare;
+    int rows = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        const int bareRows = s.bare(sql, values);
+        bare.push_back(msSince(start));
+        DocumentQuery q(*s.dm, dialogs, member);
+        q.applyRights();
+        setUp(q);
+        start = Clock::now();
+        if (!q.run())
+            state.SkipWithError(dialogs.last.toUtf8().constData());
+        q.rows().fetchAll();
+        const double ms = msSince(start);
+        program.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        rows = q.rows().rowCount();
+        if (rows != bareRows)
+            state.SkipWithError("the program and the bare engine read different rows");
+    }
+    // The first screen: "汇总[&H]" returns once the first rows are read, the
+    // rest follows from the event loop (SQLite only).
+    if (!postgres) {
+        std::vector<double> first, bareFirst;
+        for (int i = 0; i < 5; ++i) {
+            auto start = Clock::now();
+            s.bareSqlite->stepAll(sql, values, 300);
+            bareFirst.push_back(msSince(start));
+            DocumentQuery q(*s.dm, dialogs, member);
+            q.applyRights();
+            setUp(q);
+            start = Clock::now();
+            q.run();
+            first.push_back(msSince(start));
+        }
+        state.counters["first_ms"] = median(first);
+        state.counters["bare_first_ms"] = median(bareFirst);
+    }
+    // The list model alone, without the filter and the footer over it.
+    std::vector<double> model;
+    for (int i = 0; i < 5; ++i) {
+        RowTableModel alone(s.dm->store(), member.columns);
+        const auto start = Clock::now();
+        alone.load(sql, values);
+        alone.fetchAll();
+        model.push_back(msSince(start));
+    }
+    state.counters["model_ms"] = median(model);
+    const double p = median(program), b = median(bare);
+    state.counters["rows"] = rows;
+    state.counters["program_ms"] = p;
+    state.counters["bare_ms"] = b;
+    state.counters["ratio"] = b > 0 ? p / b : 0;
+}
+
+void BM_PhotoOrderQueryYear(benchmark::State& state)
+{
+    runQuery(state, "photoOrderQuery");
+}
+void BM_PhotoOrderLinesYear(benchmark::State& state)
+{
+    runQuery(state, "photoOrderLines");
+}
+void BM_PurchaseReceiptLinesYear(benchmark::State& state)
+{
+    runQuery(state, "purchaseReceiptLines");
+}
+void BM_SalesReturnLinesYear(benchmark::State& state)
+{
+    runQuery(state, "salesReturnLines");
+}
+void BM_ReceiptVoucherLinesYear(benchmark::State& state)
+{
+    runQuery(state, "receiptVoucherLines");
+}
+
+} // namespace
+
+#define QUERY_BENCHMARK(name)                                                                      \
+    BENCHMARK(name)->ArgName("pg")->Arg(0)->Arg(1)->Iterations(9)->UseManualTime()->Unit(          \
+        benchmark::kMillisecond)
+
+QUERY_BENCHMARK(BM_PhotoOrderQueryYear);
+QUERY_BENCHMARK(BM_PhotoOrderLinesYear);
+QUERY_BENCHMARK(BM_PurchaseReceiptLinesYear);
+QUERY_BENCHMARK(BM_SalesReturnLinesYear);
+QUERY_BENCHMARK(BM_ReceiptVoucherLinesYear);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    studios().clear();
+    return 0;
+}
