@@ -222,11 +222,7 @@ void DocumentWindow::build()
         m_counterpartCode->installEventFilter(this);
 
     DocumentForm* form = m_form.get();
-    connect(newButton, &QToolButton::clicked, this, [this] {
-        m_form->newDocument();
-        if (m_form->type().focusCounterpartOnNew && m_counterpartCode)
-            m_counterpartCode->setFocus();
-    });
+    connect(newButton, &QToolButton::clicked, this, [this] { newRequested(); });
     connect(saveButton, &QToolButton::clicked, form, &DocumentForm::save);
     connect(deleteButton, &QToolButton::clicked, form, &DocumentForm::deleteDocument);
     connect(designButton, &QToolButton::clicked, this, [this] {
@@ -234,8 +230,8 @@ void DocumentWindow::build()
     });
     connect(printButton, &QToolButton::clicked, form, &DocumentForm::print);
     connect(exitButton, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_approve, &QPushButton::clicked, this, [this] { m_form->Shtg(true); });
-    connect(m_unapprove, &QPushButton::clicked, this, [this] { m_form->Shtg(false); });
+    connect(m_approve, &QPushButton::clicked, this, [this] { approvalRequested(true); });
+    connect(m_unapprove, &QPushButton::clicked, this, [this] { approvalRequested(false); });
 
     connect(m_number, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_showing)
@@ -266,10 +262,8 @@ void DocumentWindow::build()
         connect(m_counterpartCode, &QLineEdit::editingFinished, this, [this] {
             const QString code = m_counterpartCode->text().trimmed();
             const auto& spec = *m_form->type().counterpart;
-            if (code == m_form->headerText(spec.codeColumn))
-                return;
-            if (!m_form->counterpartEntered(code))
-                m_counterpartCode->setFocus();
+            if (code != m_form->headerText(spec.codeColumn))
+                counterpartTyped(code);
         });
         connect(m_counterpartButton, &QToolButton::clicked, this, [this] {
             if (m_pickers.counterpart)
@@ -289,6 +283,19 @@ void DocumentWindow::build()
     });
     connect(m_navigator, &RowNavigator::deleteRequested, this,
             [this] { m_form->deleteLine(m_form->lines().currentRow()); });
+}
+
+void DocumentWindow::newRequested()
+{
+    m_form->newDocument();
+    if (m_form->type().focusCounterpartOnNew && m_counterpartCode)
+        m_counterpartCode->setFocus();
+}
+
+void DocumentWindow::counterpartTyped(const QString& code)
+{
+    if (!m_form->counterpartEntered(code))
+        m_counterpartCode->setFocus();
 }
 
 void DocumentWindow::setProductPanelCaptions(const QString& label, const QString& button)

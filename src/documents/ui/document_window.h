@@ -77,6 +77,14 @@ protected:
     virtual void approvalShown(bool approved) { Q_UNUSED(approved); }
     /// The header's values have changed (totals …): refresh the document's boxes.
     virtual void headerShown() {}
+    /// "新增[&A]" was pressed.
+    virtual void newRequested();
+    /// "审核通过" (true) or "取消审核" (false) was pressed.
+    virtual void approvalRequested(bool approve) { m_form->Shtg(approve); }
+    /// A changed code was typed into the counterpart box and left.
+    virtual void counterpartTyped(const QString& code);
+    QLineEdit* counterpartCodeBox() const { return m_counterpartCode; }
+    QLineEdit* counterpartNameBox() const { return m_counterpartName; }
     /// A large bold read-only or editable amount box of the bottom panel.
     QLineEdit* addAmountBox(const QString& label, const char* objectName, bool editable);
 
