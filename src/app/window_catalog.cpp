@@ -33,6 +33,7 @@
 #include "masterdata/ui/txzjfsp.h"
 #include "masterdata/ui/txzkh.h"
 #include "masterdata/ui/txzsp.h"
+#include "photoorders/ui/txsd.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
@@ -186,6 +187,8 @@ void registerWindows(Tform1& main)
     };
     d.registerWindow(QStringLiteral("receiptVoucher"), Placement::Child,
                      [&main, memberPickers] { return new Tskd(main, memberPickers); });
+    d.registerWindow(QStringLiteral("photoOrder"), Placement::Child,
+                     [&main, memberPickers] { return new Txsd(main, memberPickers); });
     d.registerWindow(QStringLiteral("paymentVoucher"), Placement::Child,
                      [&main, pickers] { return new Tfkd(main, pickers); });
     d.registerWindow(QStringLiteral("otherIncome"), Placement::Child,

@@ -1,0 +1,271 @@
+// The photo order window on the offscreen screen, opened from the main
+// window's command: its layout and key legend, the keys, the customer and
+// quick select, and the rights it shows.
+#include "foundation/password_hash.h"
+#include "foundation/ui/data_grid.h"
+#include "photoorders/ui/txsd.h"
+#include "support/logged_in_main_window.h"
+#include "support/modal_answerer.h"
+#include "support/named_child.h"
+#include "support/product_catalogue.h"
+#include "support/studio_fixture.h"
+#include "support/test_registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using testsupport::child;
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class PhotoOrderWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<StudioFixture> f;
+    std::unique_ptr<Tform1> main;
+
+    Txsd* open()
+    {
+        QAction* item = main->action(QStringLiteral("photoOrder"));
+        if (!item || !item->isEnabled())
+            return nullptr;
+        auto* window = qobject_cast<Txsd*>(main->dispatcher().run(QStringLiteral("photoOrder")));
+        if (window)
+            QTest::qWait(0);
+        return window;
+    }
+    /// Logs in through the login window as employee 001 with these rights.
+    void loginAsClerk(const QString& rights)
+    {
+        main.reset();
+        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM, QX1, QXQT) "
+                                          "VALUES ('001', ?, 'clerk', ?, '', ?)"),
+                           {u("李店员"), PasswordHash::hash(QStringLiteral("clerk-pass")), rights});
+        main = testsupport::loggedInMainWindow(*f, QStringLiteral("clerk"),
+                                               QStringLiteral("clerk-pass"));
+    }
+    static QStringList legend(Txsd* window)
+    {
+        QStringList texts;
+        for (QLabel* label : window->findChildren<QLabel*>(QStringLiteral("keyLegend")))
+            texts << label->text();
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<StudioFixture>(testsupport::Engine::Sqlite);
+        QINGHE_REQUIRE_FIXTURE(f);
+        addProduct(f->store(), QStringLiteral("1001"), u("水晶相册"), QString(),
+                   {{QStringLiteral("JP"), QStringLiteral("SJXC")},
+                    {QStringLiteral("LSJ"), 88},
+                    {QStringLiteral("TDZ"), true},
+                    {QStringLiteral("TJF"), true},
+                    {QStringLiteral("SLHS"), true}});
+        addProduct(f->store(), QStringLiteral("1002"), u("木质相框"), QString(),
+                   {{QStringLiteral("JP"), QStringLiteral("MZXK")}, {QStringLiteral("LSJ"), 30}});
+        addProduct(f->store(), QStringLiteral("1003"), u("木质摆台"), QString(),
+                   {{QStringLiteral("JP"), QStringLiteral("MZBT")}, {QStringLiteral("LSJ"), 45}});
+        main = testsupport::loggedInMainWindow(*f);
+        QVERIFY(main);
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    }
+    void cleanup()
+    {
+        main.reset();
+        f.reset();
+    }
+
+    void layoutAndKeyLegend()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), u("照相取件单"));
+        QCOMPARE(legend(window),
+                 QStringList({u("新  增：F1"), u("选择客户：F2"), u("快捷选择：F3"),
+                              u("收  款：F4"), u("照相审核：/或F5(打印)、F6（不打印）"),
+                              u("取件确认：F7"), u("弹出钱箱：F8 （仅管理员可用）")}));
+        QCOMPARE(child<QLineEdit>(window, "ZHYE")->text(), QStringLiteral("0.00"));
+        QCOMPARE(child<QLineEdit>(window, "ZHQK")->text(), QStringLiteral("0.00"));
+        for (const char* staff : {"JBR", "SYR", "SYZL", "HZR", "HQR"})
+            QVERIFY2(child<QComboBox>(window, staff)->isEditable(), staff);
+        QComboBox* level = child<QComboBox>(window, "ComboBox1");
+        QCOMPARE(level->count(), 6);
+        QCOMPARE(level->itemText(0), QStringLiteral("0"));
+        QCOMPARE(level->itemText(5), QStringLiteral("5"));
+        QCOMPARE(child<QComboBox>(window, "TXXZ")->placeholderText(), u("套系选择"));
+        QCOMPARE(child<QGroupBox>(window, "GroupBox1")->title(), u("已收金额"));
+        QVERIFY(!child<QLineEdit>(window, "ComboBox2")->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "Button_sbjf")->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "Button_qxsb")->isEnabled());
+        QStringList buttons;
+        for (const char* name : {"BitBtn_YY", "BitBtn_FYY", "BitBtn_sh", "BitBtn_fsh", "BitBtn_qx",
+                                 "BitBtn_fqx", "BitBtn_WC", "BitBtn_WWC", "BitBtn_dy", "BitBtn_lc",
+                                 "BitBtn_yydy", "BitBtn_qjdy", "BitBtn_dysz", "TTJKH"})
+            buttons << child<QPushButton>(window, name)->text();
+        QCOMPARE(buttons, QStringList({u("预约审核"), u("取消预约"), u("照相审核"), u("取消审核"),
+                                       u("取件确认"), u("取件反确认"), u("完成"), u("取消"),
+                                       u("照相打印"), u("流程打印"), u("预约打印"), u("取件打印"),
+                                       u("打印设置"), u("添加新客户")}));
+        QVERIFY(!window->findChildren<QLabel*>().isEmpty());
+        bool hint = false, note = false;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            hint |= label->text() == u("可直接输入编码、条码、简拼进行选择！也可直接输入数量！");
+            note |= label->text() == u("收款、找零在点审核按钮后跳出");
+        }
+        QVERIFY(hint);
+        QVERIFY(note);
+
+        // The grid's columns in order; the hidden and the read-only ones.
+        RowTableModel& lines = window->form().lines();
+        QStringList shown;
+        for (int c = 0; c < lines.columnCount(); ++c) {
+            if (!lines.column(c).hidden)
+                shown << lines.column(c).field.toUpper();
+        }
+        QCOMPARE(shown, QStringList({"SPBM", "SPMC", "SLHS", "XH", "DW", "SCCJ", "ZQDJ", "SL", "MJ",
+                                     "ZK", "DJ", "JE", "JJ", "ML", "BZ", "MXJF"}));
+        for (int c = 0; c < lines.columnCount(); ++c) {
+            const GridColumn& column = lines.column(c);
+            if (!column.hidden)
+                QCOMPARE(column.fillColor.isValid(), column.readOnly);
+        }
+    }
+
+    void f1StartsAnOrderAndQuickSelectAddsLines()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QVERIFY(!window->form().number().isEmpty());
+        QCOMPARE(child<QLineEdit>(window, "Edit_id")->text(), window->form().number());
+        QCOMPARE(child<QLineEdit>(window, "KHBM")->text(), QStringLiteral("999"));
+        QCOMPARE(child<QLineEdit>(window, "KHMC")->text(), u("普通客户"));
+        QVERIFY(!child<QLineEdit>(window, "KHMC")->isReadOnly()); // the walk-in's name
+        QCOMPARE(child<QComboBox>(window, "JBR")->currentText(), u("系统管理员"));
+        QCOMPARE(child<QComboBox>(window, "HZR")->currentText(), u("系统管理员"));
+        QCOMPARE(QApplication::focusWidget(), quick);
+
+        // One match adds a line; a small number is the current line's quantity.
+        QTest::keyClicks(quick, QStringLiteral("SJXC"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        QCOMPARE(window->form().lines().rowCount(), 1);
+        QCOMPARE(window->form().lines().value(0, QStringLiteral("SPBM")).toString(),
+                 QStringLiteral("1001"));
+        QCOMPARE(quick->text(), QString());
+        QCOMPARE(child<QLineEdit>(window, "ZJE")->text(), QStringLiteral("88.00"));
+        QTest::keyClicks(quick, QStringLiteral("3"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        QCOMPARE(window->form().lines().rowCount(), 1);
+        QCOMPARE(child<QLineEdit>(window, "ZJE")->text(), QStringLiteral("264.00"));
+
+        // Nothing matches: said so, no line.
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            QTest::keyClicks(quick, QStringLiteral("NOSUCH"));
+            QTest::keyClick(quick, Qt::Key_Return);
+            QCOMPARE(answerer.seen, QStringList{u("您输入的商品不存在！")});
+        }
+        QCOMPARE(window->form().lines().rowCount(), 1);
+    }
+
+    void starIsNeverTyped()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        QTest::keyClick(quick, Qt::Key_Asterisk);
+        QCOMPARE(quick->text(), QString());
+        QTest::keyClicks(quick, QStringLiteral("*"), Qt::ShiftModifier); // Shift+8 types it
+        QCOMPARE(quick->text(), QStringLiteral("*"));
+    }
+
+    void typedCustomerWithSeveralMatchesOpensThePicker()
+    {
+        for (const char* code : {"0101", "0102"})
+            f->store().execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, JG, ZK, ZHYE, ZHQK, ZJF, "
+                                              "DXJF, SYJF, LJXF) VALUES (?, ?, ?, 0.9, 50, 20, 0, "
+                                              "0, 0, 0)"),
+                               {QString::fromLatin1(code), u("王小姐"), u("售价二")});
+        Txsd* window = open();
+        QVERIFY(window);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QLineEdit* code = child<QLineEdit>(window, "KHBM");
+        code->setFocus();
+        code->selectAll();
+        {
+            // The picker opens on the typed text; its first row is taken.
+            QTimer::singleShot(50, [] {
+                if (QWidget* picker = QApplication::activeModalWidget())
+                    QTest::keyClick(picker, Qt::Key_Return);
+            });
+            QTest::keyClicks(code, QStringLiteral("010"));
+            QTest::keyClick(code, Qt::Key_Return);
+        }
+        QCOMPARE(window->form().headerText(QStringLiteral("KHBM")), QStringLiteral("0101"));
+        QCOMPARE(child<QLineEdit>(window, "KHMC")->text(), u("王小姐"));
+        QVERIFY(child<QLineEdit>(window, "KHMC")->isReadOnly());
+        QCOMPARE(child<QComboBox>(window, "ComboBox1")->currentText(), QStringLiteral("2"));
+        QCOMPARE(child<QLineEdit>(window, "ZHYE")->text(), QStringLiteral("50.00"));
+        QCOMPARE(child<QLineEdit>(window, "ZHQK")->text(), QStringLiteral("20.00"));
+    }
+
+    void rightsShownByTheWindow_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("costs");
+        QTest::addColumn<bool>("prices");
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("none") << QStringLiteral("QX-") << false << false << false << false;
+        QTest::newRow("all") << QStringLiteral("QX-10,14,16,17,") << true << true << true << true;
+        QTest::newRow("costs only") << QStringLiteral("QX-10,") << true << false << false << false;
+        QTest::newRow("number only") << QStringLiteral("QX-17,") << false << false << false << true;
+    }
+    void rightsShownByTheWindow()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, costs);
+        QFETCH(bool, prices);
+        QFETCH(bool, print);
+        QFETCH(bool, number);
+        loginAsClerk(rights);
+        QVERIFY(main);
+        Txsd* window = open();
+        QVERIFY(window);
+        RowTableModel& lines = window->form().lines();
+        auto column = [&lines](const char* name) {
+            return lines.column(lines.fieldIndex(QString::fromLatin1(name)));
+        };
+        QCOMPARE(!column("JJ").hidden, costs);
+        QCOMPARE(!column("ML").hidden, costs);
+        for (const char* price : {"ZQDJ", "ZK", "DJ", "JE"}) {
+            QCOMPARE(column(price).readOnly, !prices);
+            QCOMPARE(column(price).fillColor.isValid(), !prices);
+        }
+        QCOMPARE(child<QToolButton>(window, "ToolButton_dy")->isEnabled(), print);
+        QCOMPARE(child<QLineEdit>(window, "Edit_id")->isReadOnly(), !number);
+    }
+};
+
+QINGHE_TEST(PhotoOrderWindowTest)
+#include "tst_photo_order_window.moc"
