@@ -573,6 +573,8 @@ void DocumentForm::writeHeader(bool descriptiveOnly)
     for (const ColumnDef& c : table->columns) {
         if (c.name == kFlag && m_headerStored)
             continue; // only an approval changes the stored flag
+        if (m_headerStored && m_type.stageColumns.contains(c.name))
+            continue;
         if (descriptiveOnly && (c.type == ColumnType::Decimal || c.type == ColumnType::Numeric ||
                                 (m_type.counterpart && (c.name == m_type.counterpart->codeColumn ||
                                                         c.name == m_type.counterpart->nameColumn))))
@@ -808,6 +810,28 @@ void DocumentForm::Shzt()
     Q_EMIT approvalChanged(approved);
 }
 
+void DocumentForm::refreshStoredHeader()
+{
+    if (!hasDocument())
+        return;
+    m_loading = true;
+    try {
+        loadHeader();
+    } catch (const StoreError&) {
+    }
+    m_loading = false;
+    m_unsaved = false;
+    Shzt();
+    Q_EMIT documentChanged();
+}
+
+void DocumentForm::approvalFailed(const QString& text)
+{
+    m_dialogs.message(text, m_type.approvalMessageTitle,
+                      m_type.approvalFailureWarns ? UserDialogs::Icon::Warning
+                                                  : UserDialogs::Icon::Information);
+}
+
 void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages)
 {
     Store& store = m_dm.store();
@@ -873,7 +897,7 @@ bool DocumentForm::Shtg(bool approve)
         m_loading = false;
         busy.release();
         effectMessages.show();
-        inform(e.message());
+        approvalFailed(e.message());
         busyMessage(e);
         Q_EMIT documentChanged();
         return false;
@@ -881,7 +905,7 @@ bool DocumentForm::Shtg(bool approve)
         m_loading = false;
         busy.release();
         effectMessages.show();
-        inform(approve ? m_type.approveFailedMessage : m_type.unapproveFailedMessage);
+        approvalFailed(approve ? m_type.approveFailedMessage : m_type.unapproveFailedMessage);
         busyMessage(e);
         Q_EMIT documentChanged();
         return false;
@@ -892,8 +916,8 @@ bool DocumentForm::Shtg(bool approve)
     m_unsaved = false;
     Shzt();
     Q_EMIT documentChanged();
-    m_dialogs.message(approve ? u("审核通过成功！") : u("取消审核成功！"), kTitle,
-                      UserDialogs::Icon::None);
+    m_dialogs.message(approve ? u("审核通过成功！") : u("取消审核成功！"),
+                      m_type.approvalMessageTitle, UserDialogs::Icon::None);
     return true;
 }
 
@@ -903,9 +927,11 @@ bool DocumentForm::deleteDocument()
 {
     if (!hasDocument())
         return false;
-    if (headerText(QStringLiteral("SH")) == QLatin1String("T")) {
-        plainMessage(m_type.deleteApprovedMessage);
-        return false;
+    for (const QString& flag : m_type.deleteRefusingFlags) {
+        if (headerText(flag) == QLatin1String("T")) {
+            plainMessage(m_type.deleteApprovedMessage);
+            return false;
+        }
     }
     BusyCursor busy;
     try {
@@ -913,6 +939,15 @@ bool DocumentForm::deleteDocument()
         if (row_locks::lockDocument(m_dm.store(), m_type.headerTable, m_number) ==
             row_locks::StoredState::Approved)
             throw StaleDocument(u(kApprovedMeanwhile));
+        // The other refusing flags, as stored under the lock just taken.
+        for (const QString& flag : m_type.deleteRefusingFlags) {
+            if (flag != kFlag && m_dm.store()
+                                         .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                                                     .arg(flag, m_type.headerTable),
+                                                 {m_number})
+                                         .toString() == QLatin1String("T"))
+                throw StaleDocument(u(kApprovedMeanwhile));
+        }
         m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.headerTable),
                              {m_number});
         m_dm.store().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_type.lineTable),

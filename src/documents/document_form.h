@@ -184,6 +184,10 @@ public:
     bool bc();
     /// Re-reads the stored approval flag.
     void Shzt();
+    /// Re-reads the stored header and approval flag after a change written
+    /// outside the save (a stage of the order); the window then shows the
+    /// stored document, saved.
+    void refreshStoredHeader();
     /// Approve (true) or unapprove (false): one save before an approval,
     /// then the claim of the stored flag, the effects of the stored lines
     /// and the flag in one transaction.
@@ -224,6 +228,8 @@ private:
     bool numberStored();
     int storedLineCount();
     void approvalTransaction(bool approve, UserDialogs& effectMessages);
+    /// A failed approval's message, with the document type's title and icon.
+    void approvalFailed(const QString& text);
     /// "单据已被其他操作员…": says so and shows the stored document.
     void staleDocument(const QString& message);
     /// After a failure message: why, when a lock wait ran out.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 /// The counterpart of a document: a supplier or a member, by code and name.
@@ -61,4 +62,14 @@ struct DocumentType
     /// "审核通过失败！" / "取消审核失败！" for the approval as a whole.
     QString approveFailedMessage = QStringLiteral("审核通过失败！");
     QString unapproveFailedMessage = QStringLiteral("取消审核失败！");
+    /// The title of the approval's outcome messages, and whether a failed
+    /// approval says so with the warning icon.
+    QString approvalMessageTitle = QStringLiteral("提示");
+    bool approvalFailureWarns = false;
+    /// Columns of a stored header that only the document's own stage
+    /// actions write (under the stored row's lock); a save leaves them as
+    /// stored, so that a window that read them earlier never puts them back.
+    QStringList stageColumns;
+    /// Stored flags any of which ("T") refuses Delete.
+    QStringList deleteRefusingFlags = {QStringLiteral("SH")};
 };

@@ -6,6 +6,7 @@
 #include "foundation/store.h"
 #include "foundation/text_checks.h"
 #include "foundation/user_dialogs.h"
+#include "photoorders/sale_posting.h"
 
 namespace {
 
@@ -55,6 +56,14 @@ DocumentType PhotoOrderRules::type()
     t.dropLinesWithoutProduct = true;
     t.stepsNumbers = true;
     t.rereadsHeaderOnSave = false;
+    t.approvalMessageTitle = u("提示：");
+    t.approvalFailureWarns = true;
+    // An order whose appointment is approved has taken a payment.
+    t.deleteRefusingFlags = {QStringLiteral("SH"), QStringLiteral("YYSH")};
+    // The stages' payments and flags, and what receipt vouchers settle.
+    for (const char* column : {"YYSH", "YYSK", "YYSK_RQ", "YYSK_FS", "SS", "SS_RQ", "SS_FS", "QX",
+                               "QXSK", "QXSK_RQ", "QXSK_FS", "WC", "HK", "QK", "SK", "ZL"})
+        t.stageColumns << QString::fromLatin1(column);
     return t;
 }
 
@@ -156,6 +165,9 @@ void PhotoOrderRules::loaded(DocumentForm& form)
     form.setHeader(QStringLiteral("QXSJ"), pickupTime);
     form.setHeader(QStringLiteral("SJ"), now.time().toString(QStringLiteral("hh:mm")));
     form.setHeader(QStringLiteral("YYRQ"), now.date());
+    // Saved, an order is in none of its stages.
+    for (const char* flag : {"YYSH", "QX", "WC"})
+        form.setHeader(QString::fromLatin1(flag), QStringLiteral("F"));
 }
 
 bool PhotoOrderRules::quickQuantity(DocumentForm& form, int row, const QString& text)
@@ -243,7 +255,72 @@ bool PhotoOrderRules::halvePoints(DocumentForm& form)
     return form.setHeader(QStringLiteral("JF"), QVariant::fromValue(points));
 }
 
-void PhotoOrderRules::applyApproval(DocumentForm&, bool approve, UserDialogs&)
+void PhotoOrderRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&)
 {
-    throw ApprovalStepFailed(approve ? u("审核通过失败！") : u("取消审核失败！"));
+    const QString failed = approve ? u("审核通过失败！") : u("取消审核失败！");
+    if (approve && !m_shooting)
+        throw ApprovalStepFailed(failed);
+    Store& store = form.dataModule().store();
+    const QString number = form.number();
+    // The frame read the stored header and lines under the document's lock.
+    const QString member = form.headerText(QStringLiteral("KHBM"));
+    const Decimal total = form.headerDecimal(QStringLiteral("ZJE"));
+    const Decimal appointment = form.headerDecimal(QStringLiteral("YYSK"));
+    const Decimal repaid = form.headerDecimal(QStringLiteral("HK"));
+    const Decimal points = form.headerDecimal(QStringLiteral("JF"));
+    const QVariant orderDay = form.header(QStringLiteral("RQ"));
+    const QString storedValue = u("充值抵扣");
+    const bool refuseNegative =
+        m_shooting ? m_shooting->refuseNegativeStock
+                   : form.dataModule().context().settings.flag(keys::XsdForbidNegativeStock);
+    try {
+        const auto memberValue = [&] {
+            return Decimal::fromVariant(
+                store.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {member}));
+        };
+        if (approve) {
+            const ShootingInput& in = *m_shooting;
+            // The member's stored value as it is now, under the frame's lock,
+            // not as the window read it.
+            if (in.method == storedValue && in.paid > memberValue())
+                throw ApprovalStepFailed(u("当前客户账务余额不足以支付！"));
+            sale_posting::postStock(store, sale_posting::linesOf(form.lines()),
+                                    sale_posting::Direction::Out, refuseNegative);
+            const Decimal owed = total - (appointment + in.paid) - repaid;
+            form.dataModule().RecalcMember(member, true, total, owed, points);
+            QString sets = QStringLiteral("SS = ?, QK = ?, SS_RQ = ?, SS_FS = ?");
+            QVariantList values{dbValue(in.paid), dbValue(owed), in.day, in.method};
+            if (in.tendered) {
+                sets += QStringLiteral(", SK = ?");
+                values << dbValue(*in.tendered);
+            }
+            if (in.change) {
+                sets += QStringLiteral(", ZL = ?");
+                values << dbValue(*in.change);
+            }
+            values << number;
+            store.execute(QStringLiteral("UPDATE XSD_ZB SET %1 WHERE ID = ?").arg(sets), values);
+            if (in.method == storedValue)
+                store.execute(QStringLiteral("UPDATE BM_KH SET ZJRQ = ?, "
+                                             "ZHYE = ROUND(COALESCE(ZHYE, 0) - ?, 2) WHERE BM = ?"),
+                              {orderDay, dbValue(in.paid), member});
+        } else {
+            sale_posting::postStock(store, sale_posting::linesOf(form.lines()),
+                                    sale_posting::Direction::In, refuseNegative);
+            // The arrears as stored: receipt vouchers may have lowered them since.
+            form.dataModule().RecalcMember(member, false, total,
+                                           form.headerDecimal(QStringLiteral("QK")), points);
+            if (form.headerText(QStringLiteral("SS_FS")) == storedValue)
+                store.execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, "
+                                             "2) WHERE BM = ?"),
+                              {dbValue(form.headerDecimal(QStringLiteral("SS"))), member});
+            // The order without its shooting payment; SS_RQ and SS_FS stay.
+            store.execute(QStringLiteral("UPDATE XSD_ZB SET SS = 0, QK = ? WHERE ID = ?"),
+                          {dbValue(total - appointment - repaid), number});
+        }
+    } catch (const ApprovalStepFailed& e) {
+        throw ApprovalStepFailed(failed + e.message(), e.isLockTimeout());
+    } catch (const StoreError& e) {
+        throw ApprovalStepFailed(failed + e.message(), e.isLockTimeout());
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "photoorders/sales_lines.h"
 
+#include <QDate>
 #include <memory>
+#include <optional>
 
 /// The photo order ("照相取件单", XSD): its document type, a new order with
 /// its defaults, the customer, the quantity shortcut of quick select,
@@ -51,8 +53,27 @@ public:
     bool halvePoints(DocumentForm& form);
 
     void loaded(DocumentForm& form) override;
-    /// The stages (appointment, shooting, pickup) post an order's effects;
-    /// until they exist an approval through the frame is refused, so no
-    /// order is ever marked approved without its stock and account moves.
+
+    /// What the shooting stage hands to its approval: the payment, the day
+    /// and whether negative stock is refused ([xsd] NOFKC).
+    struct ShootingInput
+    {
+        Decimal paid;                            ///< SS
+        QString method;                          ///< SS_FS
+        std::optional<Decimal> tendered, change; ///< SK, ZL (none: left as stored)
+        QDate day;                               ///< SS_RQ
+        bool refuseNegativeStock = false;
+    };
+    /// Set by the shooting stage around DocumentForm::Shtg; cleared after.
+    void setShootingInput(std::optional<ShootingInput> input) { m_shooting = std::move(input); }
+    /// The shooting approval's effects on the stored order, inside the
+    /// frame's transaction: stock and average cost, RecalcMember, SS, QK,
+    /// SS_RQ, SS_FS, SK, ZL and the stored value for "充值抵扣"; reversed,
+    /// all of it undone, SS 0 and QK without it. Only the shooting stage
+    /// approves: without its input an approval is refused, so no order is
+    /// marked approved without its payment.
     void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) override;
+
+private:
+    std::optional<ShootingInput> m_shooting;
 };

@@ -65,6 +65,17 @@ void averageCostWhereStockIsZero(Store& store, const StockLevels& levels)
     }
 }
 
+Decimal centRoundedCost(const Decimal& value, const Decimal& quantity)
+{
+    // value / quantity / 0.01 + 0.5, cut toward zero, as exact integers of
+    // 0.0001 units: cents = trunc((200 * value + quantity) / (2 * quantity)).
+    __extension__ typedef __int128 Wide;
+    const Wide a = value.units();
+    const Wide b = quantity.units();
+    const Wide cents = (Wide(200) * a + b) / (Wide(2) * b);
+    return Decimal::fromUnits(qint64(cents * 100));
+}
+
 void moveSupplier(Store& store, const QString& supplier, const Decimal& total, const Decimal& owed)
 {
     store.execute(QStringLiteral("UPDATE BM_GHS SET LJJE = ROUND(COALESCE(LJJE, 0) + ?, 2), "

@@ -31,6 +31,9 @@ StockLevels readStock(Store& store, const QStringList& products);
 /// levels read after the moves.
 void averageCostWhereStockIsNotZero(Store& store, const StockLevels& levels);
 void averageCostWhereStockIsZero(Store& store, const StockLevels& levels);
+/// The studio's cent rounding of value ÷ quantity (quantity not 0),
+/// computed exactly: the average cost of a stock-take or a sale.
+Decimal centRoundedCost(const Decimal& value, const Decimal& quantity);
 /// LJJE += total, ZHQK += owed for the supplier.
 void moveSupplier(Store& store, const QString& supplier, const Decimal& total, const Decimal& owed);
 

@@ -154,13 +154,7 @@ int StockTakeRules::generate(DocumentForm& form, bool includeZeroStock)
 
 Decimal StockTakeRules::centRoundedCost(const Decimal& value, const Decimal& quantity)
 {
-    // value / quantity / 0.01 + 0.5, cut toward zero, as exact integers of
-    // 0.0001 units: cents = trunc((200 * value + quantity) / (2 * quantity)).
-    __extension__ typedef __int128 Wide;
-    const Wide a = value.units();
-    const Wide b = quantity.units();
-    const Wide cents = (Wide(200) * a + b) / (Wide(2) * b);
-    return Decimal::fromUnits(qint64(cents * 100));
+    return stock_moves::centRoundedCost(value, quantity);
 }
 
 void StockTakeRules::applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs)
