@@ -34,6 +34,7 @@
 #include "masterdata/ui/txzkh.h"
 #include "masterdata/ui/txzsp.h"
 #include "photoorders/ui/txsd.h"
+#include "photoorders/ui/txsdjz.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
 #include "purchasing/ui/tpdd.h"
@@ -142,6 +143,9 @@ void registerWindows(Tform1& main)
                      [&dm] { return new TJFSP(dm); });
     d.registerWindow(QStringLiteral("incomeExpenseItems"), Placement::Child,
                      [&dm] { return new TBMXM(dm); });
+
+    // --- Photo orders: the checkout dialog, made once and reused ---
+    main.shared().add(new TXSDJZ(&main));
 
     // --- Purchasing and stock ---
     const DocumentPickers pickers = documentPickers(main);

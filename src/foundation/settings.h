@@ -42,6 +42,9 @@ inline constexpr SettingKey XsdForbidUnapprovedPrint{"xsd", "dyqx", "F"};
 inline constexpr SettingKey XsdAskCardAfterNew{"xsd", "KH_SK", "F"};
 inline constexpr SettingKey XsdShootingPaymentRequired{"xsd", "SKTS", "F"};
 inline constexpr SettingKey XsdReferrerPoints{"xsd", "JSJF", "0"};
+// The ticket printer: a port name as the drawer's ("LPT1", "COM2", "打印机驱动").
+inline constexpr SettingKey XsdReceiptPort{"xsd", "xpdk", "LPT1"};
+inline constexpr SettingKey XsdReceiptBaud{"xsd", "xpbt", "9600"};
 inline constexpr SettingKey XsdExtraCopy1{"xsd", "dyld1", "F"};
 inline constexpr SettingKey XsdExtraCopy2{"xsd", "dyld2", "F"};
 inline constexpr SettingKey XsdExtraCopy1File{"xsd", "dyld1_DZ", ""};

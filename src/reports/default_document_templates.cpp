@@ -30,6 +30,15 @@ QString q(const QString& label, const QString& expression)
 {
     return labelled(label, expression, QStringLiteral("0.##"));
 }
+// A stage payment of a photo order with its method ("YYSK" and "YYSK_FS").
+QString paid(const QString& label, const QString& column)
+{
+    return QStringLiteral("%1：[XSD_ZB.%2|0.00] [XSD_ZB.%2_FS]").arg(label, column);
+}
+QString pickedUp()
+{
+    return QStringLiteral("取件状态：[IF(XSD_ZB.QX = 'T', '已取件', '未取件')]");
+}
 
 struct DocumentSpec
 {
@@ -200,11 +209,12 @@ DocumentSpec order()
                      f(QStringLiteral("化妆师"), h + QStringLiteral("HZR")),
                      f(QStringLiteral("设计师"), h + QStringLiteral("HQR"))};
     s.amounts = {m(QStringLiteral("总金额"), h + QStringLiteral("ZJE")),
-                 m(QStringLiteral("预约收款"), h + QStringLiteral("YYSK")),
-                 m(QStringLiteral("照相收款"), h + QStringLiteral("SS")),
-                 m(QStringLiteral("取件收款"), h + QStringLiteral("QXSK")),
+                 paid(QStringLiteral("预约收款"), QStringLiteral("YYSK")),
+                 paid(QStringLiteral("照相收款"), QStringLiteral("SS")),
+                 paid(QStringLiteral("取件收款"), QStringLiteral("QXSK")),
                  m(QStringLiteral("欠款"), h + QStringLiteral("QK")),
-                 q(QStringLiteral("本单积分"), h + QStringLiteral("JF"))};
+                 q(QStringLiteral("本单积分"), h + QStringLiteral("JF")),
+                 pickedUp()};
     s.lineColumns = salesLines(true);
     return s;
 }
@@ -216,6 +226,7 @@ DocumentSpec weddingProcess()
     s.headerCells = {f(QStringLiteral("单号"), h + QStringLiteral("ID")),
                      d(QStringLiteral("开单日期"), h + QStringLiteral("RQ")),
                      f(QStringLiteral("客户"), h + QStringLiteral("KHMC")),
+                     f(QStringLiteral("客户编码"), h + QStringLiteral("KHBM")),
                      f(QStringLiteral("套系"), h + QStringLiteral("TXMC")),
                      d(QStringLiteral("拍摄日期"), h + QStringLiteral("YYRQ")),
                      QStringLiteral("取相日期：[XSD_ZB.QXRQ|yyyy-MM-dd] [XSD_ZB.QXSJ]")};
@@ -258,8 +269,11 @@ DocumentSpec weddingProcess()
         return addGrid(band, cells, 5, 0, y, width, 8, Body, true);
     };
     s.amounts = {m(QStringLiteral("总金额"), h + QStringLiteral("ZJE")),
-                 m(QStringLiteral("已收预约款"), h + QStringLiteral("YYSK")),
-                 m(QStringLiteral("欠款"), h + QStringLiteral("QK"))};
+                 paid(QStringLiteral("已收预约款"), QStringLiteral("YYSK")),
+                 paid(QStringLiteral("照相收款"), QStringLiteral("SS")),
+                 paid(QStringLiteral("取件收款"), QStringLiteral("QXSK")),
+                 m(QStringLiteral("欠款"), h + QStringLiteral("QK")),
+                 pickedUp()};
     return s;
 }
 
@@ -278,7 +292,11 @@ DocumentSpec appointment()
                      f(QStringLiteral("收款方式"), h + QStringLiteral("YYSK_FS"))};
     s.amounts = {m(QStringLiteral("总金额"), h + QStringLiteral("ZJE")),
                  m(QStringLiteral("已收预约款"), h + QStringLiteral("YYSK")),
-                 QStringLiteral("尚需支付：[XSD_ZB.ZJE - XSD_ZB.YYSK|0.00]")};
+                 QStringLiteral("尚需支付：[XSD_ZB.ZJE - XSD_ZB.YYSK|0.00]"),
+                 paid(QStringLiteral("照相收款"), QStringLiteral("SS")),
+                 paid(QStringLiteral("取件收款"), QStringLiteral("QXSK")),
+                 m(QStringLiteral("欠款"), h + QStringLiteral("QK")),
+                 pickedUp()};
     s.note = QStringLiteral("温馨提示：请于拍摄日期准时到店；如需改期，请提前致电 [BM_GSXX.DH]。");
     return s;
 }
@@ -294,10 +312,11 @@ DocumentSpec pickup()
                      QStringLiteral("取相日期：[XSD_ZB.QXRQ|yyyy-MM-dd] [XSD_ZB.QXSJ]"),
                      f(QStringLiteral("设计师"), h + QStringLiteral("HQR"))};
     s.amounts = {m(QStringLiteral("总金额"), h + QStringLiteral("ZJE")),
-                 m(QStringLiteral("预约收款"), h + QStringLiteral("YYSK")),
-                 m(QStringLiteral("照相收款"), h + QStringLiteral("SS")),
-                 m(QStringLiteral("取件收款"), h + QStringLiteral("QXSK")),
-                 m(QStringLiteral("欠款"), h + QStringLiteral("QK"))};
+                 paid(QStringLiteral("预约收款"), QStringLiteral("YYSK")),
+                 paid(QStringLiteral("照相收款"), QStringLiteral("SS")),
+                 paid(QStringLiteral("取件收款"), QStringLiteral("QXSK")),
+                 m(QStringLiteral("欠款"), h + QStringLiteral("QK")),
+                 pickedUp()};
     s.signatures = {f(QStringLiteral("经办人"), QStringLiteral("XSD_ZB.JBR")),
                     QStringLiteral("取件人签字："), QStringLiteral("取件日期：")};
     return s;

@@ -131,6 +131,33 @@ private slots:
         QCOMPARE(seen.size(), 4);
     }
 
+    // The photo order's four forms show what the order's ticket shows: the
+    // customer, the lines, the total, each stage payment with its method,
+    // what is owed and whether it was picked up.
+    void photoOrderFormsShowTheOrder_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("order") << "xsd.json";
+        QTest::newRow("wedding process") << "XSD_L.json";
+        QTest::newRow("appointment") << "XSD_Y.json";
+        QTest::newRow("pickup") << "XSD_Q.json";
+    }
+    void photoOrderFormsShowTheOrder()
+    {
+        QFETCH(QString, file);
+        const ReportTemplate report = templatefile::load(QDir(m_folder).filePath(file));
+        QString texts;
+        for (const ReportBand& band : report.bands)
+            for (const ReportItem& item : band.items)
+                texts += item.text + u'\n';
+        for (const char* field :
+             {"XSD_ZB.ID", "XSD_ZB.KHBM", "XSD_ZB.KHMC", "XSD_ZB.ZJE", "XSD_ZB.YYSK",
+              "XSD_ZB.YYSK_FS", "XSD_ZB.SS|", "XSD_ZB.SS_FS", "XSD_ZB.QXSK|", "XSD_ZB.QXSK_FS",
+              "XSD_ZB.QK", "XSD_ZB.QX ", "XSD_ZB.BZ", "XSD_MX.SPBM", "XSD_MX.SPMC", "XSD_MX.SL",
+              "XSD_MX.DJ", "XSD_MX.JE", "XSD_MX.BZ"})
+            QVERIFY2(texts.contains(QLatin1String(field)), field);
+    }
+
     void studioDesignsAreKept()
     {
         const QString path = QDir(m_folder).filePath(QStringLiteral("xsd.json"));

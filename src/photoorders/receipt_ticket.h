@@ -1,0 +1,91 @@
+#pragma once
+
+#include "foundation/decimal.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class ProgramFolder;
+class Settings;
+class UserDialogs;
+
+/// The ticket template PrintFormat/xpjlt.piv: lines printed once at the
+/// top ([Title] T0…), once per order line ([Data] D0…) and at the end
+/// ([Footer] F0…), each section with its Count (missing: 0).
+struct TicketTemplate
+{
+    QStringList title;
+    QStringList data;
+    QStringList footer;
+
+    /// Reads the file; a missing file or section gives no lines.
+    static TicketTemplate read(const QString& path);
+    /// PrintFormat/xpjlt.piv of the installation.
+    static QString pathIn(const ProgramFolder& folder);
+};
+
+/// One order line as the ticket shows it.
+struct TicketLine
+{
+    QString code; ///< spbm
+    QString name; ///< spmc
+    Decimal quantity;
+    Decimal price;  ///< dj
+    Decimal amount; ///< je
+    QString memo;   ///< bz
+};
+
+/// The order as the ticket shows it.
+struct TicketOrder
+{
+    QString number;       ///< id
+    QString now;          ///< now: the date and time of printing
+    QString employeeCode; ///< czybm: the logged-in employee
+    QString customerCode;
+    QString customerName;
+    Decimal total;       ///< zje
+    Decimal shooting;    ///< ss
+    Decimal outstanding; ///< QK
+    QString pickedUp;    ///< qx, as stored
+    QList<TicketLine> lines;
+    int currentLine = 0; ///< the grid's current line, for [Title]
+};
+
+/// A placeholder whose width is not a number; the ticket is not printed.
+struct TicketError
+{
+    QString message;
+};
+
+/// The receipt ticket: the template's placeholders expanded with the order,
+/// in GBK, framed by the printer's double-byte mode switches.
+namespace receipt_ticket {
+
+/// One template line with `line` as the current order line (nullptr: the
+/// order has none). Placeholders "[name]" or "[name,width]"; the width
+/// counts printer columns (a Chinese character takes two). Nullopt with
+/// `error` set when a width is not a number.
+std::optional<QString> expand(const QString& templateLine, const TicketOrder& order,
+                              const TicketLine* line, TicketError* error);
+
+/// The ticket's bytes: 0x1C 0x26, the [Title] lines with the current line,
+/// the [Data] lines for each order line, the [Footer] lines with the first
+/// line, each with CR LF, then 0x1C 0x2E.
+std::optional<QByteArray> bytes(const TicketTemplate& ticket, const TicketOrder& order,
+                                TicketError* error);
+
+/// The port the ticket printer hangs on: Default.ini [xsd] xpdk, "LPT1" by
+/// default; "打印机驱动" for the default printer's raw queue.
+QString port(const Settings& settings);
+
+/// Sends the bytes to the ticket printer's port: a parallel port's device
+/// file (as Installation.ini [ports] maps the name), a serial port at the
+/// baud rate of [xsd] xpbt, or the default printer as one raw job. False,
+/// after telling the user, when the port fails.
+bool send(const QByteArray& bytes, const Settings& settings, const Settings& installation,
+          UserDialogs& dialogs);
+
+} // namespace receipt_ticket
