@@ -3,7 +3,9 @@
 // quick select, and the rights it shows.
 #include "foundation/password_hash.h"
 #include "foundation/ui/data_grid.h"
+#include "foundation/ui/shared_windows.h"
 #include "photoorders/ui/txsd.h"
+#include "photoorders/ui/txsdjz.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/named_child.h"
@@ -197,6 +199,87 @@ private slots:
         QCOMPARE(quick->text(), QString());
         QTest::keyClicks(quick, QStringLiteral("*"), Qt::ShiftModifier); // Shift+8 types it
         QCOMPARE(quick->text(), QStringLiteral("*"));
+    }
+
+    void slashOpensTheCheckoutAndConfirmingApproves()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        QTest::keyClicks(quick, QStringLiteral("1001"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        QVERIFY(child<QPushButton>(window, "BitBtn_sh")->isEnabled());
+        QVERIFY(child<QPushButton>(window, "BitBtn_YY")->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "BitBtn_fsh")->isEnabled());
+
+        auto* checkout = main->shared().get<TXSDJZ>();
+        QVERIFY(checkout);
+        QTest::keyClick(quick, Qt::Key_Slash);
+        QCOMPARE(quick->text(), QString()); // swallowed
+        QTRY_VERIFY(checkout->isVisible());
+        QCOMPARE(checkout->checkout().stage(), OrderStage::Shooting);
+        const QString number = window->form().number();
+        // The first pass saved the order and approved nothing yet.
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT SH FROM XSD_ZB WHERE ID = ?"), {number})
+                     .toString(),
+                 QStringLiteral("F"));
+        QTest::qWait(100); // the checkout takes the amount due
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            checkout->confirm();
+            QCOMPARE(answerer.seen, QStringList{u("审核通过成功！")});
+        }
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT SH FROM XSD_ZB WHERE ID = ?"), {number})
+                     .toString(),
+                 QStringLiteral("T"));
+        QCOMPARE(child<QLineEdit>(window, "SS")->text(), QStringLiteral("88.00"));
+        // Approved: the order is locked, cancelling and pickup are offered.
+        QVERIFY(!child<QPushButton>(window, "BitBtn_sh")->isEnabled());
+        QVERIFY(child<QPushButton>(window, "BitBtn_fsh")->isEnabled());
+        QVERIFY(child<QPushButton>(window, "BitBtn_qx")->isEnabled());
+        QVERIFY(child<QPushButton>(window, "BitBtn_WC")->isEnabled());
+        QVERIFY(!quick->isEnabled());
+        QVERIFY(!child<QLineEdit>(window, "KHBM")->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "TTJKH")->isEnabled());
+        QCOMPARE(window->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!child<QLineEdit>(window, "ComboBox2")->text().isEmpty());
+        // "/" now does nothing.
+        QTest::keyClick(window->grid(), Qt::Key_Slash);
+        QVERIFY(!checkout->isVisible());
+    }
+
+    void f4CollectsTheNextDueStage()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        QTest::keyClicks(quick, QStringLiteral("1002"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        auto* checkout = main->shared().get<TXSDJZ>();
+        QTest::keyClick(quick, Qt::Key_F4);
+        QTRY_VERIFY(checkout->isVisible());
+        QCOMPARE(checkout->checkout().stage(), OrderStage::Appointment);
+        checkout->hide(); // closed without effect
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT YYSH FROM XSD_ZB WHERE ID = ?"),
+                             {window->form().number()})
+                     .toString(),
+                 QStringLiteral("F"));
+    }
+
+    void f8OpensTheDrawerOnlyForTheAdministrator()
+    {
+        loginAsClerk(QStringLiteral("QX-"));
+        QVERIFY(main);
+        Txsd* window = open();
+        QVERIFY(window);
+        ModalAnswerer answerer({QMessageBox::Ok});
+        QTest::keyClick(child<QLineEdit>(window, "TXMXZ"), Qt::Key_F8);
+        QCOMPARE(answerer.seen, QStringList{u("本功能仅管理员可用！")});
     }
 
     void typedCustomerWithSeveralMatchesOpensThePicker()

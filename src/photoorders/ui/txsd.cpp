@@ -2,11 +2,13 @@
 
 #include "foundation/data_module.h"
 #include "foundation/ui/data_grid.h"
+#include "foundation/ui/row_navigator.h"
 #include "foundation/ui/shared_windows.h"
 #include "foundation/ui/window_host.h"
 #include "masterdata/ui/tbm_tp.h"
 #include "masterdata/ui/ttjkh.h"
 #include "masterdata/ui/txzkh.h"
+#include "photoorders/ui/txsdjz.h"
 #include "reports/ui/tgg_dj.h"
 
 #include <QApplication>
@@ -137,6 +139,7 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     buildProductBar();
     buildBottom();
     applyPermissions();
+    wireStages();
 
     // The window's own buttons in place of the frame's.
     if (auto* quick = findChild<QPushButton*>(QStringLiteral("BitBtn1"))) {
@@ -477,6 +480,7 @@ void Txsd::buildBottom()
     m_method = new QLineEdit(panel);
     m_method->setObjectName(QStringLiteral("ComboBox2"));
     m_method->setEnabled(false);
+    m_method->setReadOnly(true);
     m_method->setMaximumWidth(160);
     paidColumn->addWidget(m_method);
     box->addLayout(paidColumn);
@@ -582,6 +586,8 @@ void Txsd::headerShown()
     m_shootingPaid->setText(amountText(f, "SS"));
     m_pickupPaid->setText(amountText(f, "QXSK"));
     m_repaid->setText(amountText(f, "HK"));
+    if (m_stages)
+        m_method->setText(m_stages->paymentMethod());
     customerShown(false);
     m_showing = false;
 }
@@ -601,9 +607,122 @@ void Txsd::customerShown(bool focusName)
 
 void Txsd::approvalShown(bool approved)
 {
-    if (!m_addCustomer)
+    // The frame locks by the approval it read; the stages' table follows
+    // (approvalChanged reaches refreshButtons after this).
+    if (m_addCustomer)
+        m_addCustomer->setEnabled(!approved);
+}
+
+void Txsd::wireStages()
+{
+    StageEnvironment env = PhotoOrderStages::environmentOf(form());
+    env.newOrder = [this] { newOrder(); };
+    env.printOrder = [this] { form().print(); };
+    m_stages = new PhotoOrderStages(form(), *m_rules, std::move(env), this);
+    connect(m_stages, &PhotoOrderStages::buttonsChanged, this, &Txsd::showStages);
+    connect(&form(), &DocumentForm::approvalChanged, m_stages, &PhotoOrderStages::refreshButtons);
+
+    TXSDJZ* checkout = m_main.shared().get<TXSDJZ>();
+    connect(m_stages, &PhotoOrderStages::checkoutRequested, this,
+            [this, checkout](OrderStage stage, const Decimal& due) {
+                if (!checkout)
+                    return;
+                m_awaitingCheckout = true;
+                checkout->openFor(stage, due);
+            });
+    if (checkout) {
+        connect(checkout, &TXSDJZ::confirmed, this,
+                [this](OrderStage stage, const StagePayment& payment) {
+                    if (!m_awaitingCheckout)
+                        return; // another window's checkout
+                    m_awaitingCheckout = false;
+                    m_stages->confirmCheckout(stage, payment);
+                    refresh();
+                });
+    }
+
+    connect(m_appoint, &QPushButton::clicked, this,
+            [this] { runStage([this] { return m_stages->approveAppointment(); }); });
+    connect(m_cancelAppointment, &QPushButton::clicked, this,
+            [this] { runStage([this] { return m_stages->cancelAppointment(); }); });
+    connect(m_pickup, &QPushButton::clicked, this,
+            [this] { runStage([this] { return m_stages->confirmPickup(); }); });
+    connect(m_reversePickup, &QPushButton::clicked, this,
+            [this] { runStage([this] { return m_stages->reversePickup(); }); });
+    connect(m_complete, &QPushButton::clicked, this,
+            [this] { runStage([this] { return m_stages->complete(true); }); });
+    connect(m_uncomplete, &QPushButton::clicked, this,
+            [this] { runStage([this] { return m_stages->complete(false); }); });
+    if (auto* remove = findChild<QToolButton*>(QStringLiteral("ToolButton_sc"))) {
+        disconnect(remove, &QToolButton::clicked, nullptr, nullptr);
+        connect(remove, &QToolButton::clicked, this,
+                [this] { runStage([this] { return m_stages->deleteOrder(); }); });
+    }
+    m_stages->refreshButtons();
+}
+
+void Txsd::approvalRequested(bool approve)
+{
+    runStage([this, approve] {
+        return approve ? m_stages->approveShooting() : m_stages->cancelShooting();
+    });
+}
+
+void Txsd::runStage(const std::function<bool()>& action)
+{
+    if (!form().hasDocument())
         return;
-    m_addCustomer->setEnabled(!approved);
+    action();
+    refresh();
+}
+
+void Txsd::collectNextDue()
+{
+    if (!form().hasDocument())
+        return;
+    const std::optional<OrderStage> stage = m_stages->nextDueStage();
+    if (!stage)
+        return;
+    switch (*stage) {
+    case OrderStage::Appointment:
+        runStage([this] { return m_stages->approveAppointment(); });
+        break;
+    case OrderStage::Shooting:
+        runStage([this] { return m_stages->approveShooting(); });
+        break;
+    case OrderStage::Pickup:
+        runStage([this] { return m_stages->confirmPickup(); });
+        break;
+    }
+}
+
+void Txsd::showStages(const StageButtons& b)
+{
+    m_appoint->setEnabled(b.appoint);
+    m_cancelAppointment->setEnabled(b.cancelAppointment);
+    m_shoot->setEnabled(b.shoot);
+    m_cancelShooting->setEnabled(b.cancelShooting);
+    m_pickup->setEnabled(b.pickup);
+    m_reversePickup->setEnabled(b.reversePickup);
+    m_complete->setEnabled(b.complete);
+    m_uncomplete->setEnabled(b.uncomplete);
+
+    // An approved order is locked: customer, lines and product choice.
+    const bool open = !b.locked;
+    counterpartCodeBox()->setEnabled(open);
+    if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz")))
+        picker->setEnabled(open);
+    m_addCustomer->setEnabled(open);
+    grid()->setEditTriggers(open ? QAbstractItemView::DoubleClicked |
+                                       QAbstractItemView::EditKeyPressed |
+                                       QAbstractItemView::AnyKeyPressed
+                                 : QAbstractItemView::NoEditTriggers);
+    if (auto* navigator = findChild<RowNavigator*>())
+        navigator->setEditingEnabled(open);
+    quickSelectBox()->setEnabled(open);
+    if (auto* quick = findChild<QPushButton*>(QStringLiteral("BitBtn1")))
+        quick->setEnabled(open);
+    m_method->setText(m_stages->paymentMethod());
 }
 
 // --- Operations --------------------------------------------------------------------------
@@ -732,6 +851,25 @@ bool Txsd::windowKey(QKeyEvent* key)
         case Qt::Key_F3:
             if (quickSelectBox()->isEnabled())
                 quickSelectBox()->setFocus();
+            return true;
+        case Qt::Key_F4:
+            collectNextDue();
+            return true;
+        case Qt::Key_F5:
+        case Qt::Key_F6: {
+            const auto request = key->key() == Qt::Key_F5
+                                     ? PhotoOrderStages::PrintRequest::Print
+                                     : PhotoOrderStages::PrintRequest::DoNotPrint;
+            if (m_shoot->isEnabled())
+                runStage([this, request] { return m_stages->approveShooting(request); });
+            return true;
+        }
+        case Qt::Key_F7:
+            if (m_pickup->isEnabled())
+                m_pickup->click();
+            return true;
+        case Qt::Key_F8:
+            m_stages->openDrawerKey(form().dataModule().login().employeeCode);
             return true;
         default:
             break;

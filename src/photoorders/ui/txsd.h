@@ -2,6 +2,7 @@
 
 #include "documents/ui/document_window.h"
 #include "photoorders/photo_order.h"
+#include "photoorders/photo_order_stages.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -20,6 +21,7 @@ public:
     ~Txsd() override;
 
     PhotoOrderRules& rules() { return *m_rules; }
+    PhotoOrderStages& stages() { return *m_stages; }
 
     /// "新增[&A]" and F1.
     void newOrder();
@@ -28,6 +30,7 @@ protected:
     void headerShown() override;
     void approvalShown(bool approved) override;
     void newRequested() override;
+    void approvalRequested(bool approve) override;
     void counterpartTyped(const QString& code) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -48,10 +51,19 @@ private:
     QComboBox* staffList(const char* column);
     QDateEdit* dateBox(const char* column);
     void refresh();
+    void wireStages();
+    /// The stage buttons and the lock of an approved order.
+    void showStages(const StageButtons& buttons);
+    /// Runs a stage action and shows the order as it then stands.
+    void runStage(const std::function<bool()>& action);
+    /// F4: the checkout of the next stage that is due.
+    void collectNextDue();
 
     WindowHost& m_main;
     DocumentPickers m_pickers;
     PhotoOrderRules* m_rules;
+    PhotoOrderStages* m_stages = nullptr;
+    bool m_awaitingCheckout = false; ///< the shared checkout was opened by this window
     bool m_showing = false;
     bool m_pointsShown = false; ///< JF showed a value other than "0" once
 
