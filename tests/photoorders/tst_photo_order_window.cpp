@@ -282,6 +282,55 @@ private slots:
         QCOMPARE(answerer.seen, QStringList{u("本功能仅管理员可用！")});
     }
 
+    void theShortcutButtonAndANumberWrittenIntoTheBoxOpenAnOrder()
+    {
+        // An order saved by an earlier window.
+        QString number;
+        {
+            Txsd* first = open();
+            QVERIFY(first);
+            QTest::keyClick(child<QLineEdit>(first, "Edit_id"), Qt::Key_F1);
+            QLineEdit* quick = child<QLineEdit>(first, "TXMXZ");
+            for (const char* code : {"1001", "1003"}) {
+                QTest::keyClicks(quick, QString::fromLatin1(code));
+                QTest::keyClick(quick, Qt::Key_Return);
+            }
+            number = first->form().number();
+            ModalAnswerer answerer({QMessageBox::Ok});
+            child<QToolButton>(first, "ToolButton_bc")->click();
+            QCOMPARE(answerer.seen, QStringList{u("保存成功！")});
+            first->close();
+            QTest::qWait(0);
+        }
+        QVERIFY(!main->findChild<Txsd*>());
+
+        // The shortcut button makes the window once; a query then writes the number.
+        auto* shortcut = main->findChild<QPushButton*>(QStringLiteral("SpeedButton_photoOrder"));
+        QVERIFY(shortcut);
+        QCOMPARE(shortcut->text(), u("照相取件"));
+        shortcut->click();
+        auto* window =
+            qobject_cast<Txsd*>(main->dispatcher().openWindow(QStringLiteral("photoOrder")));
+        QVERIFY(window);
+        shortcut->click();
+        QCOMPARE(main->findChildren<Txsd*>().size(), 1);
+        main->runCommand(QStringLiteral("photoOrder"));
+        child<QLineEdit>(window, "Edit_id")->setText(number);
+        QCOMPARE(window->form().number(), number);
+        QCOMPARE(window->form().lines().rowCount(), 2);
+        QCOMPARE(child<QLineEdit>(window, "ZJE")->text(), QStringLiteral("133.00"));
+        QVERIFY(child<QPushButton>(window, "BitBtn_sh")->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "BitBtn_fsh")->isEnabled());
+
+        // Ctrl+Down steps to the number before it, which holds no lines: fresh.
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(window->form().number() != number);
+        QCOMPARE(window->form().lines().rowCount(), 0);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(window->form().number(), number);
+        QCOMPARE(window->form().lines().rowCount(), 2);
+    }
+
     void typedCustomerWithSeveralMatchesOpensThePicker()
     {
         for (const char* code : {"0101", "0102"})
