@@ -13,6 +13,8 @@
 #include "foundation/settings.h"
 #include "foundation/ui/data_grid.h"
 #include "masterdata/members.h"
+#include "photoorders/photo_order.h"
+#include "photoorders/photo_order_stages.h"
 #include "purchasing/purchase_documents.h"
 
 #include <QApplication>
@@ -886,6 +888,63 @@ void BM_ReceiptApprove500Lines(benchmark::State& state)
 }
 BENCHMARK(BM_ReceiptApprove500Lines)
     ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// "照相审核" of a 20-line photo order for a member, paid from the stored
+// value: the stage's second pass after the checkout (the balance check, the
+// save, then stock and cost, RecalcMember, the payment and the stored value
+// in the approval's transaction).
+void BM_PhotoOrderShootingApproval20Lines(benchmark::State& state)
+{
+    Studio& s = studio(StoreEngine::Sqlite, 1000, ProductCount);
+    const QString member = QStringLiteral("000001");
+    s.m_dm->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = 1000000 WHERE BM = ?"),
+                            {member});
+    PhotoOrderRules* rules = nullptr;
+    auto form = PhotoOrderRules::createForm(*s.m_dm, s.dialogs, &rules);
+    rules->newOrder(*form);
+    rules->customerPicked(*form, member);
+    {
+        QSqlQuery q = s.m_dm->store().exec(QStringLiteral("SELECT BM FROM BM_SP ORDER BY BM"));
+        for (int i = 0; i < 20 && q.next(); ++i)
+            form->addProductLine(q.value(0).toString());
+    }
+    if (!form->bc()) {
+        state.SkipWithError("the order could not be saved");
+        return;
+    }
+    PhotoOrderStages stages(*form, *rules, PhotoOrderStages::environmentOf(*form));
+    const StagePayment payment{Decimal::fromInt(100), QStringLiteral("充值抵扣"),
+                               Decimal::fromInt(100), Decimal()};
+    const auto approve = [&] {
+        stages.confirmCheckout(OrderStage::Shooting, payment);
+        return form->isApproved();
+    };
+    // The bare engine withdraws its approval with the statements the
+    // program's cancellation ran, so that every round starts alike.
+    const auto statements = record(s.m_dm->store(), approve);
+    const auto withdrawal = record(s.m_dm->store(), [&] { stages.cancelShooting(); });
+    Rounds rounds;
+    for (auto _ : state) {
+        s.m_lite->exec(EmptyWal);
+        const auto start = Clock::now();
+        if (!approve())
+            state.SkipWithError("the approval failed");
+        const double ms = msSince(start);
+        rounds.program.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        stages.cancelShooting();
+        s.m_lite->exec(EmptyWal);
+        rounds.bare.push_back(replay(*s.m_lite, statements));
+        replay(*s.m_lite, withdrawal);
+    }
+    rounds.report(state);
+    state.counters["statements"] = double(statements.size());
+    state.counters["bare_failures"] = std::exchange(replayFailures, 0);
+}
+BENCHMARK(BM_PhotoOrderShootingApproval20Lines)
+    ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,7 @@ rules=(
   "purchasing: app setup"
   "photoorders: app setup"
   "cash: app setup"
-  "setup: app purchasing photoorders cash documents $floor4"
+  "setup: app"
 )
 
 check() {

@@ -407,9 +407,9 @@ bool PhotoOrderStages::approveShooting(PrintRequest request)
     if (d->balanceRefused(stage, amount))
         return false;
     d->pending[indexOf(stage)] = false;
-    if (!d->save())
-        return false;
     d->stageAmount.reset();
+    // The approval saves the order first (its checks, then bc) and then
+    // writes SS, QK and the rest from the stored order.
     PhotoOrderRules::ShootingInput input;
     input.paid = amount;
     input.method = d->method;

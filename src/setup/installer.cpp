@@ -7,6 +7,7 @@
 #include "foundation/store.h"
 #include "reports/default_templates.h"
 #include "reports/engine/template_file.h"
+#include "setup/demo_documents.h"
 #include "setup/demo_studio.h"
 #include "setup/installation_files.h"
 #include "setup/pictures.h"
@@ -73,8 +74,10 @@ void fill(Store& store, const InstallOptions& options, const QString& adminPassw
     if (options.demo)
         prep.companyName = demoStudioName();
     prepareStore(store, prep);
-    if (options.demo)
+    if (options.demo) {
         addDemoStudio(store, options.today, folder.picturesFolder(), adminPassword);
+        addDemoDocuments(store.openedSpec(), folder, options.today);
+    }
 }
 
 } // namespace

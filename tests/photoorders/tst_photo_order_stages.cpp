@@ -3,6 +3,7 @@
 // to the order, the stock and the member, the refusals and their messages,
 // each stage all-or-nothing, two workstations paying for one member at once,
 // and the button state of the stored flags.
+#include "cash/settlement_documents.h"
 #include "photoorders/photo_order.h"
 #include "photoorders/photo_order_stages.h"
 #include "support/decimal_text.h"
@@ -543,6 +544,44 @@ private slots:
         QCOMPARE(memberOf("0001"), QStringLiteral("1000/20/15/0/940"));
         QCOMPARE(other->form->headerText(QStringLiteral("YYSH")), QStringLiteral("T"));
         QVERIFY(other->stages->buttons().cancelAppointment);
+    }
+
+    // A receipt voucher settles part of an approved order's arrears; the
+    // pickup takes the rest and cancelling the approval takes off only what
+    // the order still owes.
+    void aReceiptVoucherBetweenTheStages()
+    {
+        addProduct("0101", false, "0", "0", "0", "500");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString number = w->form->number();
+        w->pay(OrderStage::Shooting, "300");
+        QCOMPARE(memberOf("0001"), QStringLiteral("1500/70/65/200/1000"));
+
+        auto voucher = std::make_unique<DocumentForm>(
+            f->dm(), f->dialogs, SettlementRules::receiptType(),
+            std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
+        voucher->newDocument();
+        QVERIFY(voucher->counterpartEntered(QStringLiteral("0001")));
+        QCOMPARE(voucher->lines().rowCount(), 1);
+        QVERIFY(voucher->editLine(0, QStringLiteral("BCSK"), QVariant::fromValue(dec("150"))));
+        QVERIFY(voucher->Shtg(true));
+        QCOMPARE(orderOf(number, QStringLiteral("QK, HK")), QStringLiteral("50/150"));
+        QCOMPARE(memberOf("0001"), QStringLiteral("1500/70/65/50/1000"));
+
+        // The window still shows the order as it was before the voucher.
+        QCOMPARE(w->form->headerDecimal(QStringLiteral("HK")), dec("0"));
+        w->pay(OrderStage::Pickup, "50");
+        QCOMPARE(orderOf(number, QStringLiteral("QX, QXSK, QK, HK")), QStringLiteral("T/50/0/150"));
+        QCOMPARE(memberOf("0001"), QStringLiteral("1500/70/65/0/1000"));
+        QCOMPARE(w->stages->amountDue(), dec("0"));
+
+        QVERIFY(w->stages->reversePickup());
+        QCOMPARE(orderOf(number, QStringLiteral("QX, QXSK, QK")), QStringLiteral("F/0/50"));
+        QVERIFY(w->stages->cancelShooting());
+        QCOMPARE(orderOf(number, QStringLiteral("SH, SS, QK, HK")), QStringLiteral("F/0/350/150"));
+        // Only what the order still owed comes off: the voucher's 150 stays
+        // paid on the order and nothing is owed by an unapproved one.
+        QCOMPARE(memberOf("0001"), QStringLiteral("1000/20/15/0/1000"));
     }
 
     void walkInCustomerIsApproved()

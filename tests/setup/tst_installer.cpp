@@ -212,6 +212,64 @@ private slots:
                                                 QStringLiteral("x"), *m_secrets));
     }
 
+    // The demo's photo orders in every stage and its receipt vouchers were
+    // made through the documents' logic: stock and members' arrears agree
+    // with the stored documents.
+    void theDemoStudiosDocumentsAgree()
+    {
+        const InstallOptions o = options(true);
+        installStudio(o, *m_secrets);
+        AppContext context(ProgramFolder(o.folder), m_secrets->keyFilePath());
+        TDM_CS dm(context);
+        dm.openConnection();
+        Store& store = dm.store();
+        const auto orders = [&](const char* condition) {
+            return count(store, QStringLiteral("SELECT COUNT(*) FROM XSD_ZB WHERE %1")
+                                    .arg(QLatin1String(condition)));
+        };
+        QVERIFY(orders("1 = 1") >= 30);
+        QVERIFY(orders("COALESCE(YYSH, 'F') = 'F' AND COALESCE(SH, 'F') = 'F'") >= 3);
+        QVERIFY(orders("YYSH = 'T' AND COALESCE(SH, 'F') = 'F'") >= 3);
+        QVERIFY(orders("SH = 'T' AND COALESCE(QX, 'F') = 'F'") >= 3);
+        QVERIFY(orders("QX = 'T' AND COALESCE(WC, 'F') = 'F'") >= 3);
+        QVERIFY(orders("WC = 'T'") >= 3);
+        QVERIFY(store
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM XSD_ZB WHERE SS_FS = ?"),
+                            {QStringLiteral("充值抵扣")})
+                    .toInt() >= 1);
+        QVERIFY(orders("KHBM = '999' AND SH = 'T'") >= 1);
+        // Receipt vouchers settled some orders in full and some in part.
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM SKD_ZB WHERE SH = 'T'")) >= 2);
+        QVERIFY(orders("HK > 0 AND QK = 0") >= 1);
+        QVERIFY(orders("HK > 0 AND QK > 0") >= 1);
+
+        // Stock: what the purchase receipt brought in less what the approved orders took.
+        QSqlQuery products =
+            store.exec(QStringLiteral("SELECT BM, KCSL FROM BM_SP WHERE SLHS = ?"), {true});
+        int tracked = 0;
+        while (products.next()) {
+            ++tracked;
+            const QString code = products.value(0).toString();
+            const Decimal in = Decimal::fromVariant(store.scalar(
+                QStringLiteral("SELECT COALESCE(SUM(SL), 0) FROM RKD_MX WHERE SPBM = ?"), {code}));
+            const Decimal out = Decimal::fromVariant(store.scalar(
+                QStringLiteral("SELECT COALESCE(SUM(m.SL), 0) FROM XSD_MX m JOIN XSD_ZB z "
+                               "ON z.ID = m.ID WHERE z.SH = 'T' AND m.SPBM = ?"),
+                {code}));
+            QCOMPARE(Decimal::fromVariant(products.value(1)), in - out);
+        }
+        QVERIFY(tracked > 0);
+        // Arrears (the demo's members start without): the approved orders' QK.
+        QSqlQuery members = store.exec(QStringLiteral("SELECT BM, ZHQK FROM BM_KH"));
+        while (members.next()) {
+            const Decimal owed = Decimal::fromVariant(store.scalar(
+                QStringLiteral("SELECT COALESCE(SUM(QK), 0) FROM XSD_ZB WHERE SH = 'T' AND "
+                               "KHBM = ?"),
+                {members.value(0).toString()}));
+            QCOMPARE(Decimal::fromVariant(members.value(1)), owed);
+        }
+    }
+
     void theDemoStudio()
     {
         const InstallOptions o = options(true);
@@ -242,7 +300,7 @@ private slots:
         QVERIFY(count(store, QStringLiteral(
                                  "SELECT COUNT(*) FROM BM_YG WHERE BM <> '000' AND QX2 <> ''")) >=
                 2);
-        for (const char* table : {"XSD_ZB", "XTD_ZB", "RKD_ZB", "SKD_ZB", "CZD_ZB", "DJF_ZB"})
+        for (const char* table : {"XTD_ZB", "CZD_ZB", "DJF_ZB"})
             QCOMPARE(
                 count(store, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
                 0);
