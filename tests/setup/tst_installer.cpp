@@ -3,6 +3,7 @@
 #include "foundation/installation_settings.h"
 #include "foundation/login.h"
 #include "foundation/password_hash.h"
+#include "photoorders/receipt_ticket.h"
 #include "reminders/birthday_reminder.h"
 #include "reminders/wedding_reminder.h"
 #include "setup/installer.h"
@@ -12,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QImage>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -110,6 +112,22 @@ private slots:
         QVERIFY(!QImage(folder.filePath(QStringLiteral("image.jpg"))).isNull());
         const InstallationSettings installation(folder.installationIni());
         QVERIFY(QFileInfo(folder.filePath(installation.value(install::Manual))).size() > 1000);
+        // The receipt ticket's format, as the photo order window reads it.
+        const TicketTemplate ticket = TicketTemplate::read(TicketTemplate::pathIn(folder));
+        QCOMPARE(ticket.title.size(), 7);
+        QCOMPARE(ticket.data.size(), 1);
+        QCOMPARE(ticket.footer.size(), 6);
+        TicketOrder order;
+        order.customerName = QStringLiteral("普通客户");
+        order.lines = {{QStringLiteral("A01"), QStringLiteral("相册"), Decimal::fromInt(2),
+                        Decimal::fromInt(30), Decimal::fromInt(60), QString()}};
+        TicketError error;
+        const std::optional<QByteArray> bytes = receipt_ticket::bytes(ticket, order, &error);
+        QVERIFY2(bytes, qPrintable(error.message));
+        QStringEncoder gbk("GBK");
+        const QByteArray line = gbk.encode(QStringLiteral("相册") + QString(14, u' ') +
+                                           QStringLiteral("     2  60.00\r\n"));
+        QVERIFY(bytes->contains(line));
         QVERIFY(
             !installation.value(install::InitialPassword).contains(QStringLiteral("first-pass")));
         QVERIFY(!installation.value(install::Developer).isEmpty());
