@@ -6,6 +6,7 @@
 #include "foundation/ui/shared_windows.h"
 #include "photoorders/ui/txsd.h"
 #include "photoorders/ui/txsdjz.h"
+#include "reports/ui/tgg_dj.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/named_child.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -329,6 +331,30 @@ private slots:
         QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(window->form().number(), number);
         QCOMPARE(window->form().lines().rowCount(), 2);
+    }
+
+    void designShowsTheFourFormsAndPrintSettingsOpensTheSettings()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QStringList names;
+        QTimer::singleShot(50, [&names] {
+            auto* design = qobject_cast<TGG_DJ*>(QApplication::activeModalWidget());
+            if (!design)
+                return;
+            for (int row = 0; row < design->grid()->rowCount(); ++row)
+                for (int c = 0; c < design->grid()->columnCount(); ++c)
+                    if (QTableWidgetItem* item = design->grid()->item(row, c))
+                        names << item->text();
+            design->reject();
+        });
+        child<QToolButton>(window, "ToolButton_sj")->click();
+        for (const char* name : {"照相单打印格式", "婚纱摄影流程单", "照相预约单", "取件单"})
+            QVERIFY2(names.contains(u(name)), name);
+
+        QVERIFY(!main->dispatcher().openWindow(QStringLiteral("systemSettings")));
+        child<QPushButton>(window, "BitBtn_dysz")->click();
+        QVERIFY(main->dispatcher().openWindow(QStringLiteral("systemSettings")));
     }
 
     void typedCustomerWithSeveralMatchesOpensThePicker()

@@ -138,6 +138,8 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     arrangeHeader();
     buildProductBar();
     buildBottom();
+    m_printing = std::make_unique<PhotoOrderPrinting>(form());
+    wirePrinting();
     applyPermissions();
     wireStages();
 
@@ -145,14 +147,6 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     if (auto* quick = findChild<QPushButton*>(QStringLiteral("BitBtn1"))) {
         disconnect(quick, &QPushButton::clicked, this, nullptr);
         connect(quick, &QPushButton::clicked, this, &Txsd::runQuickSelect);
-    }
-    if (auto* design = findChild<QToolButton*>(QStringLiteral("ToolButton_sj"))) {
-        disconnect(design, &QToolButton::clicked, this, nullptr);
-        connect(design, &QToolButton::clicked, this, [this] {
-            m_main.templateSettings().showFor({QStringLiteral("XSD"), QStringLiteral("XSD_L"),
-                                               QStringLiteral("XSD_Y"), QStringLiteral("XSD_Q")},
-                                              form().reportData());
-        });
     }
     if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz"))) {
         disconnect(picker, &QToolButton::clicked, this, nullptr);
@@ -498,8 +492,6 @@ void Txsd::buildBottom()
         b->setMinimumSize(84, 26);
         prints->addWidget(b, i / 2, i % 2);
     }
-    connect(panel->findChild<QPushButton*>(QStringLiteral("BitBtn_dysz")), &QPushButton::clicked,
-            this, [this] { m_main.runCommand(QStringLiteral("systemSettings")); });
     auto* note = new QLabel(u("收款、找零在点审核按钮后跳出"), panel);
     note->setObjectName(QStringLiteral("Label_note"));
     note->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -528,7 +520,7 @@ void Txsd::applyPermissions()
 {
     TDM_CS& dm = form().dataModule();
     if (auto* print = findChild<QToolButton*>(QStringLiteral("ToolButton_dy")))
-        print->setEnabled(dm.HasPermission(QStringLiteral("16")));
+        print->setEnabled(m_printing->mayUseToolbarPrint());
     numberBox()->setReadOnly(!dm.HasPermission(QStringLiteral("17")));
     form().lines().applyRights([&dm](const QString& right) { return dm.HasPermission(right); });
 }
@@ -617,7 +609,7 @@ void Txsd::wireStages()
 {
     StageEnvironment env = PhotoOrderStages::environmentOf(form());
     env.newOrder = [this] { newOrder(); };
-    env.printOrder = [this] { form().print(); };
+    env.printOrder = [this] { m_printing->fullPrint(); };
     m_stages = new PhotoOrderStages(form(), *m_rules, std::move(env), this);
     connect(m_stages, &PhotoOrderStages::buttonsChanged, this, &Txsd::showStages);
     connect(&form(), &DocumentForm::approvalChanged, m_stages, &PhotoOrderStages::refreshButtons);
@@ -659,6 +651,40 @@ void Txsd::wireStages()
                 [this] { runStage([this] { return m_stages->deleteOrder(); }); });
     }
     m_stages->refreshButtons();
+}
+
+void Txsd::wirePrinting()
+{
+    if (auto* print = findChild<QToolButton*>(QStringLiteral("ToolButton_dy"))) {
+        disconnect(print, &QToolButton::clicked, nullptr, nullptr);
+        connect(print, &QToolButton::clicked, this, [this] {
+            m_printing->toolbarPrint();
+            refresh();
+        });
+    }
+    if (auto* design = findChild<QToolButton*>(QStringLiteral("ToolButton_sj"))) {
+        disconnect(design, &QToolButton::clicked, nullptr, nullptr);
+        connect(design, &QToolButton::clicked, this, [this] {
+            m_main.templateSettings().showFor(m_printing->designCodes(), form().reportData());
+        });
+    }
+    auto printButton = [this](const char* name, std::function<bool()> print) {
+        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
+                [this, print = std::move(print)] {
+                    if (!form().hasDocument())
+                        return;
+                    print();
+                    refresh();
+                });
+    };
+    printButton("BitBtn_dy", [this] { return m_printing->fullPrint(); });
+    using Sheet = PhotoOrderPrinting::Sheet;
+    printButton("BitBtn_lc", [this] { return m_printing->printSheet(Sheet::Process); });
+    printButton("BitBtn_yydy", [this] { return m_printing->printSheet(Sheet::Appointment); });
+    printButton("BitBtn_qjdy", [this] { return m_printing->printSheet(Sheet::Pickup); });
+    // The print options are part of the system settings window (not modal).
+    connect(findChild<QPushButton*>(QStringLiteral("BitBtn_dysz")), &QPushButton::clicked, this,
+            [this] { m_main.runCommand(QStringLiteral("systemSettings")); });
 }
 
 void Txsd::approvalRequested(bool approve)

@@ -2,6 +2,7 @@
 
 #include "documents/ui/document_window.h"
 #include "photoorders/photo_order.h"
+#include "photoorders/photo_order_printing.h"
 #include "photoorders/photo_order_stages.h"
 
 class QDateEdit;
@@ -52,6 +53,7 @@ private:
     QDateEdit* dateBox(const char* column);
     void refresh();
     void wireStages();
+    void wirePrinting();
     /// The stage buttons and the lock of an approved order.
     void showStages(const StageButtons& buttons);
     /// Runs a stage action and shows the order as it then stands.
@@ -63,6 +65,7 @@ private:
     DocumentPickers m_pickers;
     PhotoOrderRules* m_rules;
     PhotoOrderStages* m_stages = nullptr;
+    std::unique_ptr<PhotoOrderPrinting> m_printing;
     bool m_awaitingCheckout = false; ///< the shared checkout was opened by this window
     bool m_showing = false;
     bool m_pointsShown = false; ///< JF showed a value other than "0" once
