@@ -192,7 +192,12 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     refresh();
 }
 
-Txsd::~Txsd() = default;
+Txsd::~Txsd()
+{
+    // The stages work on the frame's form, which goes before this window's children.
+    delete m_stages;
+    m_stages = nullptr;
+}
 
 // --- Layout ------------------------------------------------------------------------------
 
