@@ -245,6 +245,7 @@ private slots:
         QVERIFY(child<QPushButton>(window, "BitBtn_WC")->isEnabled());
         QVERIFY(!quick->isEnabled());
         QVERIFY(!child<QLineEdit>(window, "KHBM")->isEnabled());
+        QVERIFY(child<QLineEdit>(window, "KHMC")->isReadOnly()); // even the walk-in's
         QVERIFY(!child<QPushButton>(window, "TTJKH")->isEnabled());
         QCOMPARE(window->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!child<QLineEdit>(window, "ComboBox2")->text().isEmpty());

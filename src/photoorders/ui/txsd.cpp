@@ -592,7 +592,8 @@ void Txsd::headerShown()
 void Txsd::customerShown(bool focusName)
 {
     QLineEdit* name = counterpartNameBox();
-    const bool walkIn = m_rules->isWalkIn(form());
+    // The walk-in's name is typed, unless the order is locked.
+    const bool walkIn = m_rules->isWalkIn(form()) && !m_locked;
     name->setReadOnly(!walkIn);
     name->setStyleSheet(walkIn ? QStringLiteral("background: #ffff99;")
                                : QStringLiteral("background: #e8e8e8;"));
@@ -740,6 +741,8 @@ void Txsd::showStages(const StageButtons& b)
 
     // An approved order is locked: customer, lines and product choice.
     const bool open = !b.locked;
+    m_locked = b.locked;
+    customerShown(false);
     counterpartCodeBox()->setEnabled(open);
     if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz")))
         picker->setEnabled(open);

@@ -66,6 +66,7 @@ private:
     PhotoOrderRules* m_rules;
     PhotoOrderStages* m_stages = nullptr;
     std::unique_ptr<PhotoOrderPrinting> m_printing;
+    bool m_locked = false;           ///< SH not "F": the customer and the lines stay
     bool m_awaitingCheckout = false; ///< the shared checkout was opened by this window
     bool m_showing = false;
     bool m_pointsShown = false; ///< JF showed a value other than "0" once
