@@ -4,6 +4,8 @@
 #include "foundation/password_hash.h"
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/shared_windows.h"
+#include "masterdata/ui/txspx.h"
+#include "masterdata/ui/txzsp.h"
 #include "photoorders/ui/txsd.h"
 #include "photoorders/ui/txsdjz.h"
 #include "reports/ui/tgg_dj.h"
@@ -189,6 +191,41 @@ private slots:
             QCOMPARE(answerer.seen, QStringList{u("您输入的商品不存在！")});
         }
         QCOMPARE(window->form().lines().rowCount(), 1);
+    }
+
+    void severalMatchesAndAnEmptyBoxOpenTheProductPickers()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        RowTableModel& lines = window->form().lines();
+
+        // Two products' initials start with MZ: the match list, its choice a new line.
+        auto* matches = main->shared().get<Txspx>();
+        QTest::keyClicks(quick, QStringLiteral("MZ"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        QTRY_VERIFY(matches->isVisible());
+        QCOMPARE(matches->grid()->model()->rowCount(), 2);
+        QTest::keyClick(matches->grid(), Qt::Key_Return);
+        QCOMPARE(lines.rowCount(), 1);
+        QVERIFY(
+            lines.value(0, QStringLiteral("SPBM")).toString().startsWith(QStringLiteral("100")));
+        QCOMPARE(quick->text(), QString());
+
+        // The empty box: a blank line first, then the picker for "txsd" fills it.
+        {
+            ModalAnswerer answerer({});
+            QTest::keyClick(quick, Qt::Key_Return);
+            QCOMPARE(answerer.unexpected, QStringList{QStringLiteral("TXZSP")});
+        }
+        QCOMPARE(lines.rowCount(), 2);
+        QCOMPARE(lines.currentRow(), 1);
+        QVERIFY(f->dm().pickerCallers().deliver(
+            QStringLiteral("txsd"), {{QStringLiteral("SPBM"), QStringLiteral("1001")},
+                                     {QStringLiteral("LINE"), QStringLiteral("current")}}));
+        QCOMPARE(lines.rowCount(), 2);
+        QCOMPARE(lines.value(1, QStringLiteral("SPBM")).toString(), QStringLiteral("1001"));
     }
 
     void starIsNeverTyped()
