@@ -425,6 +425,38 @@ private slots:
         QCOMPARE(child<QLineEdit>(window, "ZHQK")->text(), QStringLiteral("20.00"));
     }
 
+    void quickAddMemberHandsTheNewMemberToTheOrder()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QString code;
+        QTimer::singleShot(50, [&code] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("TTJKH"))
+                return;
+            code = QStringLiteral("0201");
+            child<QLineEdit>(dialog, "Edit_bm")->setText(code);
+            child<QLineEdit>(dialog, "Edit_mc")->setText(u("赵六"));
+            child<QComboBox>(dialog, "ComboBox_jg")->setCurrentText(u("售价一"));
+            // A refusal would say why and keep the dialog open: no test hangs on it.
+            QTimer::singleShot(500, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->accept();
+                if (auto* left = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    left->reject();
+            });
+            child<QPushButton>(dialog, "Button_qd")->click();
+        });
+        child<QPushButton>(window, "TTJKH")->click();
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(window->form().headerText(QStringLiteral("KHBM")), code);
+        QCOMPARE(child<QLineEdit>(window, "KHBM")->text(), code);
+        QCOMPARE(child<QLineEdit>(window, "KHMC")->text(), u("赵六"));
+        QVERIFY(child<QLineEdit>(window, "KHMC")->isReadOnly());
+        QCOMPARE(child<QComboBox>(window, "ComboBox1")->currentText(), QStringLiteral("1"));
+    }
+
     void rightsShownByTheWindow_data()
     {
         QTest::addColumn<QString>("rights");
