@@ -440,11 +440,12 @@ private slots:
             child<QLineEdit>(dialog, "Edit_mc")->setText(u("赵六"));
             child<QComboBox>(dialog, "ComboBox_jg")->setCurrentText(u("售价一"));
             // A refusal would say why and keep the dialog open: no test hangs on it.
-            QTimer::singleShot(500, [] {
+            QTimer::singleShot(500, dialog, [dialog] {
+                if (!dialog->isVisible())
+                    return;
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                     box->accept();
-                if (auto* left = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    left->reject();
+                dialog->reject();
             });
             child<QPushButton>(dialog, "Button_qd")->click();
         });
