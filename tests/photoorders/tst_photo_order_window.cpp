@@ -228,6 +228,24 @@ private slots:
         QCOMPARE(lines.value(1, QStringLiteral("SPBM")).toString(), QStringLiteral("1001"));
     }
 
+    void closingUnsavedWorkAsksFirst()
+    {
+        Txsd* window = open();
+        QVERIFY(window);
+        QTest::keyClick(child<QLineEdit>(window, "Edit_id"), Qt::Key_F1);
+        QLineEdit* quick = child<QLineEdit>(window, "TXMXZ");
+        QTest::keyClicks(quick, QStringLiteral("1002"));
+        QTest::keyClick(quick, Qt::Key_Return);
+        {
+            ModalAnswerer answerer({QMessageBox::No});
+            QVERIFY(!window->close());
+            QCOMPARE(answerer.seen, QStringList{u("当前还没有保存，是否关闭当前窗口？")});
+        }
+        QVERIFY(window->isVisible());
+        ModalAnswerer answerer({QMessageBox::Yes});
+        QVERIFY(window->close());
+    }
+
     void starIsNeverTyped()
     {
         Txsd* window = open();

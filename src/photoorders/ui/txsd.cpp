@@ -921,8 +921,3 @@ bool Txsd::windowKey(QKeyEvent* key)
     }
     return false;
 }
-
-bool Txsd::eventFilter(QObject* watched, QEvent* event)
-{
-    return DocumentWindow::eventFilter(watched, event);
-}

@@ -33,7 +33,6 @@ protected:
     void newRequested() override;
     void approvalRequested(bool approve) override;
     void counterpartTyped(const QString& code) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
