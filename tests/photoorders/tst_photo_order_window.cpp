@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(quick->text(), QString());
         QCOMPARE(child<QLineEdit>(window, "ZJE")->text(), QStringLiteral("88.00"));
         QTest::keyClicks(quick, QStringLiteral("3"));
-        QTest::keyClick(quick, Qt::Key_Return);
+        QTest::keyClick(quick, Qt::Key_Enter, Qt::KeypadModifier); // the keypad's Enter too
         QCOMPARE(window->form().lines().rowCount(), 1);
         QCOMPARE(child<QLineEdit>(window, "ZJE")->text(), QStringLiteral("264.00"));
 

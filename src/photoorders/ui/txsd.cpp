@@ -176,7 +176,7 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     });
 
     new WindowKeys(this, [this](QObject* watched, QKeyEvent* key) {
-        if (isEnter(key) && key->modifiers() == Qt::NoModifier) {
+        if (isEnter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             // In the grid Enter moves to the next cell (the grid's own).
             if (watched == grid() || grid()->isAncestorOf(qobject_cast<QWidget*>(watched)))
                 return false;
