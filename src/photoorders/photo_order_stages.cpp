@@ -81,10 +81,7 @@ int indexOf(OrderStage stage)
 class StageRefused : public std::runtime_error
 {
 public:
-    explicit StageRefused(const QString& text) : std::runtime_error(text.toStdString()), text(text)
-    {
-    }
-    QString text;
+    StageRefused() : std::runtime_error("the stored order is in another stage") {}
 };
 
 } // namespace
@@ -104,6 +101,8 @@ struct PhotoOrderStages::Private
     QString method;
     std::optional<Decimal> tendered, change;
     bool pending[3] = {false, false, false};
+    /// The order the pending checkout was confirmed for.
+    QString pendingOrder;
     PrintRequest printRequest = PrintRequest::FollowSetting;
     StageButtons shown;
 
@@ -122,6 +121,17 @@ struct PhotoOrderStages::Private
     {
         if (setting("tcqx") && env.openCashDrawer)
             env.openCashDrawer();
+    }
+    /// Whether the stage's checkout was confirmed for the order shown: one
+    /// confirmed for another order (the window moved on) is dropped.
+    bool isPending(OrderStage stage)
+    {
+        bool& flag = pending[indexOf(stage)];
+        if (flag && pendingOrder != form.number()) {
+            flag = false;
+            stageAmount.reset();
+        }
+        return flag;
     }
     /// The save every action starts with: its checks, then bc.
     bool save() { return form.checkBeforeSave() && form.bc(); }
@@ -151,7 +161,7 @@ struct PhotoOrderStages::Private
         const QString number = form.number();
         if (row_locks::lockDocument(store(), QStringLiteral("XSD_ZB"), number) ==
             row_locks::StoredState::Missing)
-            throw StageRefused(QString());
+            throw StageRefused();
         return *store().firstRow(QStringLiteral("SELECT * FROM XSD_ZB WHERE ID = ?"), {number});
     }
     void lockMember(const QString& member)
@@ -229,7 +239,7 @@ QString PhotoOrderStages::paymentMethod() const
 
 bool PhotoOrderStages::isPending(OrderStage stage) const
 {
-    return d->pending[indexOf(stage)];
+    return d->isPending(stage);
 }
 
 void PhotoOrderStages::confirmCheckout(OrderStage stage, const StagePayment& payment)
@@ -239,6 +249,7 @@ void PhotoOrderStages::confirmCheckout(OrderStage stage, const StagePayment& pay
     d->tendered = payment.tendered;
     d->change = payment.change;
     d->pending[indexOf(stage)] = true;
+    d->pendingOrder = d->form.number();
     switch (stage) {
     case OrderStage::Appointment:
         approveAppointment();
@@ -291,7 +302,7 @@ void PhotoOrderStages::refreshButtons()
 bool PhotoOrderStages::approveAppointment()
 {
     constexpr OrderStage stage = OrderStage::Appointment;
-    if (!d->pending[indexOf(stage)]) {
+    if (!d->isPending(stage)) {
         if (!d->save())
             return false;
         Q_EMIT checkoutRequested(stage, amountDue());
@@ -308,13 +319,13 @@ bool PhotoOrderStages::approveAppointment()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() == "T")
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         const bool fromStoredValue = d->method == u(kStoredValue);
         if (fromStoredValue) {
             d->lockMember(member);
             if (amount > d->storedValueOfMember())
-                throw StageRefused(QString());
+                throw StageRefused();
         }
         QString sets = QStringLiteral("YYSH = 'T', YYSK = ?, YYSK_RQ = ?, YYSK_FS = ?, QK = ?");
         QVariantList values{dbValue(amount), d->today(), d->method,
@@ -359,7 +370,7 @@ bool PhotoOrderStages::cancelAppointment()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() != "T")
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         // The payment as stored before this cancellation; YYSK_FS keeps its text.
         const Decimal paid = amountOf(order, "YYSK");
@@ -392,7 +403,7 @@ bool PhotoOrderStages::approveShooting(PrintRequest request)
     constexpr OrderStage stage = OrderStage::Shooting;
     if (request != PrintRequest::FollowSetting)
         d->printRequest = request;
-    if (!d->pending[indexOf(stage)]) {
+    if (!d->isPending(stage)) {
         if (!d->save())
             return false;
         Q_EMIT checkoutRequested(stage, amountDue());
@@ -467,7 +478,7 @@ bool PhotoOrderStages::cancelShooting()
 bool PhotoOrderStages::confirmPickup()
 {
     constexpr OrderStage stage = OrderStage::Pickup;
-    if (!d->pending[indexOf(stage)]) {
+    if (!d->isPending(stage)) {
         if (!d->save())
             return false;
         Q_EMIT checkoutRequested(stage, amountDue());
@@ -491,12 +502,12 @@ bool PhotoOrderStages::confirmPickup()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (!flagSet(order, "SH") || flagSet(order, "QX"))
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         d->lockMember(member);
         const bool fromStoredValue = d->method == u(kStoredValue);
         if (fromStoredValue && amount > d->storedValueOfMember())
-            throw StageRefused(QString());
+            throw StageRefused();
         const Decimal owed = amountOf(order, "ZJE") -
                              (amountOf(order, "YYSK") + amountOf(order, "SS") + amount) -
                              amountOf(order, "HK");
@@ -548,7 +559,7 @@ bool PhotoOrderStages::reversePickup()
         Transaction tx(d->store());
         const QSqlRecord order = d->lockOrder();
         if (!flagSet(order, "SH") || !flagSet(order, "QX"))
-            throw StageRefused(QString());
+            throw StageRefused();
         const QString member = order.value(QStringLiteral("KHBM")).toString();
         d->lockMember(member);
         // The pickup payment as stored before this reversal; QXSK_RQ and QXSK_FS stay.

@@ -61,6 +61,7 @@ public:
     void run()
     {
         stockUp();
+        paymentVoucher();
         photoOrders();
         receiptVouchers();
     }
@@ -80,8 +81,9 @@ private:
     void stockUp()
     {
         at(m_today.addDays(-75));
-        DocumentForm form(m_dm, m_dialogs, PurchaseRules::receiptType(),
-                          std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
+        auto owned = std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt);
+        PurchaseRules& rules = *owned;
+        DocumentForm form(m_dm, m_dialogs, PurchaseRules::receiptType(), std::move(owned));
         form.newDocument();
         form.setCounterpart(QStringLiteral("002"), u8("广州影像器材有限公司"));
         QSqlQuery q = m_dm.store().exec(
@@ -96,8 +98,27 @@ private:
                 !form.editLine(row, QStringLiteral("DJ"), QVariant::fromValue(cost)))
                 failed(u8("采购入库"));
         }
-        if (!form.Shtg(true))
+        // Part paid on delivery, the rest owed to the supplier.
+        rules.paidAmountEntered(form);
+        if (!rules.paidAmountChanged(form, QStringLiteral("2000")) || !form.Shtg(true))
             failed(u8("采购入库"));
+    }
+
+    // A payment voucher settling half of what the purchase receipt still owes.
+    void paymentVoucher()
+    {
+        at(m_today.addDays(-30));
+        DocumentForm voucher(m_dm, m_dialogs, SettlementRules::paymentType(),
+                             std::make_unique<SettlementRules>(SettlementRules::Kind::Payment));
+        voucher.newDocument();
+        if (!voucher.counterpartEntered(QStringLiteral("002")) || voucher.lines().rowCount() == 0)
+            failed(u8("付款单"));
+        const Decimal owed = voucher.lines().value(0, QStringLiteral("QK")).value<Decimal>();
+        if (!voucher.editLine(
+                0, QStringLiteral("BCSK"),
+                QVariant::fromValue(Decimal::fromInt((owed / Decimal::fromInt(2)).wholePart()))) ||
+            !voucher.Shtg(true))
+            failed(u8("付款单"));
     }
 
     StageEnvironment environment()
@@ -145,12 +166,14 @@ private:
         QStringList members, withStoredValue;
         {
             QSqlQuery q = m_dm.store().exec(
-                QStringLiteral("SELECT BM, ZHYE FROM BM_KH WHERE BM <> '999' ORDER BY BM"));
-            while (q.next()) {
+                QStringLiteral("SELECT BM FROM BM_KH WHERE BM <> '999' ORDER BY BM"));
+            while (q.next())
                 members << q.value(0).toString();
-                if (Decimal::fromVariant(q.value(1)) >= money("1000"))
-                    withStoredValue << q.value(0).toString();
-            }
+            // The richest first.
+            q = m_dm.store().exec(QStringLiteral("SELECT BM FROM BM_KH WHERE BM <> '999' AND "
+                                                 "ZHYE >= 1000 ORDER BY ZHYE DESC, BM"));
+            while (q.next())
+                withStoredValue << q.value(0).toString();
         }
         const char* const extras[] = {"02002", "03001", "04001", "04005", "02101", "03002"};
         const QString cash = u8("现金");
@@ -169,6 +192,9 @@ private:
             QString member;
             if (stage == 3 && !withStoredValue.isEmpty())
                 member = withStoredValue.at((i / 6) % withStoredValue.size());
+            else if (stage == 2 && i < 6 && !withStoredValue.isEmpty())
+                member = withStoredValue.first(); // settles its arrears from the stored value
+
             else if (i % 5 != 4)
                 member = members.at((i * 37) % members.size());
             if (!member.isEmpty())
@@ -220,7 +246,8 @@ private:
     }
 
     // Receipt vouchers of members who still owe on their orders: the first
-    // settles everything, the others a part of their first order.
+    // settles everything in cash, the next ones a part of their first order,
+    // and one member whose stored value covers it settles everything from it.
     void receiptVouchers()
     {
         at(m_today);
@@ -232,9 +259,27 @@ private:
             while (q.next())
                 owing << q.value(0).toString();
         }
-        for (int v = 0; v < std::min<qsizetype>(3, owing.size()); ++v) {
-            DocumentForm voucher(m_dm, m_dialogs, SettlementRules::receiptType(),
-                                 std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
+        QString fromStoredValue;
+        for (const QString& member : owing) {
+            const Decimal owed = Decimal::fromVariant(m_dm.store().scalar(
+                QStringLiteral("SELECT SUM(QK) FROM XSD_ZB WHERE SH = 'T' AND KHBM = ?"),
+                {member}));
+            const Decimal balance = Decimal::fromVariant(m_dm.store().scalar(
+                QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {member}));
+            if (balance >= owed) {
+                fromStoredValue = member;
+                break;
+            }
+        }
+        if (!fromStoredValue.isEmpty()) {
+            owing.removeAll(fromStoredValue);
+            owing.prepend(fromStoredValue);
+        }
+        const int vouchers = int(std::min<qsizetype>(4, owing.size()));
+        for (int v = 0; v < vouchers; ++v) {
+            auto owned = std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt);
+            SettlementRules& rules = *owned;
+            DocumentForm voucher(m_dm, m_dialogs, SettlementRules::receiptType(), std::move(owned));
             voucher.newDocument();
             if (!voucher.counterpartEntered(owing.at(v)))
                 failed(u8("收款单"));
@@ -249,7 +294,10 @@ private:
             }
             if (voucher.lines().rowCount() == 0)
                 failed(u8("收款单"));
-            if (v > 0) {
+            const bool storedValue = !fromStoredValue.isEmpty() && v == 0;
+            if (storedValue)
+                rules.setUseStoredValue(voucher, true);
+            if (v > 1 || (v == 1 && fromStoredValue.isEmpty())) {
                 const Decimal owed =
                     voucher.lines().value(0, QStringLiteral("QK")).value<Decimal>();
                 const Decimal part = Decimal::fromInt((owed / Decimal::fromInt(2)).wholePart());

@@ -402,6 +402,29 @@ private slots:
         QCOMPARE(stockOf("0101"), QStringLiteral("5/150/30"));
     }
 
+    // A member who moves up automatically: the approval's points lift the
+    // level and its discount, the cancellation puts them back.
+    void theLevelFollowsThePoints()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO BM_KHJB (BM, MC, ZK, QJF, ZJF) VALUES "
+                                          "('01', ?, 1, 0, 50), ('02', ?, 0.9, 50, 0)"),
+                           {text("普通会员"), text("金卡会员")});
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET TSJ = ?, JB = ? WHERE BM = '0001'"),
+                           {true, text("普通会员")});
+        addProduct("0101", false, "0", "0", "0", "500");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const auto level = [&]() -> QString {
+            const auto row =
+                f->store().firstRow(QStringLiteral("SELECT JB, ZK FROM BM_KH WHERE BM = '0001'"));
+            return row->value(0).toString() + u'/' + Decimal::fromVariant(row->value(1)).toString();
+        };
+        w->pay(OrderStage::Shooting, "500");
+        QCOMPARE(level(), text("金卡会员/0.9"));
+        QVERIFY(w->stages->cancelShooting());
+        QCOMPARE(level(), text("普通会员/1"));
+        QCOMPARE(memberOf("0001"), QStringLiteral("1000/20/15/0/1000"));
+    }
+
     void negativeStock_data()
     {
         QTest::addColumn<bool>("tracked");
@@ -803,6 +826,30 @@ private slots:
             QCOMPARE(orderOf(w->form->number(), QStringLiteral("QX, QXSK, QK")),
                      QStringLiteral("T/10/80"));
         }
+    }
+
+    // A pickup left confirmed but declined on one order is not performed on
+    // the next order the window shows.
+    void aPendingCheckoutStaysWithItsOrder()
+    {
+        addProduct("0101", true, "5", "150", "30", "100");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString first = w->form->number();
+        w->pay(OrderStage::Shooting, "10");
+        auto other = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString second = other->form->number();
+        other->pay(OrderStage::Shooting, "10");
+        w->xsd.insert(QStringLiteral("qk"), QStringLiteral("T"));
+        f->dialogs.answers << UserDialogs::Answer::No;
+        w->pay(OrderStage::Pickup, "10");
+        QVERIFY(w->stages->isPending(OrderStage::Pickup));
+        w->form->setNumber(second);
+        w->checkouts.clear();
+        QVERIFY(w->stages->confirmPickup());
+        QCOMPARE(w->checkouts.size(), 1); // the checkout opens for this order
+        QVERIFY(!w->stages->isPending(OrderStage::Pickup));
+        QCOMPARE(orderOf(first, QStringLiteral("QX")), QStringLiteral("F"));
+        QCOMPARE(orderOf(second, QStringLiteral("QX")), QStringLiteral("F"));
     }
 
     void nextDueStage()

@@ -260,6 +260,19 @@ private slots:
         QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM SKD_ZB WHERE SH = 'T'")) >= 2);
         QVERIFY(orders("HK > 0 AND QK = 0") >= 1);
         QVERIFY(orders("HK > 0 AND QK > 0") >= 1);
+        QVERIFY(count(store, QStringLiteral(
+                                 "SELECT COUNT(*) FROM SKD_ZB WHERE SH = 'T' AND CS > 0")) >= 1);
+        // The purchase receipt, part paid and part settled by a payment voucher.
+        QVERIFY(count(store, QStringLiteral("SELECT COUNT(*) FROM FKD_ZB WHERE SH = 'T'")) >= 1);
+        QVERIFY(count(store,
+                      QStringLiteral("SELECT COUNT(*) FROM RKD_ZB WHERE HK > 0 AND QK > 0")) >= 1);
+        QSqlQuery suppliers = store.exec(QStringLiteral("SELECT BM, ZHQK FROM BM_GHS"));
+        while (suppliers.next())
+            QCOMPARE(Decimal::fromVariant(suppliers.value(1)),
+                     Decimal::fromVariant(store.scalar(
+                         QStringLiteral("SELECT COALESCE(SUM(QK), 0) FROM RKD_ZB WHERE SH = 'T' "
+                                        "AND GHSBM = ?"),
+                         {suppliers.value(0).toString()})));
 
         // Stock: what the purchase receipt brought in less what the approved orders took.
         QSqlQuery products =
