@@ -188,8 +188,10 @@ private:
     void openFor(OrderStage stage, const char* due)
     {
         dialog->openFor(stage, dec(due));
+        QVERIFY(!received()->isEnabled());
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QTRY_COMPARE(dialog->focusWidget(), static_cast<QWidget*>(received()));
+        QVERIFY(received()->isEnabled());
     }
 
 private slots:

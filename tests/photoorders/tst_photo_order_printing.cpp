@@ -11,6 +11,7 @@
 #include "foundation/program_title.h"
 #include "foundation/settings.h"
 #include "reports/engine/prepared_report.h"
+#include "reports/print_templates.h"
 #include "reports/report_presenter.h"
 #include "setup/installer.h"
 
@@ -341,6 +342,16 @@ private slots:
         QCOMPARE(printing.designCodes(),
                  QStringList({QStringLiteral("xsd"), QStringLiteral("XSD_L"),
                               QStringLiteral("XSD_Y"), QStringLiteral("XSD_Q")}));
+        // The template settings window shows these rows of GG_DJ.
+        QStringList names;
+        for (const PrintTemplateRow& row :
+             PrintTemplates(f->store(), f->folder()).rows(printing.designCodes()))
+            names << row.name;
+        names.sort();
+        QStringList expected{QStringLiteral("照相单打印格式"), QStringLiteral("婚纱摄影流程单"),
+                             QStringLiteral("照相预约单"), QStringLiteral("取件单")};
+        expected.sort();
+        QCOMPARE(names, expected);
     }
 };
 QINGHE_STORE_TEST(PhotoOrderPrintingTest)

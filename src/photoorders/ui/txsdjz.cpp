@@ -133,6 +133,8 @@ TXSDJZ::TXSDJZ(QWidget* parent) : QDialog(parent), m_dialogs(this), m_checkout(m
 void TXSDJZ::openFor(OrderStage stage, const Decimal& due)
 {
     m_checkout.open(stage, due);
+    // Nothing is typed into the amount before the start has filled it in.
+    m_received->setEnabled(false);
     showFields();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         adjustSize();
