@@ -948,6 +948,99 @@ BENCHMARK(BM_PhotoOrderShootingApproval20Lines)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A photo order of 20 lines for a member, stored.
+std::unique_ptr<DocumentForm> storedPhotoOrder(Studio& s, PhotoOrderRules** rules)
+{
+    auto form = PhotoOrderRules::createForm(*s.m_dm, s.dialogs, rules);
+    (*rules)->newOrder(*form);
+    (*rules)->customerPicked(*form, QStringLiteral("000002"));
+    QSqlQuery q = s.m_dm->store().exec(QStringLiteral("SELECT BM FROM BM_SP ORDER BY BM DESC"));
+    for (int i = 0; i < 20 && q.next(); ++i)
+        form->addProductLine(q.value(0).toString());
+    if (!form->bc())
+        return nullptr;
+    return form;
+}
+
+// Writing a stored 20-line photo order's number into the order window's
+// number box: its lines and header read, a fresh order's defaults checked,
+// the stage buttons read from the stored flags.
+void BM_PhotoOrderLoad20Lines(benchmark::State& state)
+{
+    Studio& s = studio(StoreEngine::Sqlite, 1000, ProductCount);
+    PhotoOrderRules* rules = nullptr;
+    auto stored = storedPhotoOrder(s, &rules);
+    if (!stored) {
+        state.SkipWithError("the order could not be saved");
+        return;
+    }
+    const QString number = stored->number();
+    PhotoOrderRules* windowRules = nullptr;
+    auto form = PhotoOrderRules::createForm(*s.m_dm, s.dialogs, &windowRules);
+    PhotoOrderStages stages(*form, *windowRules, PhotoOrderStages::environmentOf(*form));
+    const auto load = [&] {
+        form->setNumber(number);
+        stages.refreshButtons();
+    };
+    const auto statements = record(s.m_dm->store(), load);
+    Rounds rounds;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        load();
+        const double ms = msSince(start);
+        if (form->lines().rowCount() != 20)
+            state.SkipWithError("the order's lines were not read");
+        rounds.program.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        rounds.bare.push_back(replay(*s.m_lite, statements));
+    }
+    rounds.report(state);
+    state.counters["statements"] = double(statements.size());
+    state.counters["bare_failures"] = std::exchange(replayFailures, 0);
+}
+BENCHMARK(BM_PhotoOrderLoad20Lines)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One Enter in the order window's quick-select box on 5,000 products: the
+// quantity shortcut refused (not a number), the products whose initials,
+// code or barcode match read, the one found filled into a new line at the
+// customer's price level and discount, the totals and points.
+void BM_PhotoOrderQuickSelect5000Products(benchmark::State& state)
+{
+    Studio& s = studio(StoreEngine::Sqlite, 1000, ProductCount);
+    PhotoOrderRules* rules = nullptr;
+    auto form = storedPhotoOrder(s, &rules);
+    if (!form) {
+        state.SkipWithError("the order could not be saved");
+        return;
+    }
+    const QString typed = QStringLiteral("SP2345H"); // one product's initials
+    const auto keystroke = [&] {
+        const int current = form->lines().currentRow();
+        if (rules->quickQuantity(*form, current, typed))
+            return false;
+        return form->quickSelect(typed).result == DocumentForm::QuickSelect::Result::Added;
+    };
+    const auto statements = record(s.m_dm->store(), keystroke);
+    Rounds rounds;
+    for (auto _ : state) {
+        form->deleteLine(form->lines().rowCount() - 1);
+        const auto start = Clock::now();
+        if (!keystroke())
+            state.SkipWithError("the product was not added");
+        const double ms = msSince(start);
+        rounds.program.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        rounds.bare.push_back(replay(*s.m_lite, statements));
+    }
+    rounds.report(state);
+    state.counters["statements"] = double(statements.size());
+    state.counters["bare_failures"] = std::exchange(replayFailures, 0);
+}
+BENCHMARK(BM_PhotoOrderQuickSelect5000Products)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

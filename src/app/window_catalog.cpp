@@ -37,6 +37,7 @@
 #include "memberaccounts/ui/tczd.h"
 #include "memberaccounts/ui/tdxjfd.h"
 #include "photoorders/ui/txtd.h"
+#include "photoorders/ui/txsd.h"
 #include "photoorders/ui/txsdjz.h"
 #include "purchasing/ui/purchase_window.h"
 #include "purchasing/ui/tkc_kcdtb.h"
@@ -229,6 +230,8 @@ void registerWindows(Tform1& main)
     d.registerWindow(QStringLiteral("receiptVoucher"), Placement::Child,
                      [&main, memberPickers] { return new Tskd(main, memberPickers); });
     // --- Photo orders ---
+    d.registerWindow(QStringLiteral("photoOrder"), Placement::Child,
+                     [&main, memberPickers] { return new Txsd(main, memberPickers); });
     const auto chooseMember = [&main](const QString& tag, const QString& search) {
         if (Txzkh* picker = main.shared().get<Txzkh>())
             picker->choose(tag, search);

@@ -73,13 +73,30 @@ std::unique_ptr<DocumentForm> PhotoOrderRules::createForm(TDM_CS& dataModule, Us
     auto rules = std::make_unique<PhotoOrderRules>(dataModule.HasPermission(QStringLiteral("14")));
     PhotoOrderRules* raw = rules.get();
     auto form = std::make_unique<DocumentForm>(dataModule, dialogs, type(), std::move(rules));
-    raw->guardEdits(*form);
-    form->lines().applyRights(
-        [&dataModule](const QString& right) { return dataModule.HasPermission(right); });
-    raw->readCompanySettings(*form);
+    raw->prepare(*form);
     if (rulesOut)
         *rulesOut = raw;
     return form;
+}
+
+void PhotoOrderRules::prepare(DocumentForm& form)
+{
+    guardEdits(form);
+    TDM_CS& dm = form.dataModule();
+    form.lines().applyRights([&dm](const QString& right) { return dm.HasPermission(right); });
+    readCompanySettings(form);
+}
+
+QList<GridColumn> PhotoOrderRules::lineColumns() const
+{
+    // The light 3-D face colour marks what the user cannot type into.
+    const QColor face(0xe3, 0xe3, 0xe3);
+    QList<GridColumn> columns = SalesLineRules::lineColumns();
+    for (GridColumn& c : columns) {
+        if (c.readOnly && !c.hidden)
+            c.fillColor = face;
+    }
+    return columns;
 }
 
 bool PhotoOrderRules::newOrder(DocumentForm& form)

@@ -22,6 +22,10 @@ public:
     /// discount and points setting read.
     static std::unique_ptr<DocumentForm> createForm(TDM_CS& dataModule, UserDialogs& dialogs,
                                                     PhotoOrderRules** rules = nullptr);
+    /// The same for a form made elsewhere (the order window's frame) on these rules.
+    void prepare(DocumentForm& form);
+    /// The sales line columns, the read-only ones drawn in the light 3-D face colour.
+    QList<GridColumn> lineColumns() const override;
 
     /// "新增[&A]" (F1): the next number that holds no lines, the default
     /// customer with its balances and discount, the staff lists set to the
