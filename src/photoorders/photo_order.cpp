@@ -236,7 +236,10 @@ bool PhotoOrderRules::addPackage(DocumentForm& form, const QString& packageName)
         if (!form.editLine(row, QStringLiteral("SL"),
                            QVariant::fromValue(Decimal::fromVariant(item.quantity))))
             continue;
-        form.editLine(row, QStringLiteral("DJ"), price);
+        // The package's price is the program's, not one typed over.
+        const QVariant before = lines.value(row, QStringLiteral("DJ"));
+        if (lines.setValue(row, QStringLiteral("DJ"), price))
+            form.lineEdited(row, QStringLiteral("DJ"), before);
     }
     form.setHeader(QStringLiteral("TXMC"), packageName);
     return true;

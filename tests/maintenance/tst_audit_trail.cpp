@@ -4,6 +4,7 @@
 #include "foundation/login.h"
 #include "maintenance/operations_log.h"
 #include "maintenance/password_change.h"
+#include "photoorders/photo_order.h"
 #include "purchasing/purchase_documents.h"
 #include "support/decimal_text.h"
 #include "support/studio_fixture.h"
@@ -226,6 +227,32 @@ private slots:
         f->store().execute(QStringLiteral("UPDATE GG_RZ SET YGMC = '王五' WHERE XH = 4"));
         QCOMPARE(*log.check().firstBroken, qint64(4));
         QVERIFY(f->dialogs.last().text.startsWith(QStringLiteral("操作日志已被改动：")));
+    }
+
+    void aPriceTypedOverIsLoggedAPackagePriceIsNot()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LSJ, TDZ) VALUES "
+                                          "('0201', '相册', 'XC', 100, ?)"),
+                           {true});
+        f->store().execute(QStringLiteral("INSERT INTO BM_TXLB (BM, MC) VALUES ('01', '婚纱套系')"));
+        f->store().execute(
+            QStringLiteral("INSERT INTO BM_TX (LB, BM, MC, DJ, SL) VALUES ('01', '0201', '相册', 80, 1)"));
+        auto form = PhotoOrderRules::createForm(f->dm(), f->dialogs);
+        form->newDocument();
+        QVERIFY(form->addProductLine(QStringLiteral("0201")));
+        QVERIFY(form->editLine(0, QStringLiteral("DJ"), value("90")));
+        QSqlQuery q = f->store().exec(QStringLiteral("SELECT LX, NR FROM GG_RZ"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), audit_trail::kind::priceTyped);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("商品 0201：单价 100.00→90.00"));
+        QVERIFY(!q.next());
+        // A package charges its own price: nobody typed it.
+        PhotoOrderRules* rules = nullptr;
+        auto packaged = PhotoOrderRules::createForm(f->dm(), f->dialogs, &rules);
+        packaged->newDocument();
+        QVERIFY(rules->addPackage(*packaged, QStringLiteral("婚纱套系")));
+        QCOMPARE(packaged->lines().value(0, QStringLiteral("DJ")).value<Decimal>(), dec("80"));
+        QCOMPARE(rows(), 1);
     }
 
     void twoWorkstationsKeepOneChain()

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,4 +99,18 @@ bool TCZRZ::query()
 {
     return m_log.query(m_from->date(), m_to->date(), m_employee->currentText(),
                        m_kind->currentText());
+}
+
+void TCZRZ::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // Fills the work area, as the other lists do.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea()) {
+            const QSize size = area->viewport()->size();
+            sub->setGeometry(QRect(0, 0, size.width() - 6, size.height() - 4));
+        }
 }

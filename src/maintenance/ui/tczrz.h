@@ -21,7 +21,11 @@ public:
     /// "查询[&H]" with the boxes' values.
     bool query();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool m_placed = false;
     WidgetUserDialogs m_dialogs;
     OperationsLog m_log;
     QDateEdit* m_from;
