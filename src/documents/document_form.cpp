@@ -259,6 +259,7 @@ void DocumentForm::newDocument()
         number = m_dm.NextDocumentNumber(m_type.typeCode);
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
+        busyMessage(e);
         return;
     }
     setNumber(number);

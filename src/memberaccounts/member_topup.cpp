@@ -17,6 +17,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("提示");
+// Said after the failure when another workstation held the data past the lock-wait limit.
+const char* const kBusy = "数据正被其他工作站使用，请稍后再试";
 
 QString u(const char* text)
 {
@@ -53,6 +55,13 @@ MemberTopUp::MemberTopUp(TDM_CS& dataModule, UserDialogs& dialogs, QObject* pare
 void MemberTopUp::message(const QString& text)
 {
     m_dialogs.message(text, kTitle, UserDialogs::Icon::Information);
+}
+
+void MemberTopUp::busyMessage(const std::exception& failure)
+{
+    const auto* store = dynamic_cast<const StoreError*>(&failure);
+    if (store && store->isLockTimeout())
+        message(u(kBusy));
 }
 
 void MemberTopUp::clearMember()
@@ -138,6 +147,7 @@ void MemberTopUp::newDocument()
         number = m_dm.NextDocumentNumber(QString::fromLatin1(TypeCode));
     } catch (const StoreError& e) {
         m_dialogs.error(e.message());
+        busyMessage(e);
         return;
     }
     setNumber(number);
@@ -333,9 +343,10 @@ bool MemberTopUp::save()
         Transaction tx(m_dm.store());
         writeRow();
         tx.commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         busy.release();
         message(u("保存失败！"));
+        busyMessage(e);
         Q_EMIT documentChanged();
         return false;
     }
@@ -405,10 +416,11 @@ bool MemberTopUp::setApproved(bool approve)
                            before, audit_trail::readBalances(store, QStringLiteral("BM_KH"),
                                                              member)))});
         tx.commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         busy.release();
         readApproval();
         message(approve ? u("审核失败！") : u("取消审核失败！"));
+        busyMessage(e);
         Q_EMIT documentChanged();
         return false;
     }
