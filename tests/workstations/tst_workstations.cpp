@@ -27,15 +27,6 @@ int rounds()
     return n > 0 ? n : 4;
 }
 
-const char* headerTable(const QString& kind)
-{
-    if (kind == QLatin1String("receipt"))
-        return "RKD_ZB";
-    if (kind == QLatin1String("return"))
-        return "THD_ZB";
-    return "CZD_ZB";
-}
-
 } // namespace
 
 class WorkstationsTest : public QObject
@@ -83,32 +74,21 @@ private slots:
         }
         // A step that failed did so only because the other held the data, and said so.
         int approvals = 0;
-        QHash<QString, QString> lastState; // number -> approved/saved
-        QHash<QString, QString> kindOf;
         for (const Outcome& o : all) {
-            if (o.step == QLatin1String("login"))
-                continue;
-            if (!o.ok) {
+            if (!o.ok)
                 QVERIFY2(!o.messages.isEmpty() && o.messages.last() == kBusy,
                          qPrintable(o.messages.join(u'|')));
-                continue;
-            }
-            kindOf[o.number] = o.kind;
-            if (o.step == QLatin1String("approve")) {
+            else if (o.step == QLatin1String("approve"))
                 ++approvals;
-                lastState[o.number] = QStringLiteral("T");
-            } else {
-                lastState[o.number] = QStringLiteral("F");
-            }
         }
         QVERIFY(approvals > 0);
         // Every document is stored as its workstation last left it.
-        for (auto it = lastState.cbegin(); it != lastState.cend(); ++it) {
-            const QVariant sh =
-                f->store().scalar(QStringLiteral("SELECT COALESCE(SH, 'F') FROM %1 WHERE ID = ?")
-                                      .arg(QLatin1String(headerTable(kindOf[it.key()]))),
-                                  {it.key()});
-            QVERIFY2(sh.isValid(), qPrintable(it.key()));
+        const auto last = lastStates(all);
+        for (auto it = last.cbegin(); it != last.cend(); ++it) {
+            const QVariant sh = f->store().scalar(
+                QStringLiteral("SELECT COALESCE(SH, 'F') FROM %1 WHERE ID = ?").arg(it.key().first),
+                {it.key().second});
+            QVERIFY2(sh.isValid(), qPrintable(it.key().second));
             QCOMPARE(sh.toString(), it.value());
         }
         QCOMPARE(partialDocuments(f->store()), QString());

@@ -29,6 +29,27 @@ QList<Outcome> parseOutcomes(const QByteArray& output)
     return all;
 }
 
+QString headerTableOf(const QString& kind)
+{
+    if (kind == QLatin1String("receipt"))
+        return QStringLiteral("RKD_ZB");
+    if (kind == QLatin1String("return"))
+        return QStringLiteral("THD_ZB");
+    return QStringLiteral("CZD_ZB");
+}
+
+QHash<std::pair<QString, QString>, QString> lastStates(const QList<Outcome>& outcomes)
+{
+    QHash<std::pair<QString, QString>, QString> last;
+    for (const Outcome& o : outcomes) {
+        if (!o.ok || o.step == QLatin1String("login") || o.step == QLatin1String("hold"))
+            continue;
+        last[{headerTableOf(o.kind), o.number}] =
+            o.step == QLatin1String("approve") ? QStringLiteral("T") : QStringLiteral("F");
+    }
+    return last;
+}
+
 Workstation::Workstation(const QString& target, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -7,6 +7,7 @@
 #include "foundation/decimal.h"
 #include "foundation/store.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
 #include <memory>
@@ -24,6 +25,11 @@ struct Outcome
     QStringList messages;
 };
 QList<Outcome> parseOutcomes(const QByteArray& output);
+/// The header table of a workstation's document kind.
+QString headerTableOf(const QString& kind);
+/// How the workstations last left each document, by (header table, number):
+/// "T" approved, "F" saved or cancelled. Only steps that said ok count.
+QHash<std::pair<QString, QString>, QString> lastStates(const QList<Outcome>& outcomes);
 
 /// A running workstation process.
 class Workstation
@@ -37,7 +43,11 @@ public:
     /// Waits until a line starting with `prefix` came.
     bool waitForLine(const QByteArray& prefix, int milliseconds = 30000);
     /// Lets a workstation started with --go-on-input begin.
-    void go() { m_process.write("go\n"); }
+    void go()
+    {
+        m_process.write("go\n");
+        m_process.waitForBytesWritten(5000);
+    }
     bool finish(int milliseconds = 120000);
     void killHard();
     QList<Outcome> outcomes() const { return parseOutcomes(m_output); }
