@@ -101,6 +101,8 @@ private:
     void busyMessage(const std::exception& failure);
     /// Writes the row (only date and memo once approved); inside a transaction.
     void writeRow();
+    /// A new document's number, or the next free one when it was stored meanwhile.
+    void takeFreeNumber();
     void readApproval();
 
     TDM_CS& m_dm;

@@ -77,7 +77,8 @@ private slots:
         for (const Outcome& o : all) {
             if (!o.ok)
                 QVERIFY2(!o.messages.isEmpty() && o.messages.last() == kBusy,
-                         qPrintable(o.messages.join(u'|')));
+                         qPrintable(o.step + u' ' + o.kind + u' ' + o.number + u' ' +
+                                    o.messages.join(u'|')));
             else if (o.step == QLatin1String("approve"))
                 ++approvals;
         }
