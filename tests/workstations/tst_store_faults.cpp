@@ -13,9 +13,13 @@
 #include "support/test_registry.h"
 #include "workstations/workstation_run.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -238,17 +242,43 @@ private slots:
         f.reset();
     }
 
+    // The shim's rows run everywhere; the small file system only where the
+    // test may mount one (as root), with the data file moved onto it.
     void aFailingDiskLosesNothing_data()
     {
         QTest::addColumn<int>("failure");
-        QTest::newRow("full disk") << SQLITE_FULL;
-        QTest::newRow("read-only file") << SQLITE_IOERR_WRITE;
+        QTest::addColumn<bool>("smallFileSystem");
+        QTest::newRow("full disk") << SQLITE_FULL << false;
+        QTest::newRow("read-only file") << SQLITE_IOERR_WRITE << false;
+        QTest::newRow("full file system") << SQLITE_OK << true;
     }
     void aFailingDiskLosesNothing()
     {
         QFETCH(int, failure);
+        QFETCH(bool, smallFileSystem);
         f = std::make_unique<StudioFixture>(testsupport::Engine::Sqlite);
         QINGHE_REQUIRE_FIXTURE(f);
+        QTemporaryDir mountPoint;
+        std::unique_ptr<QTemporaryDir, std::function<void(QTemporaryDir*)>> unmount;
+        if (smallFileSystem) {
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                   QStringLiteral("-o"), QStringLiteral("size=16m"),
+                                   QStringLiteral("tmpfs"), mountPoint.path()}) != 0)
+                QSKIP("no small file system can be mounted here (needs root); the shim's "
+                      "full disk covers it");
+            unmount = {
+                &mountPoint, [this](QTemporaryDir* d) {
+                    f.reset();
+                    QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), d->path()});
+                }};
+            const QString file = mountPoint.filePath(QStringLiteral("data.db"));
+            f->store().close();
+            QVERIFY(QFile::copy(f->folder().defaultDataFile(), file));
+            f->context().settings.setValue(keys::DbUsePath, QStringLiteral("T"));
+            f->context().settings.setValue(keys::DbPath, file);
+            f->dm().openConnection();
+        }
         addMasterData(f->store());
         f->loginAs(QStringLiteral("000"), QStringLiteral("系统管理员"),
                    QStringLiteral("QX-10,11,12,13,14,15,16,17,18,"));
@@ -262,6 +292,18 @@ private slots:
         const QString before = everything();
 
         shim::failure = failure;
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        if (smallFileSystem) {
+            // Nothing left in the log's space to reuse, and not one free block.
+            f->store().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(64 * 1024, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+            const QByteArray byte(1, 'x');
+            while (filler.write(byte) == 1) {
+            }
+        }
         f->dialogs.clear();
         // A new document, the saved one's approval, the approved one's cancel, the top-up's
         // approval.
@@ -282,6 +324,8 @@ private slots:
                               QStringLiteral("取消审核失败！"), QStringLiteral("审核失败！")}));
 
         shim::failure = SQLITE_OK;
+        if (smallFileSystem)
+            QVERIFY(filler.remove());
         QCOMPARE(f->store().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
         QCOMPARE(everything(), before);
