@@ -15,6 +15,8 @@
 //   receipt:PRODUCT:QUANTITY:PRICE[:cancel]  purchase receipt: save, approve (and cancel)
 //   return:PRODUCT:QUANTITY:PRICE[:cancel]   purchase return
 //   topup:MEMBER:AMOUNT[:cancel]             member top-up
+//   payment:SUPPLIER[:cancel]                payment voucher settling all that the
+//                                            supplier's approved documents owe
 //   hold:product|member:CODE:MS              a transaction that keeps the row (on
 //                                            SQLite the file) for MS ms
 // A new document kind is one more entry in kKinds.
@@ -118,6 +120,30 @@ bool lineDocument(Workstation& w, const QString& kind, std::unique_ptr<DocumentF
     return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
 }
 
+// A voucher filled with the counterpart's open documents, each settled in full.
+bool settlement(Workstation& w, const QString& kind, std::unique_ptr<DocumentForm> form,
+                const QStringList& args)
+{
+    if (args.isEmpty())
+        return false;
+    const bool cancel = args.value(1) == QLatin1String("cancel");
+    auto number = [&] { return form->number(); };
+    bool nothingOpen = false;
+    if (!step(w, "save", kind, number, [&] {
+            form->newDocument();
+            if (!form->hasDocument() || !form->counterpartEntered(args.at(0)))
+                return false;
+            nothingOpen = form->lines().rowCount() == 0;
+            return nothingOpen || form->save();
+        }))
+        return false;
+    if (nothingOpen)
+        return true;
+    if (!step(w, "approve", kind, number, [&] { return form->Shtg(true); }))
+        return false;
+    return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
+}
+
 bool topUp(Workstation& w, const QString& kind, const QStringList& args)
 {
     if (args.size() < 2)
@@ -192,6 +218,14 @@ const QList<Kind>& kinds()
                                  args);
          }},
         {"topup", topUp},
+        {"payment",
+         [](Workstation& w, const QString& kind, const QStringList& args) {
+             return settlement(w, kind,
+                               std::make_unique<DocumentForm>(w.dm, w.dialogs,
+                                                              SettlementRules::paymentType(),
+                                                              std::make_unique<SettlementRules>()),
+                               args);
+         }},
         {"hold", hold},
     };
     return all;

@@ -53,9 +53,10 @@ private slots:
         const QString target = targetOf(*f);
         const QStringList round = QStringLiteral("--rounds %1").arg(rounds()).split(u' ');
         const QList<QStringList> plans{
-            {"receipt:0101:2:5", "topup:0001:10", "return:0102:1:4"},
             {"receipt:0102:3:4:cancel", "topup:0001:7:cancel", "receipt:0101:1:5"},
             {"return:0101:1:5", "topup:0002:5", "receipt:0102:2:4", "topup:0001:3"},
+            {"receipt:0101:2:5", "topup:0001:10", "return:0102:1:4"},
+            {"payment:001", "receipt:0101:1:5", "payment:001:cancel"},
         };
         std::vector<std::unique_ptr<Workstation>> stations;
         for (const QStringList& plan : plans)
@@ -72,10 +73,15 @@ private slots:
             QVERIFY2(!s->crashed(), s->errors());
             all << s->outcomes();
         }
-        // A step that failed did so only because the other held the data, and said so.
+        // A step that failed did so only because the other held the data, and
+        // said so, or (a voucher) because another settled or cancelled its
+        // document meanwhile.
         int approvals = 0;
         for (const Outcome& o : all) {
-            if (!o.ok)
+            const bool settledMeanwhile =
+                o.kind == QLatin1String("payment") && !o.messages.isEmpty() &&
+                o.messages.first().contains(QStringLiteral("本次结算只能在"));
+            if (!o.ok && !settledMeanwhile)
                 QVERIFY2(!o.messages.isEmpty() && o.messages.last() == kBusy,
                          qPrintable(o.step + u' ' + o.kind + u' ' + o.number + u' ' +
                                     o.messages.join(u'|')));

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QSqlQuery>
 
 namespace workstations {
 
@@ -35,6 +36,8 @@ QString headerTableOf(const QString& kind)
         return QStringLiteral("RKD_ZB");
     if (kind == QLatin1String("return"))
         return QStringLiteral("THD_ZB");
+    if (kind == QLatin1String("payment"))
+        return QStringLiteral("FKD_ZB");
     return QStringLiteral("CZD_ZB");
 }
 
@@ -175,6 +178,13 @@ QString partialDocuments(Store& store)
         while (orphans.next())
             found << QStringLiteral("lines of ") + orphans.value(0).toString();
     }
+    // A payment voucher's total is what its lines settle.
+    QSqlQuery vouchers = store.exec(
+        QStringLiteral("SELECT H.ID FROM FKD_ZB H WHERE NOT EXISTS (SELECT 1 FROM FKD_MX L WHERE "
+                       "L.ID = H.ID) OR H.SS <> (SELECT COALESCE(SUM(L.BCSK), 0) FROM FKD_MX L "
+                       "WHERE L.ID = H.ID)"));
+    while (vouchers.next())
+        found << vouchers.value(0).toString();
     // A top-up is one row: its total is its amount and bonus.
     QSqlQuery q = store.exec(QStringLiteral("SELECT ID FROM CZD_ZB WHERE ZJE <> COALESCE(JE, 0) + "
                                             "COALESCE(ZS, 0) OR KHBM IS NULL"));

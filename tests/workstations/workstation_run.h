@@ -54,7 +54,12 @@ public:
     QByteArray output() const { return m_output; }
     QByteArray errors() const { return m_process.readAllStandardError(); }
     /// What it printed and its errors, for a failure's text.
-    QByteArray log() const { return m_output + m_process.readAllStandardError(); }
+    QByteArray log() const
+    {
+        return m_output + m_process.readAllStandardError() + "\nstate " +
+               QByteArray::number(int(m_process.state())) + ", exit " +
+               QByteArray::number(m_process.exitCode()) + ", " + m_process.errorString().toUtf8();
+    }
     int exitCode() const { return m_process.exitCode(); }
     bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
 
