@@ -294,14 +294,16 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
                         store.firstRow(QStringLiteral("SELECT QK FROM %1 WHERE ID = ? AND %2")
                                            .arg(kind.table, kind.openCondition),
                                        {id});
-                    if (!stored)
-                        continue; // only approved documents are settled
                     // Decided on what the document owes now: another voucher
-                    // may have settled part of it since this one was filled.
-                    const QString why =
-                        refusal(id, Decimal::fromVariant(stored->value(0)), settles);
+                    // may have settled part of it since this one was filled,
+                    // or another workstation cancelled it: then it owes nothing
+                    // to settle, while the voucher's total still counts the line.
+                    const QString why = refusal(
+                        id, stored ? Decimal::fromVariant(stored->value(0)) : Decimal(), settles);
                     if (!why.isEmpty())
                         throw ApprovalStepFailed(why);
+                    if (!stored)
+                        continue; // a zero line settles nothing
                 } else {
                     settles = Decimal() - settles;
                 }

@@ -254,14 +254,21 @@ void DocumentForm::load()
 
 void DocumentForm::newDocument()
 {
-    QString number;
-    try {
-        number = m_dm.NextDocumentNumber(m_type.typeCode);
-    } catch (const StoreError& e) {
-        m_dialogs.error(e.message());
-        return;
+    // A number another workstation of the same employee stored a moment ago
+    // is not this new document's: it would show that one as if it were new.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QString number;
+        try {
+            number = drawFreeNumber();
+        } catch (const StoreError& e) {
+            m_dialogs.error(e.message());
+            busyMessage(e);
+            return;
+        }
+        setNumber(number);
+        if (!m_headerStored)
+            break;
     }
-    setNumber(number);
 
     m_loading = true;
     if (m_type.counterpart && m_type.onNew == DocumentType::OnNew::DefaultSupplier) {

@@ -75,14 +75,29 @@ QString TDM_CS::NextDocumentNumber(const QString& type)
             day + employee + QString(QStringLiteral("00000") + QString::number(last + 1)).right(5);
     } else {
         // A new day (or a counter never used): start afresh for this type.
+        // The same employee on another workstation may have started it a
+        // moment ago and counted a save since: read it again under the lock
+        // (the employee's row; on SQLite the file) and never set it back.
         Transaction tx(m_store);
-        m_store.execute(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM = ? AND DJLX = ?"),
-                        {employee, type});
-        m_store.execute(
-            QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, ?)"),
-            {employee, type, day, 0});
+        if (m_store.engine() == StoreEngine::Postgresql)
+            m_store.exec(QStringLiteral("SELECT BM FROM BM_YG WHERE BM = ? FOR UPDATE"),
+                         {employee});
+        const QVariant started = m_store.scalar(
+            QStringLiteral("SELECT DJSL FROM GG_XZ WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
+            {employee, type, day});
+        int counted = 0;
+        if (started.isNull()) {
+            m_store.execute(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM = ? AND DJLX = ?"),
+                            {employee, type});
+            m_store.execute(
+                QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, ?)"),
+                {employee, type, day, 0});
+        } else {
+            counted = started.toInt();
+        }
         tx.commit();
-        number = day + employee + QStringLiteral("00001");
+        number = day + employee +
+                 QString(QStringLiteral("00000") + QString::number(counted + 1)).right(5);
     }
     if (m_login.shortNumbers)
         number = number.left(8) + number.mid(12);

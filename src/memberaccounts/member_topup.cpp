@@ -17,6 +17,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("提示");
+// Said after the failure when another workstation held the data past the lock-wait limit.
+const char* const kBusy = "数据正被其他工作站使用，请稍后再试";
 
 QString u(const char* text)
 {
@@ -53,6 +55,13 @@ MemberTopUp::MemberTopUp(TDM_CS& dataModule, UserDialogs& dialogs, QObject* pare
 void MemberTopUp::message(const QString& text)
 {
     m_dialogs.message(text, kTitle, UserDialogs::Icon::Information);
+}
+
+void MemberTopUp::busyMessage(const std::exception& failure)
+{
+    const auto* store = dynamic_cast<const StoreError*>(&failure);
+    if (store && store->isLockTimeout())
+        message(u(kBusy));
 }
 
 void MemberTopUp::clearMember()
@@ -133,14 +142,23 @@ void MemberTopUp::readApproval()
 
 void MemberTopUp::newDocument()
 {
-    QString number;
-    try {
-        number = m_dm.NextDocumentNumber(QString::fromLatin1(TypeCode));
-    } catch (const StoreError& e) {
-        m_dialogs.error(e.message());
-        return;
+    // A number another workstation of the same employee stored a moment ago
+    // is not this new top-up's: it would show that one as if it were new.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        try {
+            m_number = m_dm.NextDocumentNumber(QString::fromLatin1(TypeCode));
+            m_newDocument = true;
+            takeFreeNumber();
+        } catch (const StoreError& e) {
+            m_number.clear();
+            m_dialogs.error(e.message());
+            busyMessage(e);
+            return;
+        }
+        setNumber(m_number);
+        if (m_newDocument)
+            break;
     }
-    setNumber(number);
 }
 
 void MemberTopUp::setDate(const QDate& day)
@@ -284,6 +302,8 @@ bool MemberTopUp::setBonusPoints(const QString& text)
 void MemberTopUp::writeRow()
 {
     Store& store = m_dm.store();
+    if (m_newDocument)
+        takeFreeNumber();
     const QVariant day =
         m_date.isValid() ? QVariant(m_date) : QVariant(QMetaType::fromType<QDate>());
     const QString stored =
@@ -316,6 +336,30 @@ void MemberTopUp::writeRow()
         m_dm.CommitDocumentNumber(QString::fromLatin1(TypeCode), m_number);
 }
 
+void MemberTopUp::takeFreeNumber()
+{
+    Store& store = m_dm.store();
+    // The same employee on another workstation may have drawn this number
+    // too. First saves wait for each other on the employee's row (on SQLite
+    // the transaction holds the file), and a number stored meanwhile is
+    // replaced by the next free one, never written over.
+    if (store.engine() == StoreEngine::Postgresql)
+        store.exec(QStringLiteral("SELECT BM FROM BM_YG WHERE BM = ? FOR UPDATE"),
+                   {m_dm.login().employeeCode});
+    const QString type = QString::fromLatin1(TypeCode);
+    for (int draw = 0; draw < 1000; ++draw) {
+        if (store.scalar(QStringLiteral("SELECT COUNT(*) FROM CZD_ZB WHERE ID = ?"), {m_number})
+                .toInt() == 0)
+            return;
+        m_dm.CommitDocumentNumber(type, m_number);
+        const QString next = m_dm.NextDocumentNumber(type);
+        if (next == m_number)
+            break; // a counter that does not move on
+        m_number = next;
+    }
+    throw StoreError(QStringLiteral("没有可用的单据号"));
+}
+
 bool MemberTopUp::save()
 {
     if (m_memberCode.trimmed().isEmpty()) {
@@ -333,9 +377,10 @@ bool MemberTopUp::save()
         Transaction tx(m_dm.store());
         writeRow();
         tx.commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         busy.release();
         message(u("保存失败！"));
+        busyMessage(e);
         Q_EMIT documentChanged();
         return false;
     }
@@ -405,10 +450,11 @@ bool MemberTopUp::setApproved(bool approve)
                            before, audit_trail::readBalances(store, QStringLiteral("BM_KH"),
                                                              member)))});
         tx.commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         busy.release();
         readApproval();
         message(approve ? u("审核失败！") : u("取消审核失败！"));
+        busyMessage(e);
         Q_EMIT documentChanged();
         return false;
     }

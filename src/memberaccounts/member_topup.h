@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlRecord>
 #include <QString>
+#include <exception>
 #include <optional>
 
 class ReportData;
@@ -96,8 +97,12 @@ private:
     bool takeAmount(const QString& text, std::optional<Decimal>& into, const QString& caption);
     void recomputeTotal();
     void message(const QString& text);
+    /// After a failure message: the busy message when another workstation held the data.
+    void busyMessage(const std::exception& failure);
     /// Writes the row (only date and memo once approved); inside a transaction.
     void writeRow();
+    /// A new document's number, or the next free one when it was stored meanwhile.
+    void takeFreeNumber();
     void readApproval();
 
     TDM_CS& m_dm;

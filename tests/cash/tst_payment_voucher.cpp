@@ -312,6 +312,37 @@ private slots:
         QVERIFY(form->canClose());
     }
 
+    // Another workstation cancels a receipt after this voucher was filled
+    // with it: the approval is refused and moves nothing, rather than
+    // lowering the supplier's payable by a line it does not settle.
+    void aVoucherForAReceiptCancelledMeanwhileIsRefused()
+    {
+        f->store().execute(QStringLiteral(
+            "INSERT INTO BM_SP (BM, MC, JJ, KCSL, KCJE) VALUES ('0101', '相框', 10, 0, 0)"));
+        DocumentForm receipt(f->dm(), f->dialogs, PurchaseRules::receiptType(),
+                             std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
+        receipt.newDocument();
+        QVERIFY(receipt.addProductLine(QStringLiteral("0101")));
+        QVERIFY(receipt.Shtg(true));
+        auto form = filledVoucher();
+        QCOMPARE(form->lines().rowCount(), 1);
+        QCOMPARE(form->headerDecimal(QStringLiteral("SS")), dec("10"));
+        QVERIFY(receipt.Shtg(false));
+        QCOMPARE(supplier().first, dec("0"));
+
+        QVERIFY(!form->Shtg(true));
+        QVERIFY(f->dialogs.texts().contains(
+            QStringLiteral("单据“%1”尚欠 0.00，本次结算只能在 0 与 0.00 之间！")
+                .arg(receipt.number())));
+        QCOMPARE(supplier().first, dec("0"));
+        QCOMPARE(owedOf("RKD_ZB", receipt.number()), std::make_pair(dec("10"), dec("0")));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COALESCE(SH, 'F') FROM FKD_ZB WHERE ID = ?"),
+                             {form->number()})
+                     .toString(),
+                 QStringLiteral("F"));
+    }
+
     // A voucher approved and unapproved on one workstation while the receipt
     // it settles is unapproved and approved on another: both lock the
     // receipt before the supplier, so neither waits for the other in a circle

@@ -285,6 +285,62 @@ private slots:
         QCOMPARE(figures(), QStringLiteral("1000 0 0 0"));
     }
 
+    // The same employee on two workstations draws one number for two new
+    // top-ups: the second save takes the next free number and leaves the
+    // first one's top-up as it was stored, saved or approved.
+    void aNumberStoredMeanwhileIsNotWrittenOver_data()
+    {
+        QTest::addColumn<bool>("firstApproved");
+        QTest::addColumn<bool>("secondApproves");
+        QTest::newRow("saved, then saved") << false << false;
+        QTest::newRow("approved, then saved") << true << false;
+        QTest::newRow("saved, then approved") << false << true;
+    }
+    void aNumberStoredMeanwhileIsNotWrittenOver()
+    {
+        QFETCH(bool, firstApproved);
+        QFETCH(bool, secondApproves);
+        auto first = topUp("1000", "0", "0");
+        auto second = std::make_unique<MemberTopUp>(f->dm(), f->dialogs);
+        second->newDocument();
+        QCOMPARE(second->number(), first->number());
+        QCOMPARE(int(second->memberEntered(QStringLiteral("0002"))),
+                 int(MemberTopUp::MemberSearch::Found));
+        QVERIFY(second->setAmount(QStringLiteral("30")));
+        const QString number = first->number();
+        QVERIFY(firstApproved ? first->setApproved(true) : first->save());
+
+        QVERIFY(secondApproves ? second->setApproved(true) : second->save());
+        QVERIFY(second->number() != number);
+        QCOMPARE(stored(number, "KHBM"), QStringLiteral("0001"));
+        QCOMPARE(Decimal::fromVariant(stored(number, "JE")), dec("1000"));
+        QCOMPARE(stored(number, "SH"), firstApproved ? QStringLiteral("T") : QStringLiteral("F"));
+        QCOMPARE(stored(second->number(), "KHBM"), QStringLiteral("0002"));
+        QCOMPARE(Decimal::fromVariant(stored(second->number(), "JE")), dec("30"));
+        QCOMPARE(figures(QStringLiteral("0001")),
+                 firstApproved ? QStringLiteral("1000 0 0 0") : QStringLiteral("0 0 0 0"));
+        QCOMPARE(figures(QStringLiteral("0002")),
+                 secondApproves ? QStringLiteral("30 0 0 0") : QStringLiteral("0 0 0 0"));
+        // The counter moved past both.
+        auto third = std::make_unique<MemberTopUp>(f->dm(), f->dialogs);
+        third->newDocument();
+        QVERIFY(third->number() != number && third->number() != second->number());
+    }
+
+    // The counter behind a stored top-up, as when the same employee on
+    // another workstation stored it a moment after this one drew its number.
+    void aNewTopUpNeverTakesAStoredNumber()
+    {
+        auto first = topUp("1000", "0", "0");
+        QVERIFY(first->save());
+        f->store().execute(QStringLiteral("UPDATE GG_XZ SET DJSL = 0 WHERE DJLX = 'CZD'"));
+        MemberTopUp second(f->dm(), f->dialogs);
+        second.newDocument();
+        QVERIFY(second.number() != first->number());
+        QVERIFY(second.isNewDocument());
+        QCOMPARE(second.memberCode(), QString());
+    }
+
     void anApprovedTopUpKeepsItsFiguresOnSave()
     {
         auto t = topUp("1000", "0", "10");

@@ -222,6 +222,30 @@ private slots:
         }
     }
 
+    // The counter behind a stored document, as when the same employee on
+    // another workstation stored it a moment after this one drew its number:
+    // a new document takes the next free number and shows nothing of the other.
+    void aNewDocumentNeverTakesAStoredNumber()
+    {
+        const QString number = storedReceipt(false);
+        f->store().execute(QStringLiteral("UPDATE GG_XZ SET DJSL = 0 WHERE DJLX = ?"),
+                           {PurchaseRules::receiptType().typeCode});
+        auto form = std::make_unique<DocumentForm>(
+            f->dm(), f->dialogs, PurchaseRules::receiptType(),
+            std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
+        form->newDocument();
+        QVERIFY(form->number() != number);
+        QVERIFY(form->isNewDocument());
+        QCOMPARE(form->lines().rowCount(), 0);
+        QVERIFY(form->addProductLine(QStringLiteral("0101")));
+        setLine(*form, 0, QStringLiteral("1"), "5");
+        QVERIFY(form->save());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?"), {number}), 1);
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT SL FROM RKD_MX WHERE ID = ?"), {number})),
+                 dec("10"));
+    }
+
     // An approved document (printing saves it first) keeps what its approval
     // moved; its descriptive fields are saved.
     void anApprovedDocumentSavesOnlyItsDescriptiveFields()

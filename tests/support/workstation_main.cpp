@@ -1,0 +1,316 @@
+// qinghe-test-workstation: one workstation of the program as a process of its
+// own, for the tests that run several of them on one store at once or kill
+// one at a random moment. It logs in (the password comes from
+// QINGHE_WORKSTATION_PASSWORD, never the command line), then runs its actions
+// through the same logic classes the windows drive, `--rounds` times, and
+// prints one line per outcome:
+//
+//   <step> <kind> <number> ok|failed <milliseconds> [the messages, " | " between]
+//
+// Usage: qinghe-test-workstation STORE [--login NAME] [--rounds N]
+//                                [--lock-wait-ms MS] [--go-on-input] ACTION...
+// --go-on-input waits for a line on stdin after the login, so that a test can
+// line several workstations up. STORE is a SQLite data file or a postgresql:// address (as
+// Default.ini names it). Actions:
+//   receipt:PRODUCT:QUANTITY:PRICE[:cancel]  purchase receipt: save, approve (and cancel)
+//   return:PRODUCT:QUANTITY:PRICE[:cancel]   purchase return
+//   topup:MEMBER:AMOUNT[:cancel]             member top-up
+//   payment:SUPPLIER[:cancel]                payment voucher settling all that the
+//                                            supplier's approved documents owe
+//   hold:product|member:CODE:MS              a transaction that keeps the row (on
+//                                            SQLite the file) for MS ms
+// A new document kind is one more entry in kKinds.
+#include "cash/settlement_documents.h"
+#include "documents/document_form.h"
+#include "foundation/app_context.h"
+#include "foundation/data_module.h"
+#include "foundation/login.h"
+#include "foundation/user_dialogs.h"
+#include "memberaccounts/member_topup.h"
+#include "purchasing/purchase_documents.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Records what a user would have seen; every question is answered with its
+// default (or yes), as a user who clicks through would.
+class RecordingDialogs : public UserDialogs
+{
+public:
+    void message(const QString& text, const QString&, Icon) override { texts << text; }
+    void error(const QString& text) override { texts << text; }
+    Answer askQuestion(const Question& question) override
+    {
+        texts << question.text;
+        if (question.preferred)
+            return *question.preferred;
+        return question.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+    }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QStringList take()
+    {
+        QStringList all = texts;
+        texts.clear();
+        return all;
+    }
+    QStringList texts;
+};
+
+struct Workstation
+{
+    TDM_CS& dm;
+    RecordingDialogs& dialogs;
+};
+
+void report(const char* step, const QString& kind, const QString& number, bool ok,
+            const QElapsedTimer& timer, const QStringList& messages)
+{
+    std::printf("%s %s %s %s %lld %s\n", step, qPrintable(kind),
+                qPrintable(number.isEmpty() ? QStringLiteral("-") : number), ok ? "ok" : "failed",
+                static_cast<long long>(timer.elapsed()), qPrintable(messages.join(" | ")));
+    std::fflush(stdout);
+}
+
+// Runs one step of a document and prints its outcome; false stops the action.
+bool step(Workstation& w, const char* name, const QString& kind,
+          const std::function<QString()>& number, const std::function<bool()>& action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    w.dialogs.take();
+    const bool ok = action();
+    report(name, kind, number(), ok, timer, w.dialogs.take());
+    return ok;
+}
+
+// A document of the DocumentForm family with one product line.
+bool lineDocument(Workstation& w, const QString& kind, std::unique_ptr<DocumentForm> form,
+                  const QStringList& args)
+{
+    if (args.size() < 3)
+        return false;
+    const auto quantity = Decimal::parse(args.at(1));
+    const auto price = Decimal::parse(args.at(2));
+    if (!quantity || !price)
+        return false;
+    const bool cancel = args.value(3) == QLatin1String("cancel");
+    auto number = [&] { return form->number(); };
+    if (!step(w, "save", kind, number, [&] {
+            form->newDocument();
+            return form->hasDocument() && form->addProductLine(args.at(0)) &&
+                   form->editLine(0, QStringLiteral("SL"), QVariant::fromValue(*quantity)) &&
+                   form->editLine(0, QStringLiteral("DJ"), QVariant::fromValue(*price)) &&
+                   form->save();
+        }))
+        return false;
+    if (!step(w, "approve", kind, number, [&] { return form->Shtg(true); }))
+        return false;
+    return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
+}
+
+// A voucher filled with the counterpart's open documents, each settled in full.
+bool settlement(Workstation& w, const QString& kind, std::unique_ptr<DocumentForm> form,
+                const QStringList& args)
+{
+    if (args.isEmpty())
+        return false;
+    const bool cancel = args.value(1) == QLatin1String("cancel");
+    auto number = [&] { return form->number(); };
+    bool nothingOpen = false;
+    if (!step(w, "save", kind, number, [&] {
+            form->newDocument();
+            if (!form->hasDocument() || !form->counterpartEntered(args.at(0)))
+                return false;
+            nothingOpen = form->lines().rowCount() == 0;
+            return nothingOpen || form->save();
+        }))
+        return false;
+    if (nothingOpen)
+        return true;
+    if (!step(w, "approve", kind, number, [&] { return form->Shtg(true); }))
+        return false;
+    return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
+}
+
+bool topUp(Workstation& w, const QString& kind, const QStringList& args)
+{
+    if (args.size() < 2)
+        return false;
+    MemberTopUp t(w.dm, w.dialogs);
+    const bool cancel = args.value(2) == QLatin1String("cancel");
+    auto number = [&] { return t.number(); };
+    if (!step(w, "save", kind, number, [&] {
+            t.newDocument();
+            return !t.number().isEmpty() &&
+                   t.memberEntered(args.at(0)) == MemberTopUp::MemberSearch::Found &&
+                   t.setAmount(args.at(1)) && t.save();
+        }))
+        return false;
+    if (!step(w, "approve", kind, number, [&] { return t.setApproved(true); }))
+        return false;
+    return !cancel || step(w, "cancel", kind, number, [&] { return t.setApproved(false); });
+}
+
+// Another workstation in the middle of a long approval: it keeps a product's
+// or a member's row (on SQLite the whole file) for a while.
+bool hold(Workstation& w, const QString& kind, const QStringList& args)
+{
+    if (args.size() < 3)
+        return false;
+    const QString table = args.at(0) == QLatin1String("member")    ? QStringLiteral("BM_KH")
+                          : args.at(0) == QLatin1String("product") ? QStringLiteral("BM_SP")
+                                                                   : QString();
+    if (table.isEmpty())
+        return false;
+    Store& store = w.dm.store();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        Transaction tx(store);
+        store.execute(QStringLiteral("UPDATE %1 SET BZ = BZ WHERE BM = ?").arg(table),
+                      {args.at(1)});
+        report("hold", kind, args.at(1), true, timer, {});
+        QThread::msleep(args.at(2).toULong());
+    } catch (const StoreError& e) {
+        report("hold", kind, args.at(1), false, timer, {e.message()});
+        return false;
+    }
+    return true;
+}
+
+using Runner = std::function<bool(Workstation&, const QString&, const QStringList&)>;
+
+struct Kind
+{
+    const char* name;
+    Runner run;
+};
+
+const QList<Kind>& kinds()
+{
+    static const QList<Kind> all{
+        {"receipt",
+         [](Workstation& w, const QString& kind, const QStringList& args) {
+             return lineDocument(w, kind,
+                                 std::make_unique<DocumentForm>(
+                                     w.dm, w.dialogs, PurchaseRules::receiptType(),
+                                     std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt)),
+                                 args);
+         }},
+        {"return",
+         [](Workstation& w, const QString& kind, const QStringList& args) {
+             return lineDocument(w, kind,
+                                 std::make_unique<DocumentForm>(
+                                     w.dm, w.dialogs, PurchaseRules::returnType(),
+                                     std::make_unique<PurchaseRules>(PurchaseRules::Kind::Return)),
+                                 args);
+         }},
+        {"topup", topUp},
+        {"payment",
+         [](Workstation& w, const QString& kind, const QStringList& args) {
+             return settlement(w, kind,
+                               std::make_unique<DocumentForm>(w.dm, w.dialogs,
+                                                              SettlementRules::paymentType(),
+                                                              std::make_unique<SettlementRules>()),
+                               args);
+         }},
+        {"hold", hold},
+    };
+    return all;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: qinghe-test-workstation STORE [--login NAME] [--rounds N] "
+                         "[--lock-wait-ms MS] [--go-on-input] ACTION...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString target = args.takeFirst();
+    QString loginName = QStringLiteral("sa");
+    int rounds = 1;
+    int lockWait = -1;
+    bool goOnInput = false;
+    QStringList actions;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == QLatin1String("--login") && !args.isEmpty())
+            loginName = args.takeFirst();
+        else if (arg == QLatin1String("--rounds") && !args.isEmpty())
+            rounds = args.takeFirst().toInt();
+        else if (arg == QLatin1String("--lock-wait-ms") && !args.isEmpty())
+            lockWait = args.takeFirst().toInt();
+        else if (arg == QLatin1String("--go-on-input"))
+            goOnInput = true;
+        else if (arg.startsWith(u'-'))
+            return usage();
+        else
+            actions << arg;
+    }
+
+    // A program folder of its own: its Default.ini names the shared store.
+    QTemporaryDir folderDir;
+    const ProgramFolder folder(folderDir.path());
+    AppContext context(folder, folderDir.filePath(QStringLiteral("config/secret.key")));
+    context.settings.setValue(keys::DbUsePath, QStringLiteral("T"));
+    context.settings.setValue(keys::DbPath, target);
+    TDM_CS dm(context);
+    RecordingDialogs dialogs;
+    Workstation w{dm, dialogs};
+
+    QElapsedTimer timer;
+    timer.start();
+    Login login(dm, dialogs);
+    login.loginName = loginName;
+    login.password = qEnvironmentVariable("QINGHE_WORKSTATION_PASSWORD");
+    const bool in = login.attempt() == Login::Outcome::Accepted;
+    if (in && lockWait >= 0)
+        dm.store().setLockWait(lockWait);
+    report("login", loginName, QString(), in, timer, dialogs.take());
+    if (!in)
+        return 1;
+    if (goOnInput) {
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 1;
+    }
+
+    bool allOk = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString& action : actions) {
+            QStringList parts = action.split(u':');
+            const QString kind = parts.takeFirst();
+            const auto found = std::find_if(kinds().begin(), kinds().end(), [&](const Kind& k) {
+                return kind == QLatin1String(k.name);
+            });
+            if (found == kinds().end()) {
+                std::fprintf(stderr, "unknown action %s\n", qPrintable(action));
+                return 2;
+            }
+            allOk = found->run(w, kind, parts) && allOk;
+        }
+    }
+    std::printf("done\n");
+    std::fflush(stdout);
+    return allOk ? 0 : 1;
+}
