@@ -7,9 +7,13 @@
 // QINGHE_BENCH_ORDERS sets the photo order count (200,000 over ten years);
 // QINGHE_BENCH_PG (postgresql://user@host:port/dbname) adds the PostgreSQL
 // figures, in a schema of their own that is dropped at the end. At start
-// the query plans are written to the error output.
+// the query plans are written to the error output. Every query window of
+// the menu is timed (the five named ones first, the rest by their command),
+// and so are the member and product windows over the same studio.
 #include "bench_support.h"
 #include "foundation/settings.h"
+#include "masterdata/members.h"
+#include "masterdata/product_list.h"
 #include "queries/document_query.h"
 #include "setup/ten_year_studio.h"
 
@@ -434,6 +438,152 @@ void BM_ReceiptVoucherLinesYear(benchmark::State& state)
     runQuery(state, "receiptVoucherLines");
 }
 
+void runCommand(benchmark::State& state, const QString& command)
+{
+    runQuery(state, command.toLatin1().constData());
+}
+
+// The commands timed by the functions above; the others are registered in main.
+const QStringList NamedCommands{"photoOrderQuery", "photoOrderLines", "purchaseReceiptLines",
+                                "salesReturnLines", "receiptVoucherLines"};
+
+// The bare engine's time for the same statement, its first `limit` rows
+// only on SQLite (PostgreSQL always gives the whole result).
+double bareMs(Studio& s, const QString& sql, const QVariantList& values, int limit = -1)
+{
+    const auto start = Clock::now();
+    if (s.bareSqlite)
+        s.bareSqlite->stepAll(sql, values, limit);
+    else
+        s.barePg->stepAll(sql, values);
+    return msSince(start);
+}
+
+// A list window's figures: opening (its first screen), every row read and
+// the first "过滤：" keystroke right after, each beside the bare engine.
+struct ListRounds
+{
+    std::vector<double> open, bareOpen, all, bareAll, key, bareKey;
+    int rows = 0, shown = 0;
+
+    void report(benchmark::State& state) const
+    {
+        const auto put = [&](const char* name, const std::vector<double>& p,
+                             const std::vector<double>& b) {
+            const double pm = median(p), bm = median(b);
+            state.counters[std::string(name) + "_ms"] = pm;
+            state.counters[std::string("bare_") + name + "_ms"] = bm;
+            state.counters[std::string(name) + "_ratio"] = bm > 0 ? pm / bm : 0;
+        };
+        put("open", open, bareOpen);
+        put("all", all, bareAll);
+        put("key", key, bareKey);
+        state.counters["rows"] = rows;
+        state.counters["shown"] = shown;
+    }
+};
+
+// The engine looking for the typed text in the same columns.
+QString likeSql(const QString& select, const QStringList& fields)
+{
+    QStringList likes;
+    for (const QString& f : fields)
+        likes << f + QStringLiteral(" LIKE ?");
+    QString sql = select;
+    const int order = sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+    if (order > 0)
+        sql.truncate(order);
+    return sql + QStringLiteral(" AND (%1)").arg(likes.join(QStringLiteral(" OR ")));
+}
+
+// The member window over the studio's members (50,000).
+void BM_MemberWindow(benchmark::State& state)
+{
+    const bool postgres = state.range(0) != 0;
+    Studio& s = studio(postgres);
+    if (!s.unavailable.isEmpty()) {
+        state.SkipWithError(s.unavailable.toUtf8().constData());
+        return;
+    }
+    QStringList fields;
+    for (const GridColumn& c : Members::columns({}))
+        fields << c.field;
+    const QString sql = QStringLiteral("SELECT %1 FROM BM_KH WHERE BM <> ? ORDER BY BM")
+                            .arg(fields.join(QStringLiteral(", ")));
+    const QString typed = QStringLiteral("z");
+    const QString filterSql = likeSql(sql, Members::filterFields());
+    QVariantList filterValues{Members::WalkInCode};
+    for (qsizetype i = 0; i < Members::filterFields().size(); ++i)
+        filterValues << QStringLiteral("%z%");
+    BenchDialogs dialogs;
+    ListRounds r;
+    for (auto _ : state) {
+        r.bareOpen.push_back(bareMs(s, sql, {Members::WalkInCode}, 300));
+        r.bareAll.push_back(bareMs(s, sql, {Members::WalkInCode}));
+        r.bareKey.push_back(bareMs(s, filterSql, filterValues));
+        auto members = std::make_unique<Members>(*s.dm, dialogs);
+        auto start = Clock::now();
+        members->open();
+        r.open.push_back(msSince(start));
+        members->rows().fetchAll();
+        const double all = msSince(start);
+        r.all.push_back(all);
+        state.SetIterationTime(all / 1000);
+        start = Clock::now();
+        members->setFilterText(typed);
+        r.key.push_back(msSince(start));
+        r.rows = members->rows().rowCount();
+        r.shown = members->shown().rowCount();
+    }
+    r.report(state);
+}
+
+// The product window over the studio's products (5,000), every category.
+void BM_ProductWindow(benchmark::State& state)
+{
+    const bool postgres = state.range(0) != 0;
+    Studio& s = studio(postgres);
+    if (!s.unavailable.isEmpty()) {
+        state.SkipWithError(s.unavailable.toUtf8().constData());
+        return;
+    }
+    BenchDialogs dialogs;
+    QString sql;
+    {
+        ProductList list(*s.dm, dialogs, ProductList::Layout::ProductWindow);
+        QStringList fields;
+        for (const GridColumn& c : list.rows().columns())
+            fields << c.field;
+        sql = QStringLiteral("SELECT %1 FROM BM_SP WHERE LB LIKE ? ESCAPE '\\' ORDER BY BM")
+                  .arg(fields.join(QStringLiteral(", ")));
+    }
+    const QVariantList values{QStringLiteral("%")};
+    const QString typed = QStringLiteral("z");
+    const QString filterSql = likeSql(sql, {"BM", "MC", "JP"});
+    const QVariantList filterValues{QStringLiteral("%"), QStringLiteral("%z%"),
+                                    QStringLiteral("%z%"), QStringLiteral("%z%")};
+    ListRounds r;
+    for (auto _ : state) {
+        r.bareOpen.push_back(bareMs(s, sql, values, 300));
+        r.bareAll.push_back(bareMs(s, sql, values));
+        r.bareKey.push_back(bareMs(s, filterSql, filterValues));
+        ProductList list(*s.dm, dialogs, ProductList::Layout::ProductWindow);
+        auto start = Clock::now();
+        list.open();
+        r.open.push_back(msSince(start));
+        list.rows().fetchAll();
+        const double all = msSince(start);
+        r.all.push_back(all);
+        state.SetIterationTime(all / 1000);
+        start = Clock::now();
+        list.setFilterText(typed);
+        r.key.push_back(msSince(start));
+        r.rows = list.rows().rowCount();
+        r.shown = list.shownCount();
+    }
+    r.report(state);
+}
+
 } // namespace
 
 #define QUERY_BENCHMARK(name)                                                                      \
@@ -445,10 +595,23 @@ QUERY_BENCHMARK(BM_PhotoOrderLinesYear);
 QUERY_BENCHMARK(BM_PurchaseReceiptLinesYear);
 QUERY_BENCHMARK(BM_SalesReturnLinesYear);
 QUERY_BENCHMARK(BM_ReceiptVoucherLinesYear);
+QUERY_BENCHMARK(BM_MemberWindow);
+QUERY_BENCHMARK(BM_ProductWindow);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    for (const QueryMember& m : querymembers::all())
+        if (!NamedCommands.contains(m.command))
+            benchmark::RegisterBenchmark(
+                QString("BM_Year/" + m.command).toStdString().c_str(),
+                [command = m.command](benchmark::State& state) { runCommand(state, command); })
+                ->ArgName("pg")
+                ->Arg(0)
+                ->Arg(1)
+                ->Iterations(9)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
