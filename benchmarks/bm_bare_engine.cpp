@@ -332,6 +332,9 @@ QByteArray numbered(const QString& sql)
 
 // --- Installations on both engines ------------------------------------------------------
 
+// The member count that asks for the ten-year studio instead of members alone.
+constexpr int TenYearStudio = -1;
+
 class Studio
 {
 public:
@@ -378,9 +381,15 @@ public:
             m_context->settings.setValue(keys::DbPath, m_spec.describe());
         }
         prepareStore(store, options);
-        fillMembers(store, members);
-        if (products > 0)
-            fillProducts(store, products);
+        if (members == TenYearStudio) {
+            Transaction tx(store);
+            addBenchTenYearStudio(store);
+            tx.commit();
+        } else {
+            fillMembers(store, members);
+            if (products > 0)
+                fillProducts(store, products);
+        }
         if (engine == StoreEngine::Postgresql)
             store.exec(QStringLiteral("ANALYZE"));
         store.close();
@@ -897,8 +906,14 @@ BENCHMARK(BM_ReceiptApprove500Lines)
 // in the approval's transaction).
 void BM_PhotoOrderShootingApproval20Lines(benchmark::State& state)
 {
-    Studio& s = studio(StoreEngine::Sqlite, 1000, ProductCount);
-    const QString member = QStringLiteral("000001");
+    // 1,000 members and 5,000 products, or the ten-year studio.
+    Studio& s = state.range(0) ? studio(StoreEngine::Sqlite, TenYearStudio)
+                               : studio(StoreEngine::Sqlite, 1000, ProductCount);
+    const QString member = s.m_dm->store()
+                               .firstRow(QStringLiteral("SELECT MIN(BM) FROM BM_KH WHERE BM <> ?"),
+                                         {Members::WalkInCode})
+                               ->value(0)
+                               .toString();
     s.m_dm->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = 1000000 WHERE BM = ?"),
                             {member});
     PhotoOrderRules* rules = nullptr;
@@ -944,6 +959,9 @@ void BM_PhotoOrderShootingApproval20Lines(benchmark::State& state)
     state.counters["bare_failures"] = std::exchange(replayFailures, 0);
 }
 BENCHMARK(BM_PhotoOrderShootingApproval20Lines)
+    ->ArgName("ten_years")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
