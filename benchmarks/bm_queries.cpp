@@ -15,12 +15,14 @@
 #include "masterdata/members.h"
 #include "masterdata/product_list.h"
 #include "queries/document_query.h"
+#include "queries/photo_order_reminders.h"
 #include "setup/ten_year_studio.h"
 
 #include <QDate>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <sqlite3.h>
@@ -340,7 +342,12 @@ void setUp(DocumentQuery& q)
         q.setChoice(box.name, QStringLiteral("全部"));
 }
 
-void runQuery(benchmark::State& state, const char* command)
+// What a window's boxes are set to before "汇总[&H]".
+using Preparation = std::function<void(Studio&, DocumentQuery&, UserDialogs&)>;
+
+void runQuery(
+    benchmark::State& state, const QueryMember& member,
+    const Preparation& prepare = [](Studio&, DocumentQuery& q, UserDialogs&) { setUp(q); })
 {
     const bool postgres = state.range(0) != 0;
     Studio& s = studio(postgres);
@@ -349,12 +356,13 @@ void runQuery(benchmark::State& state, const char* command)
         return;
     }
     BenchDialogs dialogs;
-    const QueryMember& member = *querymembers::byCommand(QString::fromLatin1(command));
+    const QByteArray commandText = member.command.toLatin1();
+    const char* command = commandText.constData();
     QVariantList values;
     QString sql;
     {
         DocumentQuery q(*s.dm, dialogs, member);
-        setUp(q);
+        prepare(s, q, dialogs);
         sql = q.statement(&values);
     }
     if (!s.planned[sql + (postgres ? "pg" : "")]) {
@@ -370,7 +378,7 @@ void runQuery(benchmark::State& state, const char* command)
         bare.push_back(msSince(start));
         DocumentQuery q(*s.dm, dialogs, member);
         q.applyRights();
-        setUp(q);
+        prepare(s, q, dialogs);
         start = Clock::now();
         if (!q.run())
             state.SkipWithError(dialogs.last.toUtf8().constData());
@@ -392,7 +400,7 @@ void runQuery(benchmark::State& state, const char* command)
             bareFirst.push_back(msSince(start));
             DocumentQuery q(*s.dm, dialogs, member);
             q.applyRights();
-            setUp(q);
+            prepare(s, q, dialogs);
             start = Clock::now();
             q.run();
             first.push_back(msSince(start));
@@ -419,28 +427,47 @@ void runQuery(benchmark::State& state, const char* command)
 
 void BM_PhotoOrderQueryYear(benchmark::State& state)
 {
-    runQuery(state, "photoOrderQuery");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("photoOrderQuery")));
 }
 void BM_PhotoOrderLinesYear(benchmark::State& state)
 {
-    runQuery(state, "photoOrderLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("photoOrderLines")));
 }
 void BM_PurchaseReceiptLinesYear(benchmark::State& state)
 {
-    runQuery(state, "purchaseReceiptLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("purchaseReceiptLines")));
 }
 void BM_SalesReturnLinesYear(benchmark::State& state)
 {
-    runQuery(state, "salesReturnLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("salesReturnLines")));
 }
 void BM_ReceiptVoucherLinesYear(benchmark::State& state)
 {
-    runQuery(state, "receiptVoucherLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("receiptVoucherLines")));
 }
 
 void runCommand(benchmark::State& state, const QString& command)
 {
-    runQuery(state, command.toLatin1().constData());
+    runQuery(state, *querymembers::byCommand(command));
+}
+
+// The shooting and pickup reminders with their own state boxes, over the
+// same year of shooting or pickup dates.
+void runReminder(benchmark::State& state, PhotoOrderReminder::Kind kind)
+{
+    runQuery(state, PhotoOrderReminder::member(kind),
+             [kind](Studio& s, DocumentQuery& q, UserDialogs& dialogs) {
+                 PhotoOrderReminder reminder(*s.dm, dialogs, kind, q);
+                 q.setDates(Today.addYears(-1), Today.addDays(-1));
+             });
+}
+void BM_ShootingReminderYear(benchmark::State& state)
+{
+    runReminder(state, PhotoOrderReminder::Kind::Shooting);
+}
+void BM_PickupReminderYear(benchmark::State& state)
+{
+    runReminder(state, PhotoOrderReminder::Kind::Pickup);
 }
 
 // The commands timed by the functions above; the others are registered in main.
@@ -595,6 +622,8 @@ QUERY_BENCHMARK(BM_PhotoOrderLinesYear);
 QUERY_BENCHMARK(BM_PurchaseReceiptLinesYear);
 QUERY_BENCHMARK(BM_SalesReturnLinesYear);
 QUERY_BENCHMARK(BM_ReceiptVoucherLinesYear);
+QUERY_BENCHMARK(BM_ShootingReminderYear);
+QUERY_BENCHMARK(BM_PickupReminderYear);
 QUERY_BENCHMARK(BM_MemberWindow);
 QUERY_BENCHMARK(BM_ProductWindow);
 
