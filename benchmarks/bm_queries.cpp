@@ -285,7 +285,8 @@ struct Studio
     }
     ~Studio()
     {
-        if (!barePg)
+        // A generation that failed half-way (a full disk) leaves its schema too.
+        if (spec.schema.isEmpty())
             return;
         barePg.reset();
         ownDm.reset();
