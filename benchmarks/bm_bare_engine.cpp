@@ -332,6 +332,9 @@ QByteArray numbered(const QString& sql)
 
 // --- Installations on both engines ------------------------------------------------------
 
+// The member count that asks for the ten-year studio instead of members alone.
+constexpr int TenYearStudio = -1;
+
 class Studio
 {
 public:
@@ -378,9 +381,15 @@ public:
             m_context->settings.setValue(keys::DbPath, m_spec.describe());
         }
         prepareStore(store, options);
-        fillMembers(store, members);
-        if (products > 0)
-            fillProducts(store, products);
+        if (members == TenYearStudio) {
+            Transaction tx(store);
+            addBenchTenYearStudio(store);
+            tx.commit();
+        } else {
+            fillMembers(store, members);
+            if (products > 0)
+                fillProducts(store, products);
+        }
         if (engine == StoreEngine::Postgresql)
             store.exec(QStringLiteral("ANALYZE"));
         store.close();
@@ -799,8 +808,12 @@ double replay(BareSqlite& bare, const std::vector<Statement>& statements)
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             touchSqliteRow(stmt);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
             ++replayFailures;
+            if (qEnvironmentVariableIsSet("QINGHE_BENCH_DUMP"))
+                fprintf(stderr, "replay failed (%s): %s\n", sqlite3_errmsg(sqlite3_db_handle(stmt)),
+                        qPrintable(s.sql.left(150)));
+        }
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
@@ -897,8 +910,19 @@ BENCHMARK(BM_ReceiptApprove500Lines)
 // in the approval's transaction).
 void BM_PhotoOrderShootingApproval20Lines(benchmark::State& state)
 {
-    Studio& s = studio(StoreEngine::Sqlite, 1000, ProductCount);
-    const QString member = QStringLiteral("000001");
+    // 1,000 members and 5,000 products, or the ten-year studio; on
+    // PostgreSQL the program alone (the statements are recorded by SQLite's
+    // trace hook, so there is nothing to replay there).
+    const bool postgres = state.range(1) != 0;
+    const StoreEngine engine = postgres ? StoreEngine::Postgresql : StoreEngine::Sqlite;
+    Studio& s = state.range(0) ? studio(engine, TenYearStudio) : studio(engine, 1000, ProductCount);
+    if (s.skip(state))
+        return;
+    const QString member = s.m_dm->store()
+                               .firstRow(QStringLiteral("SELECT MIN(BM) FROM BM_KH WHERE BM <> ?"),
+                                         {Members::WalkInCode})
+                               ->value(0)
+                               .toString();
     s.m_dm->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = 1000000 WHERE BM = ?"),
                             {member});
     PhotoOrderRules* rules = nullptr;
@@ -923,11 +947,15 @@ void BM_PhotoOrderShootingApproval20Lines(benchmark::State& state)
     };
     // The bare engine withdraws its approval with the statements the
     // program's cancellation ran, so that every round starts alike.
-    const auto statements = record(s.m_dm->store(), approve);
-    const auto withdrawal = record(s.m_dm->store(), [&] { stages.cancelShooting(); });
+    std::vector<Statement> statements, withdrawal;
+    if (!postgres) {
+        statements = record(s.m_dm->store(), approve);
+        withdrawal = record(s.m_dm->store(), [&] { stages.cancelShooting(); });
+    }
     Rounds rounds;
     for (auto _ : state) {
-        s.m_lite->exec(EmptyWal);
+        if (!postgres)
+            s.m_lite->exec(EmptyWal);
         const auto start = Clock::now();
         if (!approve())
             state.SkipWithError("the approval failed");
@@ -935,15 +963,24 @@ void BM_PhotoOrderShootingApproval20Lines(benchmark::State& state)
         rounds.program.push_back(ms);
         state.SetIterationTime(ms / 1000);
         stages.cancelShooting();
+        if (postgres)
+            continue;
         s.m_lite->exec(EmptyWal);
         rounds.bare.push_back(replay(*s.m_lite, statements));
         replay(*s.m_lite, withdrawal);
     }
-    rounds.report(state);
+    if (postgres)
+        state.counters["program_ms"] = median(rounds.program);
+    else
+        rounds.report(state);
     state.counters["statements"] = double(statements.size());
     state.counters["bare_failures"] = std::exchange(replayFailures, 0);
 }
 BENCHMARK(BM_PhotoOrderShootingApproval20Lines)
+    ->ArgNames({"ten_years", "pg"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -7,16 +7,22 @@
 // QINGHE_BENCH_ORDERS sets the photo order count (200,000 over ten years);
 // QINGHE_BENCH_PG (postgresql://user@host:port/dbname) adds the PostgreSQL
 // figures, in a schema of their own that is dropped at the end. At start
-// the query plans are written to the error output.
+// the query plans are written to the error output. Every query window of
+// the menu is timed (the five named ones first, the rest by their command),
+// and so are the member and product windows over the same studio.
 #include "bench_support.h"
 #include "foundation/settings.h"
+#include "masterdata/members.h"
+#include "masterdata/product_list.h"
 #include "queries/document_query.h"
+#include "queries/photo_order_reminders.h"
 #include "setup/ten_year_studio.h"
 
 #include <QDate>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <sqlite3.h>
@@ -279,7 +285,8 @@ struct Studio
     }
     ~Studio()
     {
-        if (!barePg)
+        // A generation that failed half-way (a full disk) leaves its schema too.
+        if (spec.schema.isEmpty())
             return;
         barePg.reset();
         ownDm.reset();
@@ -336,7 +343,12 @@ void setUp(DocumentQuery& q)
         q.setChoice(box.name, QStringLiteral("全部"));
 }
 
-void runQuery(benchmark::State& state, const char* command)
+// What a window's boxes are set to before "汇总[&H]".
+using Preparation = std::function<void(Studio&, DocumentQuery&, UserDialogs&)>;
+
+void runQuery(
+    benchmark::State& state, const QueryMember& member,
+    const Preparation& prepare = [](Studio&, DocumentQuery& q, UserDialogs&) { setUp(q); })
 {
     const bool postgres = state.range(0) != 0;
     Studio& s = studio(postgres);
@@ -345,12 +357,13 @@ void runQuery(benchmark::State& state, const char* command)
         return;
     }
     BenchDialogs dialogs;
-    const QueryMember& member = *querymembers::byCommand(QString::fromLatin1(command));
+    const QByteArray commandText = member.command.toLatin1();
+    const char* command = commandText.constData();
     QVariantList values;
     QString sql;
     {
         DocumentQuery q(*s.dm, dialogs, member);
-        setUp(q);
+        prepare(s, q, dialogs);
         sql = q.statement(&values);
     }
     if (!s.planned[sql + (postgres ? "pg" : "")]) {
@@ -366,7 +379,7 @@ void runQuery(benchmark::State& state, const char* command)
         bare.push_back(msSince(start));
         DocumentQuery q(*s.dm, dialogs, member);
         q.applyRights();
-        setUp(q);
+        prepare(s, q, dialogs);
         start = Clock::now();
         if (!q.run())
             state.SkipWithError(dialogs.last.toUtf8().constData());
@@ -388,7 +401,7 @@ void runQuery(benchmark::State& state, const char* command)
             bareFirst.push_back(msSince(start));
             DocumentQuery q(*s.dm, dialogs, member);
             q.applyRights();
-            setUp(q);
+            prepare(s, q, dialogs);
             start = Clock::now();
             q.run();
             first.push_back(msSince(start));
@@ -415,23 +428,188 @@ void runQuery(benchmark::State& state, const char* command)
 
 void BM_PhotoOrderQueryYear(benchmark::State& state)
 {
-    runQuery(state, "photoOrderQuery");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("photoOrderQuery")));
 }
 void BM_PhotoOrderLinesYear(benchmark::State& state)
 {
-    runQuery(state, "photoOrderLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("photoOrderLines")));
 }
 void BM_PurchaseReceiptLinesYear(benchmark::State& state)
 {
-    runQuery(state, "purchaseReceiptLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("purchaseReceiptLines")));
 }
 void BM_SalesReturnLinesYear(benchmark::State& state)
 {
-    runQuery(state, "salesReturnLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("salesReturnLines")));
 }
 void BM_ReceiptVoucherLinesYear(benchmark::State& state)
 {
-    runQuery(state, "receiptVoucherLines");
+    runQuery(state, *querymembers::byCommand(QStringLiteral("receiptVoucherLines")));
+}
+
+void runCommand(benchmark::State& state, const QString& command)
+{
+    runQuery(state, *querymembers::byCommand(command));
+}
+
+// The shooting and pickup reminders with their own state boxes, over the
+// same year of shooting or pickup dates.
+void runReminder(benchmark::State& state, PhotoOrderReminder::Kind kind)
+{
+    runQuery(state, PhotoOrderReminder::member(kind),
+             [kind](Studio& s, DocumentQuery& q, UserDialogs& dialogs) {
+                 PhotoOrderReminder reminder(*s.dm, dialogs, kind, q);
+                 q.setDates(Today.addYears(-1), Today.addDays(-1));
+             });
+}
+void BM_ShootingReminderYear(benchmark::State& state)
+{
+    runReminder(state, PhotoOrderReminder::Kind::Shooting);
+}
+void BM_PickupReminderYear(benchmark::State& state)
+{
+    runReminder(state, PhotoOrderReminder::Kind::Pickup);
+}
+
+// The commands timed by the functions above; the others are registered in main.
+const QStringList NamedCommands{"photoOrderQuery", "photoOrderLines", "purchaseReceiptLines",
+                                "salesReturnLines", "receiptVoucherLines"};
+
+// The bare engine's time for the same statement, its first `limit` rows
+// only on SQLite (PostgreSQL always gives the whole result).
+double bareMs(Studio& s, const QString& sql, const QVariantList& values, int limit = -1)
+{
+    const auto start = Clock::now();
+    if (s.bareSqlite)
+        s.bareSqlite->stepAll(sql, values, limit);
+    else
+        s.barePg->stepAll(sql, values);
+    return msSince(start);
+}
+
+// A list window's figures: opening (its first screen), every row read and
+// the first "过滤：" keystroke right after, each beside the bare engine.
+struct ListRounds
+{
+    std::vector<double> open, bareOpen, all, bareAll, key, bareKey;
+    int rows = 0, shown = 0;
+
+    void report(benchmark::State& state) const
+    {
+        const auto put = [&](const char* name, const std::vector<double>& p,
+                             const std::vector<double>& b) {
+            const double pm = median(p), bm = median(b);
+            state.counters[std::string(name) + "_ms"] = pm;
+            state.counters[std::string("bare_") + name + "_ms"] = bm;
+            state.counters[std::string(name) + "_ratio"] = bm > 0 ? pm / bm : 0;
+        };
+        put("open", open, bareOpen);
+        put("all", all, bareAll);
+        put("key", key, bareKey);
+        state.counters["rows"] = rows;
+        state.counters["shown"] = shown;
+    }
+};
+
+// The engine looking for the typed text in the same columns.
+QString likeSql(const QString& select, const QStringList& fields)
+{
+    QStringList likes;
+    for (const QString& f : fields)
+        likes << f + QStringLiteral(" LIKE ?");
+    QString sql = select;
+    const int order = sql.lastIndexOf(QStringLiteral(" ORDER BY "));
+    if (order > 0)
+        sql.truncate(order);
+    return sql + QStringLiteral(" AND (%1)").arg(likes.join(QStringLiteral(" OR ")));
+}
+
+// The member window over the studio's members (50,000).
+void BM_MemberWindow(benchmark::State& state)
+{
+    const bool postgres = state.range(0) != 0;
+    Studio& s = studio(postgres);
+    if (!s.unavailable.isEmpty()) {
+        state.SkipWithError(s.unavailable.toUtf8().constData());
+        return;
+    }
+    QStringList fields;
+    for (const GridColumn& c : Members::columns({}))
+        fields << c.field;
+    const QString sql = QStringLiteral("SELECT %1 FROM BM_KH WHERE BM <> ? ORDER BY BM")
+                            .arg(fields.join(QStringLiteral(", ")));
+    const QString typed = QStringLiteral("z");
+    const QString filterSql = likeSql(sql, Members::filterFields());
+    QVariantList filterValues{Members::WalkInCode};
+    for (qsizetype i = 0; i < Members::filterFields().size(); ++i)
+        filterValues << QStringLiteral("%z%");
+    BenchDialogs dialogs;
+    ListRounds r;
+    for (auto _ : state) {
+        r.bareOpen.push_back(bareMs(s, sql, {Members::WalkInCode}, 300));
+        r.bareAll.push_back(bareMs(s, sql, {Members::WalkInCode}));
+        r.bareKey.push_back(bareMs(s, filterSql, filterValues));
+        auto members = std::make_unique<Members>(*s.dm, dialogs);
+        auto start = Clock::now();
+        members->open();
+        r.open.push_back(msSince(start));
+        members->rows().fetchAll();
+        const double all = msSince(start);
+        r.all.push_back(all);
+        state.SetIterationTime(all / 1000);
+        start = Clock::now();
+        members->setFilterText(typed);
+        r.key.push_back(msSince(start));
+        r.rows = members->rows().rowCount();
+        r.shown = members->shown().rowCount();
+    }
+    r.report(state);
+}
+
+// The product window over the studio's products (5,000), every category.
+void BM_ProductWindow(benchmark::State& state)
+{
+    const bool postgres = state.range(0) != 0;
+    Studio& s = studio(postgres);
+    if (!s.unavailable.isEmpty()) {
+        state.SkipWithError(s.unavailable.toUtf8().constData());
+        return;
+    }
+    BenchDialogs dialogs;
+    QString sql;
+    {
+        ProductList list(*s.dm, dialogs, ProductList::Layout::ProductWindow);
+        QStringList fields;
+        for (const GridColumn& c : list.rows().columns())
+            fields << c.field;
+        sql = QStringLiteral("SELECT %1 FROM BM_SP WHERE LB LIKE ? ESCAPE '\\' ORDER BY BM")
+                  .arg(fields.join(QStringLiteral(", ")));
+    }
+    const QVariantList values{QStringLiteral("%")};
+    const QString typed = QStringLiteral("z");
+    const QString filterSql = likeSql(sql, {"BM", "MC", "JP"});
+    const QVariantList filterValues{QStringLiteral("%"), QStringLiteral("%z%"),
+                                    QStringLiteral("%z%"), QStringLiteral("%z%")};
+    ListRounds r;
+    for (auto _ : state) {
+        r.bareOpen.push_back(bareMs(s, sql, values, 300));
+        r.bareAll.push_back(bareMs(s, sql, values));
+        r.bareKey.push_back(bareMs(s, filterSql, filterValues));
+        ProductList list(*s.dm, dialogs, ProductList::Layout::ProductWindow);
+        auto start = Clock::now();
+        list.open();
+        r.open.push_back(msSince(start));
+        list.rows().fetchAll();
+        const double all = msSince(start);
+        r.all.push_back(all);
+        state.SetIterationTime(all / 1000);
+        start = Clock::now();
+        list.setFilterText(typed);
+        r.key.push_back(msSince(start));
+        r.rows = list.rows().rowCount();
+        r.shown = list.shownCount();
+    }
+    r.report(state);
 }
 
 } // namespace
@@ -445,10 +623,25 @@ QUERY_BENCHMARK(BM_PhotoOrderLinesYear);
 QUERY_BENCHMARK(BM_PurchaseReceiptLinesYear);
 QUERY_BENCHMARK(BM_SalesReturnLinesYear);
 QUERY_BENCHMARK(BM_ReceiptVoucherLinesYear);
+QUERY_BENCHMARK(BM_ShootingReminderYear);
+QUERY_BENCHMARK(BM_PickupReminderYear);
+QUERY_BENCHMARK(BM_MemberWindow);
+QUERY_BENCHMARK(BM_ProductWindow);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    for (const QueryMember& m : querymembers::all())
+        if (!NamedCommands.contains(m.command))
+            benchmark::RegisterBenchmark(
+                QString("BM_Year/" + m.command).toStdString().c_str(),
+                [command = m.command](benchmark::State& state) { runCommand(state, command); })
+                ->ArgName("pg")
+                ->Arg(0)
+                ->Arg(1)
+                ->Iterations(9)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

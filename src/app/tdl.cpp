@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Tdl::Tdl(TDM_CS& dataModule, const QString& programTitle, QWidget* parent)
@@ -117,6 +118,12 @@ void Tdl::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
+    // For timing the start-up with a real process: leave as soon as the
+    // login window is up, as if it had been cancelled.
+    if (qEnvironmentVariableIsSet("QINGHE_EXIT_AT_LOGIN")) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
     // A packaged program is started by its script, which names itself: the
     // program alone would not find its per-user folder.
     const QString program =

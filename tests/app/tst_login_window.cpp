@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,6 +133,32 @@ private slots:
                 ->click();
         });
         QVERIFY(!main.runLogin());
+    }
+
+    // The start-up timing leaves at the login window without anyone at it.
+    void exitAtLoginEndsTheStartOnceTheWindowIsUp()
+    {
+        qputenv("QINGHE_EXIT_AT_LOGIN", "1");
+        Tform1 main(f->dm());
+        bool shown = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            // Still waiting: end it the user's way, so that a failure does not hang.
+            if (auto* login = QApplication::activeModalWidget())
+                login->findChild<QPushButton*>(QStringLiteral("BitBtn_tc"))->click();
+        });
+        QTimer::singleShot(0,
+                           [&] { shown = qobject_cast<Tdl*>(QApplication::activeModalWidget()); });
+        guard.start(5000);
+        QElapsedTimer clock;
+        clock.start();
+        const bool loggedIn = main.runLogin();
+        qunsetenv("QINGHE_EXIT_AT_LOGIN");
+        QVERIFY(!loggedIn);
+        QVERIFY(shown);
+        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(!f->dm().login().loggedIn);
     }
 };
 
