@@ -300,8 +300,11 @@ std::optional<OrderStage> PhotoOrderStages::nextDueStage() const
 
 StageButtons PhotoOrderStages::buttons() const
 {
+    // No order in the window: nothing to approve.
+    if (!d->form.hasDocument())
+        return StageButtons{};
     QString flags[4];
-    if (d->form.hasDocument()) {
+    {
         try {
             if (const auto row = d->form.dataModule().store().firstRow(
                     QStringLiteral("SELECT SH, YYSH, QX, WC FROM XSD_ZB WHERE ID = ?"),

@@ -253,6 +253,18 @@ private slots:
         QTest::newRow("other text counts as set") << "x F x F"
                                                   << "reversePickup complete locked";
     }
+    void anEmptyWindowOffersNoStage()
+    {
+        auto w = window();
+        const StageButtons b = w->stages->buttons();
+        QVERIFY(!b.appoint && !b.shoot && !b.cancelAppointment && !b.cancelShooting &&
+                !b.pickup && !b.reversePickup && !b.complete && !b.uncomplete);
+        // A fresh order may be approved at once.
+        QVERIFY(w->rules->newOrder(*w->form));
+        QVERIFY(w->stages->buttons().appoint);
+        QVERIFY(w->stages->buttons().shoot);
+    }
+
     void buttonStateFollowsTheStoredFlags()
     {
         QFETCH(QString, flags);
