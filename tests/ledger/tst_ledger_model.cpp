@@ -1,13 +1,19 @@
 // Every balance the documents move, against a plain model: seeded random
 // operations through the documents' logic (photo orders through their stages
-// and back, top-ups, purchase receipts and returns, stock-takes), and after
-// each one the members', products' and suppliers' stored figures equal the
-// model's to the cent. A failure names the seed and the shortest list of
+// and back, sales returns, top-ups, points redemptions and adjustments,
+// receipt and payment vouchers, purchase receipts and returns, stock-takes,
+// each approved and cancelled in any order), and after each one the members',
+// products' and suppliers' stored figures equal the model's to the cent; a
+// voucher lists exactly the documents the model has open, owing what it says. A failure names the seed and the shortest list of
 // operations that still shows it. QINGHE_LEDGER_OPERATIONS and
 // QINGHE_LEDGER_SEED make longer or other runs.
+#include "cash/settlement_documents.h"
 #include "memberaccounts/member_topup.h"
+#include "memberaccounts/points_adjustment.h"
+#include "memberaccounts/points_redemption.h"
 #include "photoorders/photo_order.h"
 #include "photoorders/photo_order_stages.h"
+#include "photoorders/sales_return.h"
 #include "purchasing/purchase_documents.h"
 #include "purchasing/stock_moves.h"
 #include "purchasing/stock_take.h"
@@ -34,6 +40,10 @@ Decimal cents(qint64 c)
 
 const QString kStoredValue = u("充值抵扣");
 const QString kCash = u("现金");
+const QString kOrderLine = u("销售出库单");
+const QString kReturnLine = u("销售退货单");
+const QString kPurchaseLine = u("采购入库单");
+const QString kPurchaseReturnLine = u("采购退货单");
 const QStringList kMembers{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")};
 const QStringList kProducts{QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0103"),
                             QStringLiteral("0104")};
@@ -53,15 +63,25 @@ enum class Kind {
     PurchaseReturn,
     CancelPurchase,
     StockTake,
+    SalesReturn,
+    CancelSalesReturn,
+    ReceiptVoucher,
+    PaymentVoucher,
+    CancelVoucher,
+    Redemption,
+    CancelRedemption,
+    PointsAdjustment,
     Count
 };
 
 const char* kindName(Kind k)
 {
     static const char* names[] = {
-        "NewOrder",       "Appoint",           "Shoot",    "Pickup",      "ReversePickup",
-        "CancelShooting", "CancelAppointment", "TopUp",    "CancelTopUp", "Purchase",
-        "PurchaseReturn", "CancelPurchase",    "StockTake"};
+        "NewOrder",        "Appoint",           "Shoot",         "Pickup",      "ReversePickup",
+        "CancelShooting",  "CancelAppointment", "TopUp",         "CancelTopUp", "Purchase",
+        "PurchaseReturn",  "CancelPurchase",    "StockTake",     "SalesReturn", "CancelSalesReturn",
+        "ReceiptVoucher",  "PaymentVoucher",    "CancelVoucher", "Redemption",  "CancelRedemption",
+        "PointsAdjustment"};
     return names[int(k)];
 }
 
@@ -101,18 +121,40 @@ struct OrderLine
 };
 struct OrderModel
 {
-    QString member;
+    QString number, member;
     QList<OrderLine> lines;
-    Decimal total, points, YYSK, SS, QXSK;
+    Decimal total, points, YYSK, SS, QXSK, HK, QK;
     QString YYSK_FS, SS_FS, QXSK_FS;
     bool appointed = false, shot = false, picked = false;
 };
 struct PurchaseModel
 {
     bool isReturn = false;
-    QString supplier;
+    QString number, supplier;
     QList<OrderLine> lines; // unitCost: the price
     Decimal total, owed;
+    bool approved = false;
+};
+struct ReturnModel
+{
+    QString number, member;
+    QList<OrderLine> lines;
+    Decimal total, points, owed;
+    bool approved = false;
+};
+// What an approved voucher settled: the document (its number and kind) and BCSK.
+struct VoucherModel
+{
+    bool receipt = true;
+    QString counterpart;
+    QList<std::tuple<QString, QString, Decimal>> settled;
+    Decimal total, fromStoredValue;
+    bool approved = false;
+};
+struct RedemptionModel
+{
+    QString member;
+    Decimal points;
     bool approved = false;
 };
 struct TopUpModel
@@ -143,9 +185,12 @@ public:
         Store& s = f.store();
         s.execute(
             QStringLiteral(
-                "INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', ?, 'zhang', 'QX-12,')"),
+                "INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', ?, 'zhang', 'QX-12,15,')"),
             {u("张经理")});
-        f.loginAs(QStringLiteral("001"), u("张经理"), QStringLiteral("QX-12,"));
+        f.loginAs(QStringLiteral("001"), u("张经理"), QStringLiteral("QX-12,15,"));
+        s.execute(QStringLiteral("INSERT INTO BM_JFSP (BM, MC, DW, JF, KCSL) VALUES "
+                                 "('J01', ?, ?, 20, 1000), ('J02', ?, ?, 5, 1000)"),
+                  {u("相框"), u("个"), u("钥匙扣"), u("个")});
         // 10 yuan earn a point.
         s.execute(QStringLiteral("UPDATE BM_GSXX SET TZK = 1, XJF = 10"));
         const char* opening[][6] = {{"1000", "20", "5", "15", "500", "12.5"},
@@ -225,6 +270,28 @@ public:
         case Kind::StockTake:
             why = stockTake(op);
             break;
+        case Kind::SalesReturn:
+            why = salesReturn(op);
+            break;
+        case Kind::CancelSalesReturn:
+            why = cancelSalesReturn(op);
+            break;
+        case Kind::ReceiptVoucher:
+        case Kind::PaymentVoucher:
+            why = voucher(op);
+            break;
+        case Kind::CancelVoucher:
+            why = cancelVoucher(op);
+            break;
+        case Kind::Redemption:
+            why = redemption(op);
+            break;
+        case Kind::CancelRedemption:
+            why = cancelRedemption(op);
+            break;
+        case Kind::PointsAdjustment:
+            why = adjustPoints(op);
+            break;
         case Kind::Count:
             break;
         }
@@ -258,6 +325,12 @@ private:
     std::vector<std::unique_ptr<MemberTopUp>> topUps;
     QList<PurchaseModel> purchaseModels;
     std::vector<std::unique_ptr<DocumentForm>> purchases;
+    QList<ReturnModel> returnModels;
+    std::vector<std::pair<std::unique_ptr<DocumentForm>, SalesReturnRules*>> returns;
+    QList<VoucherModel> voucherModels;
+    std::vector<std::unique_ptr<DocumentForm>> vouchers;
+    QList<RedemptionModel> redemptionModels;
+    std::vector<std::unique_ptr<DocumentForm>> redemptions;
 
     QString lastMessage() const
     {
@@ -324,13 +397,14 @@ private:
         if (w->form->headerDecimal(QStringLiteral("ZJE")) != o.total)
             return QStringLiteral("order total %1, model %2")
                 .arg(w->form->headerDecimal(QStringLiteral("ZJE")).toString(), o.total.toString());
+        o.number = w->form->number();
         orders.append(o);
         windows.push_back(std::move(w));
         m_acted = true;
         return {};
     }
 
-    Decimal owedOf(const OrderModel& o) const { return o.total - o.YYSK - o.SS - o.QXSK; }
+    Decimal owedOf(const OrderModel& o) const { return o.total - o.YYSK - o.SS - o.QXSK - o.HK; }
 
     // The n-th order (counted from `pick`) that the operation can act on.
     int pickOrder(quint32 pick, const std::function<bool(const OrderModel&)>& can) const
@@ -394,6 +468,7 @@ private:
             o.appointed = true;
             o.YYSK = amount;
             o.YYSK_FS = method;
+            o.QK = o.total - o.YYSK;
             m.ZHYE = m.ZHYE - sv;
             break;
         case OrderStage::Shooting:
@@ -402,13 +477,15 @@ private:
             o.shot = true;
             o.SS = amount;
             o.SS_FS = method;
-            recalcMember(m, 1, o.total, owedOf(o), o.points);
+            o.QK = o.total - (o.YYSK + o.SS) - o.HK;
+            recalcMember(m, 1, o.total, o.QK, o.points);
             m.ZHYE = m.ZHYE - sv;
             break;
         case OrderStage::Pickup:
             o.picked = true;
             o.QXSK = amount;
             o.QXSK_FS = method;
+            o.QK = o.total - (o.YYSK + o.SS + o.QXSK) - o.HK;
             m.ZHQK = m.ZHQK - amount;
             m.ZHYE = m.ZHYE - sv;
             break;
@@ -451,19 +528,23 @@ private:
                 m.ZHYE = m.ZHYE + o.QXSK;
             o.QXSK = Decimal();
             o.picked = false;
+            o.QK = o.total - o.YYSK - o.SS - o.HK;
         } else if (op.kind == Kind::CancelShooting) {
             for (qsizetype l = o.lines.size() - 1; l >= 0; --l)
                 saleOut(o.lines[l], 1);
-            recalcMember(m, -1, o.total, owedOf(o), o.points);
+            // The arrears as stored: receipt vouchers may have lowered them.
+            recalcMember(m, -1, o.total, o.QK, o.points);
             if (o.SS_FS == kStoredValue)
                 m.ZHYE = m.ZHYE + o.SS;
             o.SS = Decimal();
             o.shot = false;
+            o.QK = o.total - o.YYSK - o.HK;
         } else {
             if (o.YYSK_FS == kStoredValue)
                 m.ZHYE = m.ZHYE + o.YYSK;
             o.YYSK = Decimal();
             o.appointed = false;
+            o.QK = o.total;
         }
         return {};
     }
@@ -559,6 +640,7 @@ private:
         if (!form->Shtg(true) || lastMessage() != u("审核通过成功！"))
             return QStringLiteral("purchase refused: ") + lastMessage();
         model.approved = true;
+        model.number = form->number();
         m_acted = true;
         movePurchase(model, 1);
         purchaseModels.append(model);
@@ -621,6 +703,280 @@ private:
         p.KCJE = p.KCJE + gain * p.CBJJ;
         if (!p.KCSL.isNegative() && !p.KCSL.isZero())
             p.CBJJ = StockTakeRules::centRoundedCost(p.KCJE, p.KCSL);
+        return {};
+    }
+
+    // --- sales returns ---
+    QString salesReturn(const Op& op)
+    {
+        SalesReturnRules* rules = nullptr;
+        auto form = SalesReturnRules::createForm(f.dm(), f.dialogs, &rules);
+        if (!rules->newReturn(*form))
+            return QStringLiteral("no new return: ") + lastMessage();
+        ReturnModel r;
+        r.member = kMembers[op.a % kMembers.size()];
+        rules->customerPicked(*form, r.member);
+        const int lineCount = 1 + int(op.b % 2);
+        for (int i = 0; i < lineCount; ++i) {
+            const QString code = kProducts[(op.c >> (4 * i)) % kProducts.size()];
+            const Decimal quantity = Decimal::fromInt(1 + int((op.d >> (4 * i)) % 2));
+            if (!form->addProductLine(code))
+                return QStringLiteral("line refused: ") + lastMessage();
+            form->editLine(form->lines().rowCount() - 1, QStringLiteral("SL"),
+                           QVariant::fromValue(quantity));
+            r.lines.append({code, quantity, products[code].CBJJ});
+            r.total = r.total + products[code].price * quantity;
+        }
+        r.points = r.total / Decimal::fromInt(10);
+        if (form->headerDecimal(QStringLiteral("ZJE")) != r.total)
+            return QStringLiteral("return total %1, model %2")
+                .arg(form->headerDecimal(QStringLiteral("ZJE")).toString(), r.total.toString());
+        // Refunded in full, or part of it left owed to the member.
+        const Decimal refund =
+            op.d % 2 == 0 ? r.total : cents(qint64(op.a % quint32(r.total.units() / 100 + 1)));
+        rules->refundEntered(*form);
+        if (!rules->refundChanged(*form, refund.toString()))
+            return QStringLiteral("refund refused: ") + lastMessage();
+        r.owed = r.total - refund;
+        if (!rules->approve(*form, true))
+            return QStringLiteral("return refused: ") + lastMessage();
+        for (qsizetype l = r.lines.size() - 1; l >= 0; --l)
+            saleOut(r.lines[l], 1);
+        recalcMember(members[r.member], -1, r.total, r.owed, r.points);
+        r.approved = true;
+        r.number = form->number();
+        returnModels.append(r);
+        returns.emplace_back(std::move(form), rules);
+        m_acted = true;
+        return {};
+    }
+
+    QString cancelSalesReturn(const Op& op)
+    {
+        QList<int> approved;
+        for (int i = 0; i < returnModels.size(); ++i)
+            if (returnModels[i].approved)
+                approved.append(i);
+        if (approved.isEmpty())
+            return {};
+        const int i = approved[int(op.a % approved.size())];
+        ReturnModel& r = returnModels[i];
+        auto& [form, rules] = returns[size_t(i)];
+        if (!rules->approve(*form, false))
+            return QStringLiteral("return cancel refused: ") + lastMessage();
+        for (qsizetype l = r.lines.size() - 1; l >= 0; --l)
+            saleOut(r.lines[l], -1);
+        recalcMember(members[r.member], 1, r.total, r.owed, r.points);
+        r.approved = false;
+        m_acted = true;
+        return {};
+    }
+
+    // --- receipt and payment vouchers ---
+    QString voucher(const Op& op)
+    {
+        const bool receipt = op.kind == Kind::ReceiptVoucher;
+        auto rules = std::make_unique<SettlementRules>(receipt ? SettlementRules::Kind::Receipt
+                                                               : SettlementRules::Kind::Payment);
+        SettlementRules* r = rules.get();
+        auto form = std::make_unique<DocumentForm>(f.dm(), f.dialogs,
+                                                   receipt ? SettlementRules::receiptType()
+                                                           : SettlementRules::paymentType(),
+                                                   std::move(rules));
+        form->newDocument();
+        VoucherModel v;
+        v.receipt = receipt;
+        v.counterpart =
+            receipt ? kMembers[op.a % kMembers.size()] : kSuppliers[op.a % kSuppliers.size()];
+        if (!form->counterpartEntered(v.counterpart))
+            return QStringLiteral("counterpart refused: ") + lastMessage();
+        // The open documents the model expects, by line type and number: what each
+        // still owes, as the line lists it.
+        std::map<std::pair<QString, QString>, Decimal> open;
+        if (receipt) {
+            for (const OrderModel& o : orders)
+                if (o.member == v.counterpart && (o.appointed || o.shot) && !o.QK.isZero())
+                    open[{kOrderLine, o.number}] = o.QK;
+            for (const ReturnModel& rm : returnModels)
+                if (rm.member == v.counterpart && rm.approved && !rm.owed.isZero())
+                    open[{kReturnLine, rm.number}] = Decimal() - rm.owed;
+        } else {
+            for (const PurchaseModel& p : purchaseModels)
+                if (p.supplier == v.counterpart && p.approved && !p.owed.isZero())
+                    open[{p.isReturn ? kPurchaseReturnLine : kPurchaseLine, p.number}] =
+                        p.isReturn ? Decimal() - p.owed : p.owed;
+        }
+        RowTableModel& lines = form->lines();
+        std::map<std::pair<QString, QString>, Decimal> listed;
+        for (int row = 0; row < lines.rowCount(); ++row)
+            listed[{lines.value(row, QStringLiteral("DJLX")).toString(),
+                    lines.value(row, QStringLiteral("DJ_ID")).toString()}] =
+                lines.value(row, QStringLiteral("QK")).value<Decimal>();
+        if (listed != open) {
+            QStringList l, o;
+            for (const auto& [doc, owed] : listed)
+                l << doc.first + doc.second + u':' + owed.toString();
+            for (const auto& [doc, owed] : open)
+                o << doc.first + doc.second + u':' + owed.toString();
+            return QStringLiteral("voucher lists %1, model %2").arg(l.join(u' '), o.join(u' '));
+        }
+        if (lines.rowCount() == 0)
+            return {};
+        // Each line settled in full, in part or not at all.
+        quint32 bits = op.b;
+        for (int row = 0; row < lines.rowCount(); ++row, bits /= 3) {
+            const Decimal owed = lines.value(row, QStringLiteral("QK")).value<Decimal>();
+            Decimal settle = owed;
+            if (bits % 3 == 1) {
+                const qint64 whole = owed.units() / 100;
+                settle = cents(whole == 0 ? 0
+                                          : qint64(op.d % quint32(std::abs(whole) + 1)) *
+                                                (whole < 0 ? -1 : 1));
+            } else if (bits % 3 == 2) {
+                settle = Decimal();
+            }
+            if (settle != owed &&
+                !form->editLine(row, QStringLiteral("BCSK"), QVariant::fromValue(settle)))
+                return QStringLiteral("settlement %1 refused: %2")
+                    .arg(settle.toString(), lastMessage());
+            const QString number = lines.value(row, QStringLiteral("DJ_ID")).toString();
+            v.settled.append({number, lines.value(row, QStringLiteral("DJLX")).toString(), settle});
+            v.total = v.total + settle;
+        }
+        if (receipt && op.c % 3 == 0 && v.total > Decimal() &&
+            v.total <= members[v.counterpart].ZHYE) {
+            r->setUseStoredValue(*form, true);
+            v.fromStoredValue = v.total;
+        }
+        if (!form->Shtg(true))
+            return QStringLiteral("voucher refused: ") + lastMessage();
+        settle(v, 1);
+        v.approved = true;
+        voucherModels.append(v);
+        vouchers.push_back(std::move(form));
+        m_acted = true;
+        return {};
+    }
+
+    void settle(const VoucherModel& v, int sign)
+    {
+        const Decimal s = Decimal::fromInt(sign);
+        // Numbers are counted per document type: the line type tells which document it is.
+        for (const auto& [number, kind, amount] : v.settled) {
+            const Decimal b = s * amount;
+            for (OrderModel& o : orders)
+                if (kind == kOrderLine && o.number == number) {
+                    o.QK = o.QK - b;
+                    o.HK = o.HK + b;
+                }
+            for (ReturnModel& rm : returnModels)
+                if (kind == kReturnLine && rm.number == number)
+                    rm.owed = rm.owed + b;
+            for (PurchaseModel& p : purchaseModels)
+                if (p.number == number &&
+                    kind == (p.isReturn ? kPurchaseReturnLine : kPurchaseLine))
+                    p.owed = p.isReturn ? p.owed + b : p.owed - b;
+        }
+        if (v.receipt) {
+            MemberModel& m = members[v.counterpart];
+            m.ZHQK = m.ZHQK - s * v.total;
+            m.ZHYE = m.ZHYE - s * v.fromStoredValue;
+        } else {
+            SupplierModel& sm = suppliers[v.counterpart];
+            sm.ZHQK = sm.ZHQK - s * v.total;
+        }
+    }
+
+    QString cancelVoucher(const Op& op)
+    {
+        QList<int> approved;
+        for (int i = 0; i < voucherModels.size(); ++i)
+            if (voucherModels[i].approved)
+                approved.append(i);
+        if (approved.isEmpty())
+            return {};
+        const int i = approved[int(op.a % approved.size())];
+        if (!vouchers[size_t(i)]->Shtg(false))
+            return QStringLiteral("voucher cancel refused: ") + lastMessage();
+        settle(voucherModels[i], -1);
+        voucherModels[i].approved = false;
+        m_acted = true;
+        return {};
+    }
+
+    // --- points ---
+    QString redemption(const Op& op)
+    {
+        auto form = std::make_unique<DocumentForm>(f.dm(), f.dialogs, PointsRedemptionRules::type(),
+                                                   std::make_unique<PointsRedemptionRules>());
+        form->newDocument();
+        RedemptionModel rm;
+        rm.member = kMembers[op.a % kMembers.size()];
+        if (!form->counterpartEntered(rm.member))
+            return QStringLiteral("member refused: ") + lastMessage();
+        const int lineCount = 1 + int(op.b % 2);
+        for (int i = 0; i < lineCount; ++i) {
+            const bool frame = (op.c >> i) % 2 == 0;
+            if (!form->setLineProduct(form->insertLine(),
+                                      frame ? QStringLiteral("J01") : QStringLiteral("J02")))
+                return QStringLiteral("gift refused: ") + lastMessage();
+            rm.points = rm.points + Decimal::fromInt(frame ? 20 : 5);
+        }
+        MemberModel& m = members[rm.member];
+        const bool enough = m.SYJF >= rm.points;
+        const bool approved = form->Shtg(true);
+        if (approved != enough)
+            return QStringLiteral("redemption of %1 with %2 left: %3")
+                .arg(rm.points.toString(), m.SYJF.toString(), lastMessage());
+        if (!approved)
+            return {};
+        m.SYJF = m.SYJF - rm.points;
+        m.DXJF = m.DXJF + rm.points;
+        rm.approved = true;
+        redemptionModels.append(rm);
+        redemptions.push_back(std::move(form));
+        m_acted = true;
+        return {};
+    }
+
+    QString cancelRedemption(const Op& op)
+    {
+        QList<int> approved;
+        for (int i = 0; i < redemptionModels.size(); ++i)
+            if (redemptionModels[i].approved)
+                approved.append(i);
+        if (approved.isEmpty())
+            return {};
+        const int i = approved[int(op.a % approved.size())];
+        if (!redemptions[size_t(i)]->Shtg(false))
+            return QStringLiteral("redemption cancel refused: ") + lastMessage();
+        RedemptionModel& rm = redemptionModels[i];
+        MemberModel& m = members[rm.member];
+        m.SYJF = m.SYJF + rm.points;
+        m.DXJF = m.DXJF - rm.points;
+        rm.approved = false;
+        m_acted = true;
+        return {};
+    }
+
+    QString adjustPoints(const Op& op)
+    {
+        PointsAdjustment adjustment(f.dm(), f.dialogs);
+        const QString code = kMembers[op.a % kMembers.size()];
+        if (!adjustment.open(code))
+            return QStringLiteral("adjustment refused: ") + lastMessage();
+        const Decimal total = Decimal::fromInt(int(op.b % 300));
+        const Decimal redeemed = Decimal::fromInt(int(op.c % quint32(total.wholePart() + 1)));
+        adjustment.setAfter(PointsAdjustment::Total, total);
+        adjustment.setAfter(PointsAdjustment::Redeemed, redeemed);
+        adjustment.setAfter(PointsAdjustment::Remaining, total - redeemed);
+        if (!adjustment.confirm())
+            return QStringLiteral("adjustment not confirmed: ") + lastMessage();
+        MemberModel& m = members[code];
+        m.ZJF = total;
+        m.DXJF = redeemed;
+        m.SYJF = total - redeemed;
+        m_acted = true;
         return {};
     }
 
