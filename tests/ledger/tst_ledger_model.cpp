@@ -4,8 +4,8 @@
 // receipt and payment vouchers, purchase receipts and returns, stock-takes,
 // each approved and cancelled in any order), and after each one the members',
 // products' and suppliers' stored figures equal the model's to the cent; a
-// voucher lists exactly the documents the model has open, owing what it says. A failure names the seed and the shortest list of
-// operations that still shows it. QINGHE_LEDGER_OPERATIONS and
+// voucher lists exactly the documents the model has open, owing what it says. A failure names the
+// seed and the shortest list of operations that still shows it. QINGHE_LEDGER_OPERATIONS and
 // QINGHE_LEDGER_SEED make longer or other runs.
 #include "cash/settlement_documents.h"
 #include "memberaccounts/member_topup.h"
@@ -176,7 +176,8 @@ struct OrderWindow
 class LedgerRun
 {
 public:
-    explicit LedgerRun(testsupport::Engine engine) : f(engine) {}
+    /// `faultyModel`: the model forgets the pickup's arrears, to show a wrong rule is caught.
+    LedgerRun(testsupport::Engine engine, bool faultyModel) : f(engine), m_faulty(faultyModel) {}
 
     QString unavailable() const { return f.unavailableReason(); }
 
@@ -315,6 +316,7 @@ public:
 
 private:
     StudioFixture f;
+    bool m_faulty = false;
     bool m_acted = false;
     std::map<QString, MemberModel> members;
     std::map<QString, ProductModel> products;
@@ -446,7 +448,9 @@ private:
                                              : (op.b % quint32(due.units() / 100 + 1))));
         if (amount > due)
             amount = due;
-        const bool fromStoredValue = op.c % 2 == 0 && amount <= m.ZHYE;
+        // Paid from the stored value also when it does not cover the amount: refused then.
+        const bool fromStoredValue = op.c % 2 == 0;
+        const bool tooLittle = fromStoredValue && amount > m.ZHYE;
         const QString method = fromStoredValue ? kStoredValue : kCash;
         w.checkouts = 0;
         const bool first = stage == OrderStage::Appointment ? w.stages->approveAppointment()
@@ -459,6 +463,13 @@ private:
         const QString expected = stage == OrderStage::Appointment ? u("预约成功！")
                                  : stage == OrderStage::Shooting  ? u("审核通过成功！")
                                                                   : u("取相确认成功！");
+        if (tooLittle) {
+            if (told != u("当前客户账务余额不足以支付！") || w.stages->isPending(stage))
+                return QStringLiteral("%1 from %2 of stored value: %3")
+                    .arg(amount.toString(), m.ZHYE.toString(), told);
+            m_acted = true;
+            return {};
+        }
         if (told != expected)
             return QStringLiteral("stage refused: ") + told;
         const Decimal sv = fromStoredValue ? amount : Decimal();
@@ -486,7 +497,8 @@ private:
             o.QXSK = amount;
             o.QXSK_FS = method;
             o.QK = o.total - (o.YYSK + o.SS + o.QXSK) - o.HK;
-            m.ZHQK = m.ZHQK - amount;
+            if (!m_faulty)
+                m.ZHQK = m.ZHQK - amount;
             m.ZHYE = m.ZHYE - sv;
             break;
         }
@@ -1031,10 +1043,19 @@ private:
     {
         QRandomGenerator random(seed);
         QList<Op> ops;
-        // New orders come more often than the rest, so that stages have orders to act on.
+        // The order's stages come three times as often as the other documents,
+        // new orders six times, so that most orders go through every stage.
+        QList<Kind> weighted;
+        for (int k = 0; k < int(Kind::Count); ++k) {
+            const Kind kind = Kind(k);
+            const int weight = kind == Kind::NewOrder                                         ? 6
+                               : k >= int(Kind::Appoint) && k <= int(Kind::CancelAppointment) ? 3
+                                                                                              : 1;
+            for (int i = 0; i < weight; ++i)
+                weighted.append(kind);
+        }
         for (int i = 0; i < count; ++i) {
-            const quint32 pick = random.bounded(int(Kind::Count) + 3);
-            const Kind kind = pick >= quint32(Kind::Count) ? Kind::NewOrder : Kind(pick);
+            const Kind kind = weighted[int(random.bounded(quint32(weighted.size())))];
             ops.append(
                 {kind, random.generate(), random.generate(), random.generate(), random.generate()});
         }
@@ -1047,9 +1068,9 @@ private:
         QString why;
         QString performed; ///< what a whole run did, by kind
     };
-    Outcome run(const QList<Op>& ops, QString* unavailable = nullptr)
+    Outcome run(const QList<Op>& ops, bool faultyModel = false, QString* unavailable = nullptr)
     {
-        LedgerRun r(m_engine);
+        LedgerRun r(m_engine, faultyModel);
         if (!r.unavailable().isEmpty()) {
             if (unavailable)
                 *unavailable = r.unavailable();
@@ -1068,22 +1089,42 @@ private:
         }
         return {-1, QString(), r.performedCounts()};
     }
-    // The failing prefix, then each operation dropped that the fault does not need.
-    QList<Op> shrink(QList<Op> ops, Outcome& outcome)
+    // The failing prefix, then runs of operations dropped that the fault does
+    // not need, halving the run down to single operations and repeating those
+    // until none can go (each try replays on a fresh store).
+    QList<Op> shrink(QList<Op> ops, Outcome& outcome, bool faultyModel = false)
     {
         ops = ops.mid(0, outcome.failedAt + 1);
-        int budget = 150;
-        for (qsizetype i = ops.size() - 2; i >= 0 && budget > 0; --i, --budget) {
-            QList<Op> fewer = ops;
-            fewer.removeAt(i);
-            const Outcome o = run(fewer);
-            if (o.failedAt >= 0) {
-                ops = fewer.mid(0, o.failedAt + 1);
-                outcome = o;
-                i = std::min(i, ops.size() - 1);
+        int budget = 400;
+        qsizetype chunk = std::max<qsizetype>(1, ops.size() / 2);
+        while (budget > 0) {
+            bool dropped = false;
+            // The last operation is where the figures differ: it stays.
+            for (qsizetype start = 0; start + 1 < ops.size() && budget > 0; --budget) {
+                QList<Op> fewer = ops;
+                fewer.remove(start, std::min(chunk, ops.size() - 1 - start));
+                const Outcome o = run(fewer, faultyModel);
+                if (o.failedAt >= 0) {
+                    ops = fewer.mid(0, o.failedAt + 1);
+                    outcome = o;
+                    dropped = true;
+                } else {
+                    start += chunk;
+                }
             }
+            if (chunk > 1)
+                chunk /= 2;
+            else if (!dropped)
+                break;
         }
         return ops;
+    }
+    static QString listOf(const QList<Op>& ops)
+    {
+        QStringList list;
+        for (const Op& op : ops)
+            list << op.text();
+        return list.join(QStringLiteral(", "));
     }
 
 private slots:
@@ -1096,7 +1137,7 @@ private slots:
         const quint32 seed = seedText.isEmpty() ? 20241120u : seedText.toUInt();
         const QList<Op> ops = operations(seed, operationCount);
         QString unavailable;
-        Outcome outcome = run(ops, &unavailable);
+        Outcome outcome = run(ops, false, &unavailable);
         if (!unavailable.isEmpty()) {
             if (StudioFixture::postgresRequired())
                 QFAIL(qPrintable(unavailable));
@@ -1109,16 +1150,35 @@ private slots:
         const QString first = outcome.why;
         const int at = outcome.failedAt;
         const QList<Op> shortest = shrink(ops, outcome);
-        QStringList list;
-        for (const Op& op : shortest)
-            list << op.text();
         QFAIL(qPrintable(QStringLiteral("seed %1, operation %2: %3\nshortest (%4 operations): "
                                         "%5\nthere: %6")
                              .arg(seed)
                              .arg(at)
                              .arg(first)
                              .arg(shortest.size())
-                             .arg(list.join(QStringLiteral(", ")), outcome.why)));
+                             .arg(listOf(shortest), outcome.why)));
+    }
+
+    // The check itself: a model that forgets the pickup's arrears is caught,
+    // and the operations shrink to the few that show it.
+    void aWrongRuleIsCaughtAndShrunk()
+    {
+        const QList<Op> ops = operations(20241120u, 60);
+        QString unavailable;
+        Outcome outcome = run(ops, true, &unavailable);
+        if (!unavailable.isEmpty()) {
+            if (StudioFixture::postgresRequired())
+                QFAIL(qPrintable(unavailable));
+            QSKIP(qPrintable(unavailable));
+        }
+        QVERIFY2(outcome.failedAt >= 0, "the wrong rule went unnoticed");
+        QVERIFY2(outcome.why.contains(QStringLiteral(".ZHQK")), qPrintable(outcome.why));
+        const QList<Op> shortest = shrink(ops, outcome, true);
+        // A new order, its shooting approval and a pickup paying something.
+        QVERIFY2(shortest.size() <= 4, qPrintable(listOf(shortest)));
+        QCOMPARE(shortest.last().kind, Kind::Pickup);
+        QVERIFY(run(shortest, true).failedAt == shortest.size() - 1);
+        QVERIFY(run(shortest, false).failedAt < 0);
     }
 };
 
