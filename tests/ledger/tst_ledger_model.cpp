@@ -45,8 +45,9 @@ const QString kReturnLine = u("销售退货单");
 const QString kPurchaseLine = u("采购入库单");
 const QString kPurchaseReturnLine = u("采购退货单");
 const QStringList kMembers{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")};
+// 0105 keeps no stock count (SLHS off).
 const QStringList kProducts{QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0103"),
-                            QStringLiteral("0104")};
+                            QStringLiteral("0104"), QStringLiteral("0105")};
 const QStringList kSuppliers{QStringLiteral("S01"), QStringLiteral("S02")};
 
 enum class Kind {
@@ -109,6 +110,7 @@ struct MemberModel
 struct ProductModel
 {
     Decimal KCSL, KCJE, CBJJ, price;
+    bool tracked = true;
 };
 struct SupplierModel
 {
@@ -215,7 +217,8 @@ public:
         const char* stock[][4] = {{"10", "300", "30", "120"},
                                   {"3", "31", "10.33", "33.33"},
                                   {"0", "0", "0", "58.8"},
-                                  {"7", "51.45", "7.35", "19.9"}};
+                                  {"7", "51.45", "7.35", "19.9"},
+                                  {"4", "10", "2.5", "66.6"}};
         for (int i = 0; i < kProducts.size(); ++i) {
             ProductModel p{*Decimal::parse(QString::fromLatin1(stock[i][0])),
                            *Decimal::parse(QString::fromLatin1(stock[i][1])),
@@ -226,6 +229,9 @@ public:
                                "SLHS, KCSL, KCJE) VALUES (?, ?, 'SP', ?, ?, 0, ?, ?, ?, ?, ?)"),
                 {kProducts[i], QString(u("相册") + kProducts[i]), dbValue(p.price), dbValue(p.CBJJ),
                  true, true, true, dbValue(p.KCSL), dbValue(p.KCJE)});
+            p.tracked = kProducts[i] != QLatin1String("0105");
+            s.execute(QStringLiteral("UPDATE BM_SP SET SLHS = ? WHERE BM = ?"),
+                      {p.tracked, kProducts[i]});
             products[kProducts[i]] = p;
         }
         for (const QString& code : kSuppliers) {
@@ -344,10 +350,13 @@ private:
     void saleOut(const OrderLine& line, int sign)
     {
         ProductModel& p = products[line.product];
-        p.KCSL = p.KCSL + Decimal::fromInt(sign) * line.quantity;
-        p.KCJE =
-            p.KCJE +
-            (Decimal::fromInt(sign) * line.unitCost * line.quantity).roundedHalfAwayFromZero(2);
+        if (p.tracked) {
+            p.KCSL = p.KCSL + Decimal::fromInt(sign) * line.quantity;
+            p.KCJE =
+                p.KCJE +
+                (Decimal::fromInt(sign) * line.unitCost * line.quantity).roundedHalfAwayFromZero(2);
+        }
+        // Tracked or not, the average follows the stock there is.
         if (p.KCSL > Decimal())
             p.CBJJ = stock_moves::centRoundedCost(p.KCJE, p.KCSL);
     }
@@ -855,8 +864,8 @@ private:
             v.settled.append({number, lines.value(row, QStringLiteral("DJLX")).toString(), settle});
             v.total = v.total + settle;
         }
-        if (receipt && op.c % 3 == 0 && v.total > Decimal() &&
-            v.total <= members[v.counterpart].ZHYE) {
+        // Nothing limits what the stored value pays: it may go below zero.
+        if (receipt && op.c % 3 == 0) {
             r->setUseStoredValue(*form, true);
             v.fromStoredValue = v.total;
         }
