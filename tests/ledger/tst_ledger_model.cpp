@@ -371,7 +371,7 @@ private:
     }
 
     // --- photo orders ---
-    QString newOrder(const Op& op)
+    std::unique_ptr<OrderWindow> orderWindow()
     {
         auto w = std::make_unique<OrderWindow>();
         w->form = PhotoOrderRules::createForm(f.dm(), f.dialogs, &w->rules);
@@ -386,6 +386,23 @@ private:
         OrderWindow* raw = w.get();
         QObject::connect(raw->stages.get(), &PhotoOrderStages::checkoutRequested,
                          [raw](OrderStage, const Decimal&) { ++raw->checkouts; });
+        return w;
+    }
+    // The order's window; every fourth operation opens the order afresh by its
+    // number, as the next day's window would, and keeps that window.
+    OrderWindow& windowOf(int i, const Op& op)
+    {
+        if (op.d % 4 == 0) {
+            auto w = orderWindow();
+            w->form->setNumber(orders[i].number);
+            windows[size_t(i)] = std::move(w);
+        }
+        return *windows[size_t(i)];
+    }
+
+    QString newOrder(const Op& op)
+    {
+        auto w = orderWindow();
         if (!w->rules->newOrder(*w->form))
             return QStringLiteral("no new order: ") + lastMessage();
         OrderModel o;
@@ -446,7 +463,7 @@ private:
         if (i < 0)
             return {};
         OrderModel& o = orders[i];
-        OrderWindow& w = *windows[size_t(i)];
+        OrderWindow& w = windowOf(i, op);
         MemberModel& m = members[o.member];
         const Decimal due = owedOf(o);
         // Some of what is due, or all of it, or nothing.
@@ -526,7 +543,7 @@ private:
         if (i < 0)
             return {};
         OrderModel& o = orders[i];
-        OrderWindow& w = *windows[size_t(i)];
+        OrderWindow& w = windowOf(i, op);
         MemberModel& m = members[o.member];
         bool done = false;
         QString expected;
