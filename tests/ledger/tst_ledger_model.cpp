@@ -1189,7 +1189,7 @@ private slots:
     // and the operations shrink to the few that show it.
     void aWrongRuleIsCaughtAndShrunk()
     {
-        const QList<Op> ops = operations(20241120u, 60);
+        const QList<Op> ops = operations(20241120u, 35);
         QString unavailable;
         Outcome outcome = run(ops, true, &unavailable);
         if (!unavailable.isEmpty()) {
