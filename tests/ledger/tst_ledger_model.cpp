@@ -1199,6 +1199,10 @@ private slots:
         }
         QVERIFY2(outcome.failedAt >= 0, "the wrong rule went unnoticed");
         QVERIFY2(outcome.why.contains(QStringLiteral(".ZHQK")), qPrintable(outcome.why));
+        // The shrinking does not depend on the engine; on PostgreSQL each of its
+        // replays makes a new schema, so it is shown once, on SQLite.
+        if (m_engine != testsupport::Engine::Sqlite)
+            return;
         const QList<Op> shortest = shrink(ops, outcome, true);
         // A new order, its shooting approval and a pickup paying something.
         QVERIFY2(shortest.size() <= 4, qPrintable(listOf(shortest)));
