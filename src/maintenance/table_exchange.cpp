@@ -1,5 +1,6 @@
 #include "maintenance/table_exchange.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/decimal.h"
@@ -538,11 +539,22 @@ void TableExchange::importTable(const QString& name, const QString& path, FileTy
             store.exec(QStringLiteral("RELEASE SAVEPOINT import_row"));
         } catch (const StoreError&) {
             store.exec(QStringLiteral("ROLLBACK TO SAVEPOINT import_row"));
+            logImport(table, path, replace, r);
             tx.commit();
             throw;
         }
     }
+    logImport(table, path, replace, int(source.rows.size()));
     tx.commit();
+}
+
+void TableExchange::logImport(const TableDef& table, const QString& path, bool replace, int rows)
+{
+    audit_trail::record(m_dm, {audit_trail::kind::import, table.description, table.name,
+                               QStringLiteral("%1 %2 行，文件 %3")
+                                   .arg(replace ? QStringLiteral("替换为") : QStringLiteral("追加"))
+                                   .arg(rows)
+                                   .arg(QDir::toNativeSeparators(path))});
 }
 
 bool TableExchange::run(Mode mode, FileType type, const QString& folder, UserDialogs& dialogs,

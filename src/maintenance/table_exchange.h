@@ -74,6 +74,8 @@ public:
 private:
     const TableDef& checkedTable(const QString& name) const;
     QStringList storedColumns(const TableDef& table) const;
+    /// The import's row of the operations log, in the import's transaction.
+    void logImport(const TableDef& table, const QString& path, bool replace, int rows);
 
     TDM_CS& m_dm;
 };

@@ -4,6 +4,7 @@
 #include "foundation/schema.h"
 #include "foundation/spreadsheet_export.h"
 #include "maintenance/initialization.h"
+#include "foundation/audit_trail.h"
 #include "maintenance/table_exchange.h"
 #include "maintenance/workbook_reader.h"
 #include "setup/demo_studio.h"
@@ -276,6 +277,13 @@ private slots:
                              {QStringLiteral("003")})
                      .toString(),
                  QStringLiteral("原来的"));
+        // The rows that went in are in the operations log with the import.
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT NR FROM GG_RZ WHERE LX = ? AND DJ_ID = ?"),
+                             {audit_trail::kind::import, QStringLiteral("BM_GHS")})
+                     .toString()
+                     .left(7),
+                 QStringLiteral("追加 2 行，"));
     }
 
     void replaceFailingKeepsThatTable_data() { roundTripGivesIdenticalRows_data(); }
