@@ -42,6 +42,10 @@
 #include "purchasing/ui/tpdd.h"
 #include "queries/ui/document_query_window.h"
 #include "queries/ui/photo_order_reminder_windows.h"
+#include "queries/ui/tbblr.h"
+#include "queries/ui/tbbrb.h"
+#include "queries/ui/tbbxsdhz.h"
+#include "queries/ui/tbbxsdmxtj.h"
 #include "reminders/ui/tbbhqtx.h"
 #include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
@@ -262,4 +266,14 @@ void registerWindows(Tform1& main)
     });
     d.registerWindow(QStringLiteral("progressQuery"), Placement::Child,
                      [&main, opener] { return new TbbxsdJD(main, opener); });
+
+    // --- Computed reports ---
+    d.registerWindow(QStringLiteral("profitQuery"), Placement::Child,
+                     [&dm, &main] { return new Tbblr(dm, main); });
+    d.registerWindow(QStringLiteral("cashDailyReport"), Placement::Child,
+                     [&dm, &main] { return new Tbbrb(dm, main); });
+    d.registerWindow(QStringLiteral("performanceSummary"), Placement::Child,
+                     [&dm, &main] { return new Tbbxsdhz(dm, main); });
+    d.registerWindow(QStringLiteral("salesRanking"), Placement::Child,
+                     [&dm, &main] { return new Tbbxsdmxtj(dm, main); });
 }

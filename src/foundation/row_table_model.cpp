@@ -159,6 +159,15 @@ void RowTableModel::setColumnHidden(int column, bool hidden)
     emit columnChanged(column);
 }
 
+void RowTableModel::setColumnTitle(int column, const QString& title)
+{
+    if (m_columns[column].title == title)
+        return;
+    m_columns[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    emit columnChanged(column);
+}
+
 void RowTableModel::applyRights(const std::function<bool(const QString&)>& holds)
 {
     for (int c = 0; c < m_columns.size(); ++c) {

@@ -56,6 +56,8 @@ public:
     int fieldIndex(const QString& field) const;
     /// Columns hidden at run time.
     void setColumnHidden(int column, bool hidden);
+    /// A title that follows a choice of the window (the grouping of a summary).
+    void setColumnTitle(int column, const QString& title);
     /// Withholds every column whose right (GridColumn::right) `holds` denies
     /// and shows again those withheld before that it now grants. Datasets,
     /// prints and exports of the rows leave withheld columns out.

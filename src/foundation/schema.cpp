@@ -290,7 +290,12 @@ QList<TableDef> buildTables()
                 text("SH", 50, "照相审核"),
                 text("QX", 50, "取件审核"),
                 text("WC", 50, "是否完成")},
-               "ID", {cols({"KHBM"}), cols({"RQ", "ID"}), cols({"YYRQ"}), cols({"QXRQ"})});
+               "ID",
+               // The money reports sum each payment stage by its own date, flag
+               // and method; these indexes hold all they read of a stage.
+               {cols({"KHBM"}), cols({"RQ", "ID"}), cols({"YYRQ"}), cols({"QXRQ"}),
+                cols({"YYSK_RQ", "YYSH", "YYSK_FS", "YYSK"}), cols({"SS_RQ", "SH", "SS_FS", "SS"}),
+                cols({"QXSK_RQ", "QX", "QXSK_FS", "QXSK"})});
     t << table("XSD_MX", "照相取件单明细", salesLineColumns(true, "毛利"), "", lineIndexes, true);
     t << table("XTD_ZB", "销售退货单",
                {text("ID", 16, "单号"), date("RQ", "日期"), text("SJ", 50),

@@ -153,6 +153,10 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.createTable("GG_RZ");
     s.remark("//照相取件单查询按日期、单号读出，不再排序");
     s.indexesOf("XSD_ZB", "ID");
+    s.remark("//利润查询、现金日报按各阶段收款日期统计");
+    s.indexesOf("XSD_ZB", "YYSK_RQ");
+    s.indexesOf("XSD_ZB", "SS_RQ");
+    s.indexesOf("XSD_ZB", "QXSK_RQ");
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();

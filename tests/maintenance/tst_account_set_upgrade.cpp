@@ -149,9 +149,13 @@ private slots:
                 QVERIFY2(have.contains(c.name), qPrintable(t.name + u'.' + c.name));
         }
         // The card number is looked up by an index again; the photo order
-        // query reads its orders in date and number order from one.
+        // query reads its orders in date and number order from one; the
+        // money reports read each payment stage from one.
         for (const QString& index :
-             {QStringLiteral("IX_BM_KH_KH"), QStringLiteral("IX_XSD_ZB_RQ_ID")}) {
+             {QStringLiteral("IX_BM_KH_KH"), QStringLiteral("IX_XSD_ZB_RQ_ID"),
+              QStringLiteral("IX_XSD_ZB_YYSK_RQ_YYSH_YYSK_FS_YYSK"),
+              QStringLiteral("IX_XSD_ZB_SS_RQ_SH_SS_FS_SS"),
+              QStringLiteral("IX_XSD_ZB_QXSK_RQ_QX_QXSK_FS_QXSK")}) {
             const QVariant found = f->store().scalar(
                 f->store().engine() == StoreEngine::Postgresql
                     ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?) "
