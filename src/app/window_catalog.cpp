@@ -46,6 +46,7 @@
 #include "queries/ui/tbbrb.h"
 #include "queries/ui/tbbxsdhz.h"
 #include "queries/ui/tbbxsdmxtj.h"
+#include "queries/ui/tjbjz.h"
 #include "reminders/ui/tbbhqtx.h"
 #include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
@@ -276,4 +277,6 @@ void registerWindows(Tform1& main)
                      [&dm, &main] { return new Tbbxsdhz(dm, main); });
     d.registerWindow(QStringLiteral("salesRanking"), Placement::Child,
                      [&dm, &main] { return new Tbbxsdmxtj(dm, main); });
+    d.registerWindow(QStringLiteral("shiftCashUp"), Placement::Child,
+                     [&dm, &main] { return new Tjbjz(dm, main); });
 }
