@@ -48,6 +48,7 @@
 #include "queries/ui/tbbrb.h"
 #include "queries/ui/tbbxsdhz.h"
 #include "queries/ui/tbbxsdmxtj.h"
+#include "queries/ui/tjbjz.h"
 #include "reminders/ui/tbbhqtx.h"
 #include "reminders/ui/tsrtx.h"
 #include "reminders/ui/txftx.h"
@@ -283,4 +284,6 @@ void registerWindows(Tform1& main)
                      [&dm, &main] { return new Tbbxsdhz(dm, main); });
     d.registerWindow(QStringLiteral("salesRanking"), Placement::Child,
                      [&dm, &main] { return new Tbbxsdmxtj(dm, main); });
+    d.registerWindow(QStringLiteral("shiftCashUp"), Placement::Child,
+                     [&dm, &main] { return new Tjbjz(dm, main); });
 }

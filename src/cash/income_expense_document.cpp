@@ -159,10 +159,11 @@ bool IncomeExpenseDocument::save()
                 .arg(m_parameters.table),
             {m_item, day, amount, m_remark, m_number});
         if (updated == 0)
+            // The maker is whoever stored it first; the cash-up counts it to them.
             store.execute(
-                QStringLiteral("INSERT INTO %1 (ID, XM, RQ, JE, BZ) VALUES (?, ?, ?, ?, ?)")
+                QStringLiteral("INSERT INTO %1 (ID, XM, RQ, JE, BZ, ZDR) VALUES (?, ?, ?, ?, ?, ?)")
                     .arg(m_parameters.table),
-                {m_number, m_item, day, amount, m_remark});
+                {m_number, m_item, day, amount, m_remark, m_dm.login().employeeName});
         if (m_newDocument)
             m_dm.CommitDocumentNumber(m_parameters.typeCode, m_number);
         tx.commit();

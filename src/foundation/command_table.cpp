@@ -96,6 +96,7 @@ QList<MenuCommand> build()
             {"topUpQuery", "充值单查询"},
             {"redemptionQuery", "积分兑现查询"},
             {"salesRanking", "商品销售排行"},
+            {"shiftCashUp", "交班结账"},
         },
         {
             {"manual", "操作手册"},

@@ -112,8 +112,8 @@ QList<ColumnDef> purchaseLineColumns()
 
 QList<ColumnDef> incomeExpenseColumns()
 {
-    return {text("ID", 16, "单号"), text("XM", 50, "项目"), date("RQ", "日期"), dec("JE", "金额"),
-            text("BZ", 200, "备注")};
+    return {text("ID", 16, "单号"), text("XM", 50, "项目"),  date("RQ", "日期"),
+            dec("JE", "金额"),      text("BZ", 200, "备注"), text("ZDR", 50, "制单人")};
 }
 
 QList<TableDef> buildTables()
@@ -243,6 +243,17 @@ QList<TableDef> buildTables()
                 text("DJLX", 50, "单据类型"), text("DJ_ID", 50, "单号"), text("NR", 255, "内容"),
                 text("QH", 64), text("HX", 64)},
                "XH", {cols({"SJ"})});
+    // The end-of-shift cash-ups: one row per cash-up, the takings by method
+    // as they were when it was saved.
+    t << table("GG_JB", "交班记录",
+               {required(lng("XH", "序号")), text("SJ", 19, "交班时间"), text("YGMC", 50, "员工"),
+                text("GZZ", 100, "工作站"), date("RQ1", "起始日期"), date("RQ2", "截止日期"),
+                dec("XJ", "现金"), dec("SK", "刷卡"), dec("CZDK", "充值抵扣"),
+                dec("WX", "微信支付"), dec("ZFB", "支付宝支付"), dec("ZZ", "转账"),
+                dec("TMZF", "微信、支付宝条码支付"), dec("XJSR", "应有现金"),
+                dec("SDXJ", "实点现金"), dec("CE", "差额"), dec("SRHJ", "收入合计"),
+                text("BZ", 200, "备注")},
+               "XH", {cols({"YGMC", "SJ"})});
     t << table("BM_JP", "拼音对照", {text("MC", 255), text("JP", 255)}, "", {cols({"MC"})});
     t << table("GG_XTB", "系统表", {text("MC", 50), text("SM", 50), text("XZ", 1)}, "");
     t << table("BM_TXM", "条形码打印",
@@ -344,7 +355,8 @@ QList<TableDef> buildTables()
     t << table("CZD_ZB", "客户充值单",
                {text("ID", 16, "单号"), text("KHBM", 50), text("KH", 50, "客户"),
                 date("RQ", "日期"), dec("JE", "金额"), dec("ZS", "赠送"), dec("ZJE", "总金额"),
-                dec("ZSJF", "赠送积分"), text("BZ", 200, "备注"), text("SH", 1, "审核状态")},
+                dec("ZSJF", "赠送积分"), text("BZ", 200, "备注"), text("SH", 1, "审核状态"),
+                text("ZDR", 50, "制单人")},
                "ID", customerDocIndexes);
     t << table("DJF_ZB", "兑换积分单",
                {text("ID", 50, "单号"), text("JBR", 50, "经办人"), text("KHBM", 50),
@@ -491,7 +503,7 @@ QStringList masterTables()
 
 QList<QPair<QString, QString>> exchangeTables()
 {
-    static const char* const excluded[] = {"GG_XZ", "GG_DJ", "GG_XTB", "BM_TXM", "GG_RZ"};
+    static const char* const excluded[] = {"GG_XZ", "GG_DJ", "GG_XTB", "BM_TXM", "GG_RZ", "GG_JB"};
     QList<QPair<QString, QString>> list;
     for (const TableDef& t : tables()) {
         bool skip = false;

@@ -157,6 +157,11 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.indexesOf("XSD_ZB", "YYSK_RQ");
     s.indexesOf("XSD_ZB", "SS_RQ");
     s.indexesOf("XSD_ZB", "QXSK_RQ");
+    s.remark("//交班结账：收入、支出、充值单记下制单人");
+    s.addColumn("SRD_ZB", "ZDR");
+    s.addColumn("ZCD_ZB", "ZDR");
+    s.addColumn("CZD_ZB", "ZDR");
+    s.createTable("GG_JB");
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();

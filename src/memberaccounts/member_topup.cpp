@@ -330,8 +330,8 @@ void MemberTopUp::writeRow()
                       values);
     if (updated == 0)
         store.execute(QStringLiteral("INSERT INTO CZD_ZB (KHBM, KH, RQ, JE, ZS, ZJE, ZSJF, BZ, ID, "
-                                     "SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
-                      values);
+                                     "ZDR, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
+                      values + QVariantList{m_dm.login().employeeName});
     if (m_newDocument)
         m_dm.CommitDocumentNumber(QString::fromLatin1(TypeCode), m_number);
 }

@@ -24,8 +24,8 @@ QString cash()
 
 } // namespace
 
-DocumentSums::DocumentSums(const Store& store, QDate from, QDate to)
-    : m_store(store), m_from(from), m_to(to)
+DocumentSums::DocumentSums(const Store& store, QDate from, QDate to, const QString& maker)
+    : m_store(store), m_from(from), m_to(to), m_maker(maker)
 {
 }
 
@@ -39,7 +39,12 @@ QList<Decimal> DocumentSums::sums(const QString& table, const QStringList& colum
                       .arg(terms.join(QStringLiteral(", ")), table);
     if (approvedOnly)
         sql += QStringLiteral(" AND SH = 'T'");
-    QSqlQuery q = m_store.exec(sql, {m_from, m_to});
+    QVariantList values{m_from, m_to};
+    if (!m_maker.isEmpty()) {
+        sql += QStringLiteral(" AND ZDR = ?");
+        values << m_maker;
+    }
+    QSqlQuery q = m_store.exec(sql, values);
     QList<Decimal> result;
     const bool found = q.next();
     for (int i = 0; i < columns.size(); ++i)
@@ -60,13 +65,17 @@ Decimal DocumentSums::photoOrderPayments(const QString& method) const
                                                 {"YYSK", "YYSK_FS", "YYSK_RQ", "YYSH"},
                                                 {"QXSK", "QXSK_FS", "QXSK_RQ", "QX"}};
         QList<QPair<QString, Decimal>> payments;
+        QVariantList values{m_from, m_to};
+        if (!m_maker.isEmpty())
+            values << m_maker;
+        const QString byMaker = m_maker.isEmpty() ? QString() : QStringLiteral(" AND ZDR = ?");
         for (const auto& s : stages) {
             QSqlQuery q = m_store.exec(
                 QStringLiteral("SELECT %2, SUM(%1) FROM XSD_ZB WHERE %3 >= ? AND %3 <= ? AND "
-                               "%4 = 'T' GROUP BY %2")
+                               "%4 = 'T'%5 GROUP BY %2")
                     .arg(QLatin1String(s[0]), QLatin1String(s[1]), QLatin1String(s[2]),
-                         QLatin1String(s[3])),
-                {m_from, m_to});
+                         QLatin1String(s[3]), byMaker),
+                values);
             while (q.next())
                 if (!q.value(0).isNull())
                     payments.append({q.value(0).toString(), cents(q.value(1))});
@@ -89,9 +98,9 @@ const QStringList& CashFigures::nonCashMethods()
     return methods;
 }
 
-CashFigures CashFigures::compute(const Store& store, QDate from, QDate to)
+CashFigures CashFigures::compute(const Store& store, QDate from, QDate to, const QString& maker)
 {
-    const DocumentSums s(store, from, to);
+    const DocumentSums s(store, from, to, maker);
     CashFigures f;
     f.purchaseReceipts = s.sum(QStringLiteral("RKD_ZB"), QStringLiteral("SF"), true);
     f.purchaseReturns = s.sum(QStringLiteral("THD_ZB"), QStringLiteral("SS"), true);

@@ -15,10 +15,14 @@ class UserDialogs;
 
 /// Sums of document headers dated within a range (both days whole), as the
 /// money reports read them. An empty sum is 0. Throws StoreError.
+///
+/// With a maker, only the documents that employee made (制单人 ZDR, the
+/// employee's name) count: the end-of-shift cash-up reads the same sums
+/// one cashier at a time.
 class DocumentSums
 {
 public:
-    DocumentSums(const Store& store, QDate from, QDate to);
+    DocumentSums(const Store& store, QDate from, QDate to, const QString& maker = QString());
 
     /// The sums of `columns` over the rows of `table` whose RQ lies in the
     /// range, only the approved ones (SH "T") when `approvedOnly`.
@@ -34,6 +38,7 @@ private:
     const Store& m_store;
     QDate m_from;
     QDate m_to;
+    QString m_maker;
     mutable bool m_paymentsRead = false;
     mutable QList<QPair<QString, Decimal>> m_payments;
 };
@@ -59,8 +64,10 @@ struct CashFigures
     /// The methods besides cash that count into the total income; stored
     /// value ("充值抵扣") counts nowhere, it was paid earlier.
     static const QStringList& nonCashMethods();
-    /// Reads the figures of the range. Throws StoreError.
-    static CashFigures compute(const Store& store, QDate from, QDate to);
+    /// Reads the figures of the range, of the documents `maker` made when
+    /// one is given. Throws StoreError.
+    static CashFigures compute(const Store& store, QDate from, QDate to,
+                               const QString& maker = QString());
 };
 
 /// The cash daily report "现金日报表": its figures and its print on the

@@ -374,12 +374,56 @@ std::optional<ReportTemplate> forCode(const QString& code)
 {
     if (auto report = detail::documentTemplate(code))
         return report;
+    if (code.compare(QLatin1String("jbjz"), Qt::CaseInsensitive) == 0)
+        return shiftCashUp();
     return detail::queryTemplate(code);
 }
 
 QStringList codes()
 {
-    return detail::documentCodes() + detail::queryCodes();
+    return detail::documentCodes() + detail::queryCodes() + QStringList{QStringLiteral("jbjz")};
+}
+
+ReportTemplate shiftCashUp()
+{
+    ReportTemplate report;
+    report.title = QStringLiteral("交班结账单");
+    report.page.margins = QMarginsF(15, 15, 15, 15);
+    const double width = report.page.printableSize().width();
+    const FontSpec body = font(QStringLiteral("宋体"), 11);
+    ReportBand band{BandType::ReportTitle, 0, {}, {}};
+    band.items.append(text(QRectF(0, 0, width, 8), QStringLiteral("[BM_GSXX.GSMC]"),
+                           font(QStringLiteral("黑体"), 13, true), HAlign::Center));
+    ReportItem heading = text(QRectF(0, 9, width, 12), QStringLiteral("交班结账单"),
+                              font(QStringLiteral("黑体"), 20, true), HAlign::Center);
+    heading.name = QStringLiteral("标题");
+    band.items.append(heading);
+    band.items.append(text(QRectF(0, 23, width, 7),
+                           QStringLiteral("交班员工：[YGMC]　　收款日期：[kdrq1|yyyy-MM-dd] 至 "
+                                          "[kdrq2|yyyy-MM-dd]"),
+                           body, HAlign::Center));
+    auto money = [](const char* label, const char* variable) {
+        return labelled(QString::fromUtf8(label), QString::fromLatin1(variable),
+                        QStringLiteral("0.00"));
+    };
+    const QStringList cells{money("现金", "XJ"),        money("刷卡", "SK"),
+                            money("充值抵扣", "CZDK"),  money("微信支付", "WX"),
+                            money("支付宝支付", "ZFB"), money("转账", "ZZ"),
+                            money("条码支付", "TMZF"),  money("收入合计", "SRHJ")};
+    double y = addGrid(band, cells, 2, 0, 34, width, 10, body, true);
+    FontSpec strong = body;
+    strong.bold = true;
+    y = addGrid(
+        band,
+        {money("应有现金", "XJSR"), money("实点现金", "SDXJ"), money("差额", "CE"), QString()}, 2,
+        0, y, width, 11, strong, true);
+    y = addGrid(band,
+                {QStringLiteral("交班人："), QStringLiteral("接班人："),
+                 QStringLiteral("交班时间：[JBSJ]")},
+                3, 0, y + 12, width, 7, body);
+    band.height = y + 2;
+    report.bands.append(band);
+    return report;
 }
 
 ReportTemplate cashReport()

@@ -28,6 +28,9 @@ std::optional<ReportTemplate> forCode(const QString& code);
 QStringList codes();
 /// The cash daily report's fixed template.
 ReportTemplate cashReport();
+/// The end-of-shift cash-up ("jbjz"): its variables only, like the cash
+/// daily report.
+ReportTemplate shiftCashUp();
 
 /// Writes the template of each (code, file name) into the folder, and the
 /// cash daily report's, leaving files that are already there alone (they

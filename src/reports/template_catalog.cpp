@@ -40,6 +40,7 @@ constexpr TemplateRow kTemplates[] = {
     {"bb_zcd", "费用支出单查询", "bb_zcd.json"},
     {"bb_czd", "充值单查询", "bb_czd.json"},
     {"bb_djf", "积分兑现单查询", "bb_djf.json"},
+    {"jbjz", "交班结账单", "jbjz.json"},
 };
 
 } // namespace

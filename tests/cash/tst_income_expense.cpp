@@ -78,10 +78,20 @@ private slots:
         QVERIFY(d.save());
         QCOMPARE(lastText(), QStringLiteral("保存成功！"));
         QCOMPARE(counter(d), 1);
+        // Stored again by someone else, it keeps its maker: the end-of-shift
+        // cash-up counts it to whoever first stored it.
+        f->loginAs(QStringLiteral("002"), QStringLiteral("李会计"), QStringLiteral("QX-12,"));
         d.setRemark(QStringLiteral("十一月"));
         QVERIFY(d.save());
         QCOMPARE(counter(d), 1);
         QCOMPARE(rows(d), 1);
+        QCOMPARE(
+            f->store()
+                .scalar(QStringLiteral("SELECT ZDR FROM %1 WHERE ID = ?").arg(d.parameters().table),
+                        {number})
+                .toString(),
+            QStringLiteral("张经理"));
+        f->loginAs(QStringLiteral("001"), QStringLiteral("张经理"), QStringLiteral("QX-12,"));
         // The next New draws the next number.
         d.newDocument();
         QCOMPARE(d.number(), QStringLiteral("2024111800100002"));

@@ -48,7 +48,8 @@ private slots:
              "付款明细",
              "充值单查询",
              "积分兑现查询",
-             "商品销售排行"},
+             "商品销售排行",
+             "交班结账"},
             {"操作手册", "关于", "退出"},
         };
         const QStringList titles{"系统维护", "基础资料", "业务管理", "业务报表", "帮助"};
@@ -87,6 +88,8 @@ private slots:
                                     << "410,";
         QTest::newRow("ranking") << "salesRanking"
                                  << "435,";
+        QTest::newRow("cash-up, added last") << "shiftCashUp"
+                                             << "436,";
     }
     void tokens()
     {

@@ -28,7 +28,10 @@ const QList<QPair<QString, QStringList>>& addedColumns()
           QStringLiteral("YYSK_FS"), QStringLiteral("SS_FS"), QStringLiteral("QXSK_FS"),
           QStringLiteral("SJ")}},
         {QStringLiteral("BM_GSXX"), {QStringLiteral("TZK")}},
-        {QStringLiteral("CZD_ZB"), {QStringLiteral("KHBM"), QStringLiteral("ZSJF")}},
+        {QStringLiteral("CZD_ZB"),
+         {QStringLiteral("KHBM"), QStringLiteral("ZSJF"), QStringLiteral("ZDR")}},
+        {QStringLiteral("SRD_ZB"), {QStringLiteral("ZDR")}},
+        {QStringLiteral("ZCD_ZB"), {QStringLiteral("ZDR")}},
         {QStringLiteral("XTD_ZB"), {QStringLiteral("SJ")}},
         {QStringLiteral("BM_KH"),
          {QStringLiteral("HQ"), QStringLiteral("KH"), QStringLiteral("QTDH"),
@@ -42,7 +45,8 @@ const QList<QPair<QString, QStringList>>& addedColumns()
     return added;
 }
 const QStringList addedTables{QStringLiteral("JF_XG"), QStringLiteral("GG_XZ"),
-                              QStringLiteral("BM_TXM"), QStringLiteral("GG_RZ")};
+                              QStringLiteral("BM_TXM"), QStringLiteral("GG_RZ"),
+                              QStringLiteral("GG_JB")};
 
 QSet<QString> storedColumns(Store& store, const QString& table)
 {
@@ -178,11 +182,13 @@ private slots:
         for (const QString& code :
              {QStringLiteral("CZD"), QStringLiteral("XSD_L"), QStringLiteral("XSD_Y"),
               QStringLiteral("XSD_Q"), QStringLiteral("TXM"), QStringLiteral("bb_czd"),
-              QStringLiteral("bb_djf")})
+              QStringLiteral("bb_djf"), QStringLiteral("jbjz")})
             QCOMPARE(templateRows(code), 1);
         // The default designs came with them.
         QVERIFY(QFile::exists(
             QDir(f->folder().printFormatFolder()).filePath(QStringLiteral("TXM.json"))));
+        QVERIFY(QFile::exists(
+            QDir(f->folder().printFormatFolder()).filePath(QStringLiteral("jbjz.json"))));
         // A return's repayment keeps its cents.
         f->store().execute(QStringLiteral("INSERT INTO THD_ZB (ID, RQ, HK) VALUES (?, ?, ?)"),
                            {QStringLiteral("T1"), QDate(2020, 5, 6), dbValue(*Decimal::parse(QStringLiteral("12.35")))});

@@ -51,7 +51,8 @@ private slots:
         QCOMPARE(system.size(), 14);
         QCOMPARE(system.at(3), QStringLiteral("-"));
         QCOMPARE(system.at(7), QStringLiteral("导入导出")); // hidden items are listed too
-        QCOMPARE(PermissionEditor::menuLines(4).size(), 26);
+        QCOMPARE(PermissionEditor::menuLines(4).size(), 27);
+        QCOMPARE(PermissionEditor::menuLines(4).last(), QStringLiteral("交班结账"));
         QCOMPARE(PermissionEditor::rightCaptions().last(), QStringLiteral("导出权"));
     }
 
@@ -73,6 +74,9 @@ private slots:
                  QStringLiteral("110,111,112,113,114,115,116,117,118,119,120,121,122,123,"));
         QCOMPARE(column(QStringLiteral("001"), "QX3"),
                  QStringLiteral("310,311,312,313,314,315,316,317,318,319,320,321,322,323,324,"));
+        QCOMPARE(column(QStringLiteral("001"), "QX4"),
+                 QStringLiteral("410,411,412,413,414,415,416,417,418,419,420,421,422,423,424,"
+                                "425,426,427,428,429,430,431,432,433,434,435,436,"));
         QCOMPARE(column(QStringLiteral("001"), "QXQT"), QStringLiteral("QX-"));
     }
 

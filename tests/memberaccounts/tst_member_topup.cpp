@@ -106,6 +106,8 @@ private slots:
         QCOMPARE(figures(), QStringLiteral("1200 50 0 50"));
         QCOMPARE(stored(t->number(), "SH"), QStringLiteral("T"));
         QCOMPARE(Decimal::fromVariant(stored(t->number(), "ZJE")), dec("1200"));
+        // The maker, whom the end-of-shift cash-up counts the top-up to.
+        QCOMPARE(stored(t->number(), "ZDR"), QStringLiteral("张经理"));
 
         QVERIFY(t->setApproved(false));
         QCOMPARE(lastText(), QStringLiteral("取消审核成功！"));

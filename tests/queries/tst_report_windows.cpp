@@ -9,7 +9,9 @@
 #include "queries/ui/tbbrb.h"
 #include "queries/ui/tbbxsdhz.h"
 #include "queries/ui/tbbxsdmxtj.h"
+#include "queries/ui/tjbjz.h"
 #include "support/logged_in_main_window.h"
+#include "support/modal_answerer.h"
 #include "support/named_child.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -114,6 +116,41 @@ private slots:
         QCOMPARE(w->box(9)->text(), QStringLiteral("300.00"));
         QCOMPARE(w->box(10)->text(), QStringLiteral("450.00"));
         QCOMPARE(w->box(1)->text(), QStringLiteral("0.00"));
+    }
+
+    void theCashUpCountsTheDrawerAndSavesTheShift()
+    {
+        // A1 (300 in cash) was made by the administrator, A2 (150 by card) by nobody.
+        f->store().execute(QStringLiteral("UPDATE XSD_ZB SET ZDR = ? WHERE ID = 'A1'"),
+                           {QStringLiteral("系统管理员")});
+        auto main = testsupport::loggedInMainWindow(*f);
+        QVERIFY(main);
+        auto* w = open<Tjbjz>(*main, "shiftCashUp");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("交班结账"));
+        QCOMPARE(w->employeeBox()->currentText(), QStringLiteral("系统管理员"));
+        const QDate today = f->context().clock.today();
+        QCOMPARE(w->fromDate()->date(), today);
+        QCOMPARE(w->toDate()->date(), today);
+        child<QToolButton>(w, "ToolButton_hz")->click();
+        QCOMPARE(w->methodBox(QStringLiteral("现金"))->text(), QStringLiteral("300.00"));
+        QCOMPARE(w->methodBox(QStringLiteral("刷卡"))->text(), QStringLiteral("0.00"));
+        QCOMPARE(w->expectedBox()->text(), QStringLiteral("300.00"));
+        QCOMPARE(w->totalBox()->text(), QStringLiteral("300.00"));
+        QCOMPARE(w->differenceBox()->text(), QString());
+        QTest::keyClicks(w->countedBox(), QStringLiteral("290"));
+        QCOMPARE(w->differenceBox()->text(), QStringLiteral("-10.00"));
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            child<QToolButton>(w, "ToolButton_bc")->click();
+            QCOMPARE(answerer.seen, QStringList{QStringLiteral("交班记录已保存")});
+            QVERIFY(answerer.unexpected.isEmpty());
+        }
+        const QVariant stored = f->store().scalar(
+            QStringLiteral("SELECT CE FROM GG_JB WHERE YGMC = ?"), {QStringLiteral("系统管理员")});
+        QCOMPARE(
+            Decimal::fromVariant(stored).roundedHalfAwayFromZero(2).format(QStringLiteral("0.00")),
+            QStringLiteral("-10.00"));
     }
 
     void theSummaryDrawsRedBarsWithItsTitle()

@@ -1,0 +1,196 @@
+#include "queries/ui/tjbjz.h"
+
+#include "foundation/ui/window_host.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* dateBox(QWidget* parent, const char* name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QLineEdit* figureBox(QWidget* parent, const QString& name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+} // namespace
+
+Tjbjz::Tjbjz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host), m_dialogs(this), m_cashUp(dataModule, m_dialogs)
+{
+    setObjectName(QStringLiteral("Tjbjz"));
+    setWindowTitle(ShiftCashUp::Title);
+
+    auto* toolbar = new QHBoxLayout;
+    auto tool = [this, toolbar](const char* name, const char* text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(text));
+        b->setMinimumSize(80, 28);
+        toolbar->addWidget(b);
+        return b;
+    };
+    QToolButton* query = tool("ToolButton_hz", "计算[&H]");
+    QToolButton* save = tool("ToolButton_bc", "保存交班");
+    QToolButton* print = tool("ToolButton_dy", "打印");
+    QToolButton* exit = tool("ToolButton_tc", "退出[&E]");
+    toolbar->addStretch();
+
+    auto* who = new QHBoxLayout;
+    who->addWidget(new QLabel(QStringLiteral("交班员工："), this));
+    m_employee = new QComboBox(this);
+    m_employee->setObjectName(QStringLiteral("ComboBox_yg"));
+    m_employee->setMinimumWidth(120);
+    who->addWidget(m_employee);
+    who->addSpacing(12);
+    who->addWidget(new QLabel(QStringLiteral("收款日期："), this));
+    m_from = dateBox(this, "DateTimePicker1");
+    who->addWidget(m_from);
+    who->addWidget(new QLabel(QStringLiteral("至"), this));
+    m_to = dateBox(this, "DateTimePicker2");
+    who->addWidget(m_to);
+    who->addStretch();
+
+    // The methods in two columns, then the drawer's figures.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    const QStringList& methods = ShiftCashUp::methods();
+    for (int i = 0; i < methods.size(); ++i) {
+        QLineEdit* edit = figureBox(this, QStringLiteral("Edit_fs%1").arg(i + 1));
+        m_methods.insert(methods[i], edit);
+        grid->addWidget(new QLabel(methods[i] + u'：', this), i / 2, (i % 2) * 2);
+        grid->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+    }
+    int row = (static_cast<int>(methods.size()) + 1) / 2;
+    m_total = figureBox(this, QStringLiteral("Edit_srhj"));
+    grid->addWidget(new QLabel(QStringLiteral("收入合计："), this), row - 1, 2);
+    grid->addWidget(m_total, row - 1, 3);
+    m_expected = figureBox(this, QStringLiteral("Edit_yyxj"));
+    grid->addWidget(new QLabel(QStringLiteral("应有现金："), this), row, 0);
+    grid->addWidget(m_expected, row, 1);
+    m_counted = new QLineEdit(this);
+    m_counted->setObjectName(QStringLiteral("Edit_sdxj"));
+    m_counted->setAlignment(Qt::AlignRight);
+    grid->addWidget(new QLabel(QStringLiteral("实点现金："), this), row, 2);
+    grid->addWidget(m_counted, row, 3);
+    m_difference = figureBox(this, QStringLiteral("Edit_ce"));
+    grid->addWidget(new QLabel(QStringLiteral("差额："), this), row + 1, 0);
+    grid->addWidget(m_difference, row + 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(toolbar);
+    layout->addLayout(who);
+    layout->addSpacing(12);
+    layout->addLayout(grid);
+    layout->addStretch();
+    resize(658, 430);
+
+    connect(query, &QToolButton::clicked, this, &Tjbjz::compute);
+    connect(save, &QToolButton::clicked, this, &Tjbjz::save);
+    connect(print, &QToolButton::clicked, this, &Tjbjz::print);
+    connect(exit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_employee, &QComboBox::currentTextChanged, this, &Tjbjz::employeeChosen);
+    connect(m_counted, &QLineEdit::textEdited, this, &Tjbjz::countTyped);
+}
+
+void Tjbjz::clearFigures()
+{
+    for (QLineEdit* edit : std::as_const(m_methods))
+        edit->clear();
+    m_expected->clear();
+    m_total->clear();
+    m_difference->clear();
+}
+
+void Tjbjz::employeeChosen()
+{
+    // A new employee starts after their own last cash-up.
+    m_from->setDate(m_cashUp.defaultFrom(m_employee->currentText()));
+    m_to->setDate(m_cashUp.today());
+    clearFigures();
+}
+
+void Tjbjz::compute()
+{
+    clearFigures();
+    if (!m_cashUp.compute(m_employee->currentText(), m_from->date(), m_to->date()))
+        return;
+    for (const auto& [method, amount] : m_cashUp.byMethod())
+        m_methods.value(method)->setText(ShiftCashUp::text(amount));
+    m_expected->setText(ShiftCashUp::text(m_cashUp.expectedCash()));
+    m_total->setText(ShiftCashUp::text(m_cashUp.figures().totalIncome));
+    countTyped();
+}
+
+void Tjbjz::countTyped()
+{
+    m_cashUp.setCounted(m_counted->text());
+    const auto diff = m_cashUp.computed() ? m_cashUp.difference() : std::nullopt;
+    m_difference->setText(diff ? ShiftCashUp::text(*diff) : QString());
+}
+
+void Tjbjz::save()
+{
+    if (!m_cashUp.setCounted(m_counted->text())) {
+        m_dialogs.message(QStringLiteral("实点现金不是金额"), ShiftCashUp::Title,
+                          UserDialogs::Icon::Warning);
+        m_counted->setFocus();
+        return;
+    }
+    m_cashUp.save();
+}
+
+void Tjbjz::print()
+{
+    m_cashUp.setCounted(m_counted->text());
+    m_cashUp.print();
+}
+
+void Tjbjz::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    {
+        const QSignalBlocker block(m_employee);
+        m_employee->addItems(m_cashUp.employees());
+        const int me = m_employee->findText(m_cashUp.currentEmployee());
+        m_employee->setCurrentIndex(me >= 0 ? me : 0);
+    }
+    employeeChosen();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->move(0, 0);
+        sub->resize(658, 430);
+    }
+}
+
+void Tjbjz::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
