@@ -25,9 +25,9 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QStringList kinds()
 {
-    return {kind::login,      kind::failedLogin, kind::approve,        kind::unapprove,
-            kind::deleteDocument, kind::priceTyped, kind::cashDrawer, kind::permissions,
-            kind::password,   kind::initialization, kind::import,     kind::restore};
+    return {kind::login,          kind::failedLogin, kind::approve,    kind::unapprove,
+            kind::deleteDocument, kind::priceTyped,  kind::cashDrawer, kind::permissions,
+            kind::password,       kind::initialization, kind::import, kind::cashUp};
 }
 
 QString workstationName()

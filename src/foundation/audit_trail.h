@@ -31,7 +31,7 @@ inline const QString permissions = QStringLiteral("修改权限");
 inline const QString password = QStringLiteral("修改密码");
 inline const QString initialization = QStringLiteral("初始化");
 inline const QString import = QStringLiteral("导入数据");
-inline const QString restore = QStringLiteral("恢复数据");
+inline const QString cashUp = QStringLiteral("交班结账");
 } // namespace kind
 
 /// Every kind, in the order the log window offers them.

@@ -194,6 +194,13 @@ bool ShiftCashUp::save()
             QStringLiteral("INSERT INTO GG_JB (%1) VALUES (%2)")
                 .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
             values);
+        audit_trail::record(m_dm, {audit_trail::kind::cashUp, QStringLiteral("交班记录"),
+                                   QString::number(number),
+                                   QStringLiteral("%1 应有现金 %2 实点 %3 差额 %4")
+                                       .arg(m_employee,
+                                            expectedCash().format(QStringLiteral("0.00")),
+                                            m_counted->format(QStringLiteral("0.00")),
+                                            difference()->format(QStringLiteral("0.00")))});
         tx.commit();
         m_saved = number;
         m_savedAt = at;

@@ -2,6 +2,7 @@
 // method on one day, their sum agreeing with the cash daily report, the
 // stored record, the period that starts after the last cash-up, and its
 // print on the "jbjz" template.
+#include "foundation/audit_trail.h"
 #include "foundation/store.h"
 #include "queries/cash_daily_report.h"
 #include "queries/shift_cash_up.h"
@@ -233,6 +234,14 @@ private slots:
             QVERIFY2(Decimal::fromVariant(row->value(5 + i)).roundedHalfAwayFromZero(2) ==
                          dec(stored[i]),
                      qPrintable(QString::number(i)));
+
+        // The operations log has it, in the same transaction.
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT NR FROM GG_RZ WHERE LX = ?"),
+                             {audit_trail::kind::cashUp})
+                     .toString()
+                     .section(u' ', 1),
+                 QStringLiteral("应有现金 30.00 实点 28.00 差额 -2.00"));
 
         // The same cash-up is not stored twice; computing again makes a new one.
         QVERIFY(!cashUp.save());
