@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class PlatformTest : public QObject
 {
@@ -26,6 +29,43 @@ private slots:
         QVERIFY(other.acquire());
         first.reset();
         QVERIFY(second.acquire());
+    }
+
+    // A run that was killed, and the file it left behind, keep nobody out;
+    // the lock is the system's, not the file's.
+    void aKilledHolderOrAFileLeftBehindKeepsNobodyOut()
+    {
+        const QString name =
+            QStringLiteral("青禾测试锁(%1)被杀").arg(QCoreApplication::applicationPid());
+        platform::SingleInstanceLock probe(name);
+        const QString path = probe.lockFilePath();
+        {
+            // A file left behind (by another user, or an older release) whose
+            // recorded owner looks alive: only a held lock may keep us out.
+            QFile left(path);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                       QCoreApplication::applicationName().toUtf8() + "\n" +
+                       QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        QVERIFY(probe.acquire());
+
+        // A holder killed without any chance to clean up.
+        platform::SingleInstanceLock mine(name + QStringLiteral("2"));
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::SingleInstanceLock held(name + QStringLiteral("2"));
+            _exit(held.acquire() ? (pause(), 0) : 3);
+        }
+        QVERIFY(child > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::SingleInstanceLock(name + QStringLiteral("2")).acquire(),
+                                 5000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        QVERIFY(mine.acquire());
+        QFile::remove(path);
+        QFile::remove(mine.lockFilePath());
     }
 
     void desktopLauncher()
