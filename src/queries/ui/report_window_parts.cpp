@@ -3,11 +3,13 @@
 #include "foundation/ui/window_host.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace reportwindow {
 
@@ -44,6 +46,20 @@ DateRange dateRange(QWidget* parent, QHBoxLayout* row, const QString& label)
     range.to = dateBox(parent, "DateTimePicker2");
     row->addWidget(range.to);
     return range;
+}
+
+void layOutFigures(QWidget* window, QHBoxLayout* toolbar, QHBoxLayout* conditions,
+                   QGridLayout* figures)
+{
+    figures->setHorizontalSpacing(16);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(toolbar);
+    layout->addLayout(conditions);
+    layout->addSpacing(12);
+    layout->addLayout(figures);
+    layout->addStretch();
+    window->resize(FiguresSize);
 }
 
 void placeTopLeft(QWidget* window, QSize size)

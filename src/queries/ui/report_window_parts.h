@@ -4,6 +4,7 @@
 #include <QString>
 
 class QDateEdit;
+class QGridLayout;
 class QHBoxLayout;
 class QToolButton;
 class QWidget;
@@ -23,6 +24,14 @@ struct DateRange
     QDateEdit* to = nullptr;
 };
 DateRange dateRange(QWidget* parent, QHBoxLayout* row, const QString& label);
+
+/// The size the windows of figure boxes open at.
+inline constexpr QSize FiguresSize(658, 430);
+
+/// Lays a window of figure boxes out: the toolbar, the conditions row, a
+/// gap, the boxes, the rest empty; then gives it `FiguresSize`.
+void layOutFigures(QWidget* window, QHBoxLayout* toolbar, QHBoxLayout* conditions,
+                   QGridLayout* figures);
 
 /// Puts the window's frame at the work area's top left, sized `size`.
 void placeTopLeft(QWidget* window, QSize size);

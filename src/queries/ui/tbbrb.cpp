@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_dialogs(this), m_report(dataModule, m_dialogs)
@@ -49,7 +48,6 @@ Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
         {11, "充值单：", 4, 0},      {7, "其他收入单：", 2, 1},   {8, "其它支出单：", 3, 1},
         {9, "本日现金收入：", 5, 0}, {10, "本日收入合计：", 5, 1}};
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
     for (const auto& b : boxes) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(b.number));
@@ -60,14 +58,7 @@ Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
         grid->addWidget(edit, b.row, b.column * 2 + 1);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(dates);
-    layout->addSpacing(12);
-    layout->addLayout(grid);
-    layout->addStretch();
-    resize(658, 430);
+    reportwindow::layOutFigures(this, toolbar, dates, grid);
 
     connect(query, &QToolButton::clicked, this, &Tbbrb::compute);
     connect(design, &QToolButton::clicked, this, &Tbbrb::design);
@@ -109,7 +100,7 @@ void Tbbrb::showEvent(QShowEvent* event)
     const QDate today = m_report.today();
     m_from->setDate(today);
     m_to->setDate(today);
-    reportwindow::placeTopLeft(this, QSize(658, 430));
+    reportwindow::placeTopLeft(this, reportwindow::FiguresSize);
 }
 
 void Tbbrb::keyPressEvent(QKeyEvent* event)

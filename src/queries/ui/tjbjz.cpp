@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -56,7 +55,6 @@ Tjbjz::Tjbjz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
 
     // The methods in two columns, then the drawer's figures.
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
     const QStringList& methods = ShiftCashUp::methods();
     for (int i = 0; i < methods.size(); ++i) {
         QLineEdit* edit = figureBox(this, QStringLiteral("Edit_fs%1").arg(i + 1));
@@ -80,14 +78,7 @@ Tjbjz::Tjbjz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("差额："), this), row + 1, 0);
     grid->addWidget(m_difference, row + 1, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(who);
-    layout->addSpacing(12);
-    layout->addLayout(grid);
-    layout->addStretch();
-    resize(658, 430);
+    reportwindow::layOutFigures(this, toolbar, who, grid);
 
     connect(query, &QToolButton::clicked, this, &Tjbjz::compute);
     connect(save, &QToolButton::clicked, this, &Tjbjz::save);
@@ -163,7 +154,7 @@ void Tjbjz::showEvent(QShowEvent* event)
         m_employee->setCurrentIndex(me >= 0 ? me : 0);
     }
     employeeChosen();
-    reportwindow::placeTopLeft(this, QSize(658, 430));
+    reportwindow::placeTopLeft(this, reportwindow::FiguresSize);
 }
 
 void Tjbjz::keyPressEvent(QKeyEvent* event)
