@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,6 +63,87 @@ private slots:
                                           "('A2', 'P2', '相框', 1, 200, 80)"));
     }
     void cleanup() { f.reset(); }
+
+    // What the windows are built from: the named widgets in their tab
+    // order, the toolbar buttons' size, the two date boxes and where the
+    // window's frame is put.
+    void theWindowsKeepTheirPartsAndPlaces_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("tabOrder");
+        QTest::addColumn<bool>("reportButtons");
+        QTest::addColumn<bool>("fillsWorkArea");
+        QTest::addColumn<QSize>("size");
+        const auto names = [](const char* list) { return QString::fromLatin1(list).split(u' '); };
+        QTest::newRow("profit") << QStringLiteral("profitQuery")
+                                << names("ToolButton_hz ToolButton_tc DateTimePicker1 "
+                                         "DateTimePicker2 CheckBox1")
+                                << false << false << QSize(575, 199);
+        QTest::newRow("cash") << QStringLiteral("cashDailyReport")
+                              << names("ToolButton_hz ToolButton_sj ToolButton_dy ToolButton_tc "
+                                       "DateTimePicker1 DateTimePicker2")
+                              << true << false << QSize(658, 430);
+        QTest::newRow("cash-up") << QStringLiteral("shiftCashUp")
+                                 << names("ToolButton_hz ToolButton_bc ToolButton_dy "
+                                          "ToolButton_tc ComboBox_yg DateTimePicker1 "
+                                          "DateTimePicker2")
+                                 << true << false << QSize(658, 430);
+        QTest::newRow("summary") << QStringLiteral("performanceSummary")
+                                 << names("ToolButton_hz ToolButton_dc ToolButton_sj "
+                                          "ToolButton_dy ToolButton_tc DateTimePicker1 "
+                                          "DateTimePicker2 ComboBox1 ComboBox2 CheckBox1")
+                                 << true << true << QSize();
+        QTest::newRow("ranking") << QStringLiteral("salesRanking")
+                                 << names("DateTimePicker1 DateTimePicker2 RadioButton1 "
+                                          "RadioButton2 RadioButton3")
+                                 << false << true << QSize();
+    }
+    void theWindowsKeepTheirPartsAndPlaces()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, tabOrder);
+        QFETCH(bool, reportButtons);
+        QFETCH(bool, fillsWorkArea);
+        QFETCH(QSize, size);
+        auto main = testsupport::loggedInMainWindow(*f);
+        QVERIFY(main);
+        main->runCommand(command);
+        QWidget* w = main->dispatcher().openWindow(command);
+        QVERIFY(w);
+
+        // The chain's named widgets of the kinds listed, in order.
+        QStringList seen;
+        for (QWidget* next = w->nextInFocusChain(); next && next != w;
+             next = next->nextInFocusChain()) {
+            if (!w->isAncestorOf(next) || !tabOrder.contains(next->objectName()))
+                continue;
+            if (!seen.contains(next->objectName()))
+                seen << next->objectName();
+        }
+        QCOMPARE(seen, tabOrder);
+
+        for (auto* b : w->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (!b->objectName().startsWith(QLatin1String("ToolButton_")))
+                continue;
+            QCOMPARE(b->minimumSize(), reportButtons ? QSize(80, 28) : QSize(0, 0));
+        }
+        for (const char* name : {"DateTimePicker1", "DateTimePicker2"}) {
+            auto* d = child<QDateEdit>(w, name);
+            QCOMPARE(d->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+            QVERIFY(d->calendarPopup());
+            QCOMPARE(d->date(), f->context().clock.today());
+        }
+
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(sub);
+        QCOMPARE(sub->pos(), QPoint(0, 0));
+        if (fillsWorkArea) {
+            const QSize area = main->workArea()->viewport()->size();
+            QCOMPARE(sub->size(), QSize(area.width() - 4, area.height() - 4));
+        } else {
+            QCOMPARE(sub->size(), size);
+        }
+    }
 
     void theProfitReportShowsItsFiguresAndTheDetailChangesItsHeight()
     {

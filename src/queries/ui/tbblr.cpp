@@ -2,6 +2,7 @@
 
 #include "foundation/data_module.h"
 #include "foundation/ui/window_host.h"
+#include "queries/ui/report_window_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,15 +26,6 @@ constexpr int DetailHeight = 500;
 const char* const Columns[] = {"总金额", "现金", "欠款", "利润"};
 const char* const Parts[] = {"total", "cash", "arrears", "profit"};
 
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 } // namespace
 
 Tbblr::Tbblr(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
@@ -52,12 +44,9 @@ Tbblr::Tbblr(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     top->addWidget(query);
     top->addWidget(exit);
     top->addSpacing(8);
-    top->addWidget(new QLabel(QStringLiteral("开单日期："), this));
-    m_from = dateBox(this, "DateTimePicker1");
-    top->addWidget(m_from);
-    top->addWidget(new QLabel(QStringLiteral("至"), this));
-    m_to = dateBox(this, "DateTimePicker2");
-    top->addWidget(m_to);
+    const auto range = reportwindow::dateRange(this, top, QStringLiteral("开单日期："));
+    m_from = range.from;
+    m_to = range.to;
     m_detail = new QCheckBox(QStringLiteral("详细"), this);
     m_detail->setObjectName(QStringLiteral("CheckBox1"));
     top->addWidget(m_detail);
@@ -207,10 +196,8 @@ void Tbblr::showEvent(QShowEvent* event)
     const QDate today = m_report.today();
     m_from->setDate(today);
     m_to->setDate(today);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->move(0, 0);
-        sub->resize(Width, m_detail->isChecked() ? DetailHeight : ShortHeight);
-    }
+    reportwindow::placeTopLeft(this,
+                               QSize(Width, m_detail->isChecked() ? DetailHeight : ShortHeight));
 }
 
 void Tbblr::keyPressEvent(QKeyEvent* event)

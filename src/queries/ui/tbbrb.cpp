@@ -1,6 +1,7 @@
 #include "queries/ui/tbbrb.h"
 
 #include "foundation/ui/window_host.h"
+#include "queries/ui/report_window_parts.h"
 #include "reports/ui/report_designer_window.h"
 
 #include <QDateEdit>
@@ -9,22 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-namespace {
-
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-} // namespace
 
 Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_dialogs(this), m_report(dataModule, m_dialogs)
@@ -34,12 +20,7 @@ Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
 
     auto* toolbar = new QHBoxLayout;
     auto tool = [this, toolbar](const char* name, const char* text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
-        b->setMinimumSize(80, 28);
-        toolbar->addWidget(b);
-        return b;
+        return reportwindow::toolButton(this, toolbar, name, text);
     };
     QToolButton* query = tool("ToolButton_hz", "汇总[&H]");
     QToolButton* design = tool("ToolButton_sj", "设计[&J]");
@@ -48,12 +29,9 @@ Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     toolbar->addStretch();
 
     auto* dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("收款日期："), this));
-    m_from = dateBox(this, "DateTimePicker1");
-    dates->addWidget(m_from);
-    dates->addWidget(new QLabel(QStringLiteral("至"), this));
-    m_to = dateBox(this, "DateTimePicker2");
-    dates->addWidget(m_to);
+    const auto range = reportwindow::dateRange(this, dates, QStringLiteral("收款日期："));
+    m_from = range.from;
+    m_to = range.to;
     dates->addStretch();
 
     // Two columns: purchases beside sales, receipts, payments and top-ups
@@ -70,7 +48,6 @@ Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
         {11, "充值单：", 4, 0},      {7, "其他收入单：", 2, 1},   {8, "其它支出单：", 3, 1},
         {9, "本日现金收入：", 5, 0}, {10, "本日收入合计：", 5, 1}};
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
     for (const auto& b : boxes) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(b.number));
@@ -81,14 +58,7 @@ Tbbrb::Tbbrb(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
         grid->addWidget(edit, b.row, b.column * 2 + 1);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(dates);
-    layout->addSpacing(12);
-    layout->addLayout(grid);
-    layout->addStretch();
-    resize(658, 430);
+    reportwindow::layOutFigures(this, toolbar, dates, grid);
 
     connect(query, &QToolButton::clicked, this, &Tbbrb::compute);
     connect(design, &QToolButton::clicked, this, &Tbbrb::design);
@@ -130,10 +100,7 @@ void Tbbrb::showEvent(QShowEvent* event)
     const QDate today = m_report.today();
     m_from->setDate(today);
     m_to->setDate(today);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->move(0, 0);
-        sub->resize(658, 430);
-    }
+    reportwindow::placeTopLeft(this, reportwindow::FiguresSize);
 }
 
 void Tbbrb::keyPressEvent(QKeyEvent* event)

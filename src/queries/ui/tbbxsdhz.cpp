@@ -2,6 +2,7 @@
 
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/window_host.h"
+#include "queries/ui/report_window_parts.h"
 #include "reports/ui/tgg_dj.h"
 
 #include <QBarCategoryAxis>
@@ -15,24 +16,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
-
-namespace {
-
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-} // namespace
 
 Tbbxsdhz::Tbbxsdhz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_dialogs(this), m_summary(dataModule, m_dialogs)
@@ -42,12 +28,7 @@ Tbbxsdhz::Tbbxsdhz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
 
     auto* toolbar = new QHBoxLayout;
     auto tool = [this, toolbar](const char* name, const char* text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
-        b->setMinimumSize(80, 28);
-        toolbar->addWidget(b);
-        return b;
+        return reportwindow::toolButton(this, toolbar, name, text);
     };
     QToolButton* query = tool("ToolButton_hz", "汇总[&H]");
     QToolButton* exportRows = tool("ToolButton_dc", "导出[&O]");
@@ -57,12 +38,9 @@ Tbbxsdhz::Tbbxsdhz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     toolbar->addStretch();
 
     auto* conditions = new QHBoxLayout;
-    conditions->addWidget(new QLabel(QStringLiteral("开单日期："), this));
-    m_from = dateBox(this, "DateTimePicker1");
-    conditions->addWidget(m_from);
-    conditions->addWidget(new QLabel(QStringLiteral("至"), this));
-    m_to = dateBox(this, "DateTimePicker2");
-    conditions->addWidget(m_to);
+    const auto range = reportwindow::dateRange(this, conditions, QStringLiteral("开单日期："));
+    m_from = range.from;
+    m_to = range.to;
     conditions->addSpacing(12);
     conditions->addWidget(new QLabel(QStringLiteral("汇总方式："), this));
     m_grouping = new QComboBox(this);
@@ -181,11 +159,7 @@ void Tbbxsdhz::showEvent(QShowEvent* event)
     const QDate today = m_summary.today();
     m_from->setDate(today);
     m_to->setDate(today);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        if (QMdiArea* area = m_host.workArea()) {
-            const QSize size = area->viewport()->size();
-            sub->setGeometry(QRect(0, 0, size.width() - 4, size.height() - 4));
-        }
+    reportwindow::fillWorkArea(this, m_host);
 }
 
 void Tbbxsdhz::keyPressEvent(QKeyEvent* event)

@@ -2,29 +2,15 @@
 
 #include "foundation/ui/data_grid.h"
 #include "foundation/ui/window_host.h"
+#include "queries/ui/report_window_parts.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& day)
-{
-    auto* d = new QDateEdit(day, parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-} // namespace
 
 Tbbxsdmxtj::Tbbxsdmxtj(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     : QWidget(parent), m_host(host), m_dialogs(this), m_ranking(dataModule, m_dialogs)
@@ -33,13 +19,12 @@ Tbbxsdmxtj::Tbbxsdmxtj(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     setWindowTitle(ProductRanking::Title);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("日期范围："), this));
+    const auto range = reportwindow::dateRange(this, bar, QStringLiteral("日期范围："));
+    m_from = range.from;
+    m_to = range.to;
     const QDate today = m_ranking.today();
-    m_from = dateBox(this, "DateTimePicker1", today);
-    bar->addWidget(m_from);
-    bar->addWidget(new QLabel(QStringLiteral("至"), this));
-    m_to = dateBox(this, "DateTimePicker2", today);
-    bar->addWidget(m_to);
+    m_from->setDate(today);
+    m_to->setDate(today);
     bar->addSpacing(16);
     auto radio = [this, bar](const char* name, const char* text) {
         auto* r = new QRadioButton(QString::fromUtf8(text), this);
@@ -118,11 +103,7 @@ void Tbbxsdmxtj::showEvent(QShowEvent* event)
     if (m_placed)
         return;
     m_placed = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        if (QMdiArea* area = m_host.workArea()) {
-            const QSize size = area->viewport()->size();
-            sub->setGeometry(QRect(0, 0, size.width() - 4, size.height() - 4));
-        }
+    reportwindow::fillWorkArea(this, m_host);
 }
 
 void Tbbxsdmxtj::keyPressEvent(QKeyEvent* event)

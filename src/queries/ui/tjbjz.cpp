@@ -1,6 +1,7 @@
 #include "queries/ui/tjbjz.h"
 
 #include "foundation/ui/window_host.h"
+#include "queries/ui/report_window_parts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -9,20 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-
-QDateEdit* dateBox(QWidget* parent, const char* name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
 QLineEdit* figureBox(QWidget* parent, const QString& name)
 {
@@ -43,12 +33,7 @@ Tjbjz::Tjbjz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
 
     auto* toolbar = new QHBoxLayout;
     auto tool = [this, toolbar](const char* name, const char* text) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
-        b->setMinimumSize(80, 28);
-        toolbar->addWidget(b);
-        return b;
+        return reportwindow::toolButton(this, toolbar, name, text);
     };
     QToolButton* query = tool("ToolButton_hz", "计算[&H]");
     QToolButton* save = tool("ToolButton_bc", "保存交班");
@@ -63,17 +48,13 @@ Tjbjz::Tjbjz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     m_employee->setMinimumWidth(120);
     who->addWidget(m_employee);
     who->addSpacing(12);
-    who->addWidget(new QLabel(QStringLiteral("收款日期："), this));
-    m_from = dateBox(this, "DateTimePicker1");
-    who->addWidget(m_from);
-    who->addWidget(new QLabel(QStringLiteral("至"), this));
-    m_to = dateBox(this, "DateTimePicker2");
-    who->addWidget(m_to);
+    const auto range = reportwindow::dateRange(this, who, QStringLiteral("收款日期："));
+    m_from = range.from;
+    m_to = range.to;
     who->addStretch();
 
     // The methods in two columns, then the drawer's figures.
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
     const QStringList& methods = ShiftCashUp::methods();
     for (int i = 0; i < methods.size(); ++i) {
         QLineEdit* edit = figureBox(this, QStringLiteral("Edit_fs%1").arg(i + 1));
@@ -97,14 +78,7 @@ Tjbjz::Tjbjz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("差额："), this), row + 1, 0);
     grid->addWidget(m_difference, row + 1, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(toolbar);
-    layout->addLayout(who);
-    layout->addSpacing(12);
-    layout->addLayout(grid);
-    layout->addStretch();
-    resize(658, 430);
+    reportwindow::layOutFigures(this, toolbar, who, grid);
 
     connect(query, &QToolButton::clicked, this, &Tjbjz::compute);
     connect(save, &QToolButton::clicked, this, &Tjbjz::save);
@@ -180,10 +154,7 @@ void Tjbjz::showEvent(QShowEvent* event)
         m_employee->setCurrentIndex(me >= 0 ? me : 0);
     }
     employeeChosen();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->move(0, 0);
-        sub->resize(658, 430);
-    }
+    reportwindow::placeTopLeft(this, reportwindow::FiguresSize);
 }
 
 void Tjbjz::keyPressEvent(QKeyEvent* event)
