@@ -10,6 +10,8 @@
 #include "photoorders/photo_order.h"
 
 #include <QSqlRecord>
+#include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -200,6 +202,62 @@ struct PhotoOrderStages::Private
         if (dynamic_cast<const StageRefused*>(&failure))
             form.setNumber(form.number());
     }
+    /// A stage's write in one transaction; on success the window shows the
+    /// stored order, on failure the failure is said.
+    bool writeStage(const QString& failureMessage, const std::function<void()>& write)
+    {
+        try {
+            Transaction tx(store());
+            write();
+            tx.commit();
+        } catch (const std::exception& e) {
+            stageFailed(failureMessage, e);
+            return false;
+        }
+        stageDone();
+        return true;
+    }
+    /// The stage's payment into the stored order: the stage's own SET list,
+    /// then what was tendered and the change when the checkout gave them.
+    void writePayment(QString sets, QVariantList values)
+    {
+        if (tendered) {
+            sets += QStringLiteral(", SK = ?");
+            values << dbValue(*tendered);
+        }
+        if (change) {
+            sets += QStringLiteral(", ZL = ?");
+            values << dbValue(*change);
+        }
+        values << form.number();
+        store().execute(QStringLiteral("UPDATE XSD_ZB SET %1 WHERE ID = ?").arg(sets), values);
+    }
+    enum class Move { Pay, Refund };
+    /// The member's stored value (ZHYE, with the order's day as ZJRQ) and,
+    /// when the stage counts against it, the member's debt (ZHQK) move by the
+    /// amount: down for a payment, back up for a refund.
+    void moveBalances(const QString& member, Move move, const Decimal& amount, bool storedValue,
+                      bool debt, const QVariant& day)
+    {
+        const QString op = move == Move::Pay ? QStringLiteral("-") : QStringLiteral("+");
+        QStringList sets;
+        QVariantList values;
+        if (storedValue) {
+            sets << QStringLiteral("ZJRQ = ?")
+                 << QStringLiteral("ZHYE = ROUND(COALESCE(ZHYE, 0) %1 ?, 2)").arg(op);
+            values << day << dbValue(amount);
+        }
+        if (debt) {
+            sets << QStringLiteral("ZHQK = ROUND(COALESCE(ZHQK, 0) %1 ?, 2)").arg(op);
+            values << dbValue(amount);
+        }
+        if (sets.isEmpty())
+            return;
+        values << member;
+        store().execute(
+            QStringLiteral("UPDATE BM_KH SET %1 WHERE BM = ?").arg(sets.join(QStringLiteral(", "))),
+            values);
+    }
 };
 
 namespace {
@@ -341,8 +399,7 @@ bool PhotoOrderStages::approveAppointment()
     if (!d->save())
         return false;
     d->stageAmount.reset();
-    try {
-        Transaction tx(d->store());
+    const bool written = d->writeStage(u("预约失败！"), [&] {
         const QSqlRecord order = d->lockOrder();
         if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() == "T")
             throw StageRefused();
@@ -355,34 +412,17 @@ bool PhotoOrderStages::approveAppointment()
         }
         const audit_trail::Balances before =
             audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
-        QString sets = QStringLiteral("YYSH = 'T', YYSK = ?, YYSK_RQ = ?, YYSK_FS = ?, QK = ?");
-        QVariantList values{dbValue(amount), d->today(), d->method,
-                            dbValue(amountOf(order, "ZJE") - amount)};
-        if (d->tendered) {
-            sets += QStringLiteral(", SK = ?");
-            values << dbValue(*d->tendered);
-        }
-        if (d->change) {
-            sets += QStringLiteral(", ZL = ?");
-            values << dbValue(*d->change);
-        }
-        values << d->form.number();
-        d->store().execute(QStringLiteral("UPDATE XSD_ZB SET %1 WHERE ID = ?").arg(sets), values);
-        if (fromStoredValue)
-            d->store().execute(
-                QStringLiteral("UPDATE BM_KH SET ZJRQ = ?, "
-                               "ZHYE = ROUND(COALESCE(ZHYE, 0) - ?, 2) WHERE BM = ?"),
-                {order.value(QStringLiteral("RQ")), dbValue(amount), member});
+        d->writePayment(
+            QStringLiteral("YYSH = 'T', YYSK = ?, YYSK_RQ = ?, YYSK_FS = ?, QK = ?"),
+            {dbValue(amount), d->today(), d->method, dbValue(amountOf(order, "ZJE") - amount)});
+        d->moveBalances(member, Private::Move::Pay, amount, fromStoredValue, false,
+                        order.value(QStringLiteral("RQ")));
         d->logStage(audit_trail::kind::approve, QStringLiteral("预约审核 收款"), amount, d->method,
                     member, before);
-        tx.commit();
-    } catch (const std::exception& e) {
-        d->stageFailed(u("预约失败！"), e);
-        refreshButtons();
-        return false;
-    }
-    d->stageDone();
+    });
     refreshButtons();
+    if (!written)
+        return false;
     d->say(u("预约成功！"));
     d->drawerIfSet();
     return true;
@@ -396,8 +436,7 @@ bool PhotoOrderStages::cancelAppointment()
     }
     if (!d->save())
         return false;
-    try {
-        Transaction tx(d->store());
+    const bool written = d->writeStage(u("取消失败！"), [&] {
         const QSqlRecord order = d->lockOrder();
         if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() != "T")
             throw StageRefused();
@@ -411,21 +450,15 @@ bool PhotoOrderStages::cancelAppointment()
                            {d->today(), dbValue(amountOf(order, "ZJE")), d->form.number()});
         if (order.value(QStringLiteral("YYSK_FS")).toString() == u(kStoredValue)) {
             d->lockMember(member);
-            d->store().execute(
-                QStringLiteral("UPDATE BM_KH SET ZJRQ = ?, "
-                               "ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, 2) WHERE BM = ?"),
-                {order.value(QStringLiteral("RQ")), dbValue(paid), member});
+            d->moveBalances(member, Private::Move::Refund, paid, true, false,
+                            order.value(QStringLiteral("RQ")));
         }
         d->logStage(audit_trail::kind::unapprove, QStringLiteral("取消预约 退还"), paid,
                     order.value(QStringLiteral("YYSK_FS")).toString(), member, before);
-        tx.commit();
-    } catch (const std::exception& e) {
-        d->stageFailed(u("取消失败！"), e);
-        refreshButtons();
-        return false;
-    }
-    d->stageDone();
+    });
     refreshButtons();
+    if (!written)
+        return false;
     d->say(u("取消成功！"));
     return true;
 }
@@ -532,8 +565,7 @@ bool PhotoOrderStages::confirmPickup()
         return false; // the checkout stays confirmed: the next click goes on
     d->pending[indexOf(stage)] = false;
     d->stageAmount.reset();
-    try {
-        Transaction tx(d->store());
+    const bool written = d->writeStage(u("取相确认失败！"), [&] {
         const QSqlRecord order = d->lockOrder();
         if (!flagSet(order, "SH") || flagSet(order, "QX"))
             throw StageRefused();
@@ -547,39 +579,16 @@ bool PhotoOrderStages::confirmPickup()
         const Decimal owed = amountOf(order, "ZJE") -
                              (amountOf(order, "YYSK") + amountOf(order, "SS") + amount) -
                              amountOf(order, "HK");
-        QString sets = QStringLiteral("QX = 'T', QXSK = ?, QXSK_RQ = ?, QXSK_FS = ?, QK = ?");
-        QVariantList values{dbValue(amount), d->today(), d->method, dbValue(owed)};
-        if (d->tendered) {
-            sets += QStringLiteral(", SK = ?");
-            values << dbValue(*d->tendered);
-        }
-        if (d->change) {
-            sets += QStringLiteral(", ZL = ?");
-            values << dbValue(*d->change);
-        }
-        values << d->form.number();
-        d->store().execute(QStringLiteral("UPDATE XSD_ZB SET %1 WHERE ID = ?").arg(sets), values);
-        if (fromStoredValue)
-            d->store().execute(
-                QStringLiteral("UPDATE BM_KH SET ZJRQ = ?, "
-                               "ZHYE = ROUND(COALESCE(ZHYE, 0) - ?, 2), "
-                               "ZHQK = ROUND(COALESCE(ZHQK, 0) - ?, 2) WHERE BM = ?"),
-                {order.value(QStringLiteral("RQ")), dbValue(amount), dbValue(amount), member});
-        else
-            d->store().execute(
-                QStringLiteral("UPDATE BM_KH SET "
-                               "ZHQK = ROUND(COALESCE(ZHQK, 0) - ?, 2) WHERE BM = ?"),
-                {dbValue(amount), member});
+        d->writePayment(QStringLiteral("QX = 'T', QXSK = ?, QXSK_RQ = ?, QXSK_FS = ?, QK = ?"),
+                        {dbValue(amount), d->today(), d->method, dbValue(owed)});
+        d->moveBalances(member, Private::Move::Pay, amount, fromStoredValue, true,
+                        order.value(QStringLiteral("RQ")));
         d->logStage(audit_trail::kind::approve, QStringLiteral("取件确认 收款"), amount, d->method,
                     member, before);
-        tx.commit();
-    } catch (const std::exception& e) {
-        d->stageFailed(u("取相确认失败！"), e);
-        refreshButtons();
-        return false;
-    }
-    d->stageDone();
+    });
     refreshButtons();
+    if (!written)
+        return false;
     d->say(u("取相确认成功！"));
     d->drawerIfSet();
     return true;
@@ -593,8 +602,7 @@ bool PhotoOrderStages::reversePickup()
     }
     if (!d->form.bc())
         return false;
-    try {
-        Transaction tx(d->store());
+    const bool written = d->writeStage(u("取相反确认失败！"), [&] {
         const QSqlRecord order = d->lockOrder();
         if (!flagSet(order, "SH") || !flagSet(order, "QX"))
             throw StageRefused();
@@ -609,27 +617,15 @@ bool PhotoOrderStages::reversePickup()
         d->store().execute(QStringLiteral("UPDATE XSD_ZB SET QX = 'F', QXSK = 0, QK = ? "
                                           "WHERE ID = ?"),
                            {dbValue(owed), d->form.number()});
-        if (order.value(QStringLiteral("QXSK_FS")).toString() == u(kStoredValue))
-            d->store().execute(
-                QStringLiteral("UPDATE BM_KH SET ZJRQ = ?, "
-                               "ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, 2), "
-                               "ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2) WHERE BM = ?"),
-                {order.value(QStringLiteral("RQ")), dbValue(paid), dbValue(paid), member});
-        else
-            d->store().execute(
-                QStringLiteral("UPDATE BM_KH SET "
-                               "ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2) WHERE BM = ?"),
-                {dbValue(paid), member});
+        d->moveBalances(member, Private::Move::Refund, paid,
+                        order.value(QStringLiteral("QXSK_FS")).toString() == u(kStoredValue), true,
+                        order.value(QStringLiteral("RQ")));
         d->logStage(audit_trail::kind::unapprove, QStringLiteral("取件反确认 退还"), paid,
                     order.value(QStringLiteral("QXSK_FS")).toString(), member, before);
-        tx.commit();
-    } catch (const std::exception& e) {
-        d->stageFailed(u("取相反确认失败！"), e);
-        refreshButtons();
-        return false;
-    }
-    d->stageDone();
+    });
     refreshButtons();
+    if (!written)
+        return false;
     d->say(u("取相反确认成功！"));
     return true;
 }
@@ -640,19 +636,14 @@ bool PhotoOrderStages::complete(bool done)
 {
     if (!d->form.bc())
         return false;
-    try {
-        Transaction tx(d->store());
+    const bool written = d->writeStage(u("保存失败！"), [&] {
         d->lockOrder();
         d->store().execute(QStringLiteral("UPDATE XSD_ZB SET WC = ? WHERE ID = ?"),
                            {done ? QStringLiteral("T") : QStringLiteral("F"), d->form.number()});
-        tx.commit();
-    } catch (const std::exception& e) {
-        d->stageFailed(u("保存失败！"), e);
-        refreshButtons();
-        return false;
-    }
-    d->stageDone();
+    });
     refreshButtons();
+    if (!written)
+        return false;
     d->say(done ? u("单据完成成功！") : u("取消完成成功！"));
     return true;
 }

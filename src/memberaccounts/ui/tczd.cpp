@@ -1,5 +1,6 @@
 #include "memberaccounts/ui/tczd.h"
 
+#include "documents/ui/single_row_window.h"
 #include "foundation/data_module.h"
 #include "foundation/picker_callers.h"
 #include "foundation/ui/shared_windows.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,16 +26,7 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-QToolButton* toolButton(QWidget* parent, const char* text, const char* name)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(u(text));
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(64, 28);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+using single_row_window::toolButton;
 
 QString shown(const std::optional<Decimal>& value, const char* format)
 {
@@ -275,12 +266,7 @@ void TCZD::takeFigures()
 
 bool TCZD::shortcutKey(QKeyEvent* key)
 {
-    if (key->key() == Qt::Key_0 && (key->modifiers() & Qt::ControlModifier) &&
-        (key->modifiers() & Qt::KeypadModifier)) {
-        m_host.runCommand(QStringLiteral("receiptVoucherQuery"));
-        return true;
-    }
-    return false;
+    return single_row_window::receiptQueryKey(m_host, key);
 }
 
 bool TCZD::eventFilter(QObject* watched, QEvent* event)
@@ -314,13 +300,7 @@ void TCZD::showEvent(QShowEvent* event)
     if (m_placed)
         return;
     m_placed = true;
-    // A fixed 550 × 325 child at the top left, with minimize but no maximize.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        sub->move(0, 0);
-        sub->setFixedSize(550, 325);
-    }
+    single_row_window::placeChild(this);
 }
 
 void TCZD::closeEvent(QCloseEvent* event)
