@@ -8,6 +8,7 @@
 // (postgresql://user@host:port/dbname) adds the PostgreSQL figures, in a
 // schema of their own that is dropped at the end.
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "foundation/row_filter_model.h"
 #include "foundation/row_table_model.h"
 #include "foundation/settings.h"
@@ -35,35 +36,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Program and bare times of interleaved rounds.
-struct Rounds
-{
-    std::vector<double> program, bare;
-
-    void report(benchmark::State& state) const
-    {
-        const double p = median(program), b = median(bare);
-        state.counters["program_ms"] = p;
-        state.counters["bare_ms"] = b;
-        state.counters["ratio"] = b > 0 ? p / b : 0;
-    }
-};
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::msSince;
+using benchtiming::Rounds;
 
 double residentBytes()
 {

@@ -11,6 +11,7 @@
 // the menu is timed (the five named ones first, the rest by their command),
 // and so are the member and product windows over the same studio.
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "foundation/settings.h"
 #include "masterdata/members.h"
 #include "masterdata/product_list.h"
@@ -29,23 +30,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::msSince;
 
 const QDate Today{2026, 12, 1};
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 int orderCount()
 {

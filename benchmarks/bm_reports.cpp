@@ -11,6 +11,7 @@
 // schema of their own that is dropped at the end. QINGHE_BENCH_KEEP keeps
 // the SQLite studio's folder and the PostgreSQL schema.
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "foundation/settings.h"
 #include "queries/cash_daily_report.h"
 #include "queries/product_ranking.h"
@@ -29,34 +30,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-struct Rounds
-{
-    std::vector<double> program, bare;
-
-    void report(benchmark::State& state) const
-    {
-        const double p = median(program), b = median(bare);
-        state.counters["program_ms"] = p;
-        state.counters["bare_ms"] = b;
-        state.counters["ratio"] = b > 0 ? p / b : 0;
-    }
-};
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::msSince;
+using benchtiming::Rounds;
 
 // The generated studio ends the day before this; the reports take its last year.
 const QDate Today(2026, 1, 1);
