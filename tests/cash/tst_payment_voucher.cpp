@@ -3,6 +3,7 @@
 #include "cash/settlement_documents.h"
 #include "purchasing/purchase_documents.h"
 #include "support/decimal_text.h"
+#include "support/second_workstation.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -19,21 +20,7 @@ const QString kReceipt = QStringLiteral("2024111000100001");
 const QString kReturn = QStringLiteral("2024111200100001");
 
 // Another program on the same store.
-struct Workstation
-{
-    explicit Workstation(AppContext& context) : dm(context)
-    {
-        dm.openConnection();
-        LoginState state;
-        state.employeeCode = QStringLiteral("001");
-        state.employeeName = QStringLiteral("张经理");
-        state.otherPermissions = QStringLiteral("QX-12,");
-        state.loggedIn = true;
-        dm.setLogin(state);
-    }
-    TDM_CS dm;
-    ScriptedUserDialogs dialogs;
-};
+using Workstation = testsupport::SecondWorkstation;
 
 } // namespace
 

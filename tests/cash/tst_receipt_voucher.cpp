@@ -3,6 +3,7 @@
 // orders yet: the orders and returns are rows the test stores.
 #include "cash/settlement_documents.h"
 #include "support/decimal_text.h"
+#include "support/second_workstation.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -29,21 +30,7 @@ std::unique_ptr<DocumentForm> receiptVoucher(TDM_CS& dm, UserDialogs& dialogs,
 }
 
 // Another program on the same store.
-struct Workstation
-{
-    explicit Workstation(AppContext& context) : dm(context)
-    {
-        dm.openConnection();
-        LoginState state;
-        state.employeeCode = QStringLiteral("001");
-        state.employeeName = QStringLiteral("张经理");
-        state.otherPermissions = QStringLiteral("QX-12,");
-        state.loggedIn = true;
-        dm.setLogin(state);
-    }
-    TDM_CS dm;
-    ScriptedUserDialogs dialogs;
-};
+using Workstation = testsupport::SecondWorkstation;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "photoorders/photo_order.h"
 #include "photoorders/photo_order_stages.h"
 #include "support/decimal_text.h"
+#include "support/second_workstation.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -87,21 +88,7 @@ struct OrderWindow
 };
 
 // Another workstation on the same store, logged in as the same employee.
-struct Workstation
-{
-    explicit Workstation(AppContext& context) : dm(context)
-    {
-        dm.openConnection();
-        LoginState state;
-        state.employeeCode = QStringLiteral("001");
-        state.employeeName = text("张经理");
-        state.otherPermissions = QStringLiteral("QX-12,");
-        state.loggedIn = true;
-        dm.setLogin(state);
-    }
-    TDM_CS dm;
-    ScriptedUserDialogs dialogs;
-};
+using Workstation = testsupport::SecondWorkstation;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "purchasing/purchase_documents.h"
 #include "purchasing/stock_take.h"
 #include "support/decimal_text.h"
+#include "support/second_workstation.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -23,26 +24,15 @@ constexpr auto value = testsupport::decValue;
 const QString kBusy = QStringLiteral("数据正被其他工作站使用，请稍后再试");
 
 // Another program on the same store, logged in as the same employee.
-struct Workstation
+struct Workstation : testsupport::SecondWorkstation
 {
-    explicit Workstation(AppContext& context) : dm(context)
-    {
-        dm.openConnection();
-        LoginState state;
-        state.employeeCode = QStringLiteral("001");
-        state.employeeName = QStringLiteral("张经理");
-        state.otherPermissions = QStringLiteral("QX-12,");
-        state.loggedIn = true;
-        dm.setLogin(state);
-    }
+    using SecondWorkstation::SecondWorkstation;
     std::unique_ptr<DocumentForm> receipt()
     {
         return std::make_unique<DocumentForm>(
             dm, dialogs, PurchaseRules::receiptType(),
             std::make_unique<PurchaseRules>(PurchaseRules::Kind::Receipt));
     }
-    TDM_CS dm;
-    ScriptedUserDialogs dialogs;
 };
 
 void setLine(DocumentForm& form, int row, const QString& quantity, const char* price)
