@@ -1,5 +1,6 @@
 #include "photoorders/sales_return.h"
 
+#include "cash/settlement_documents.h"
 #include "foundation/cash_drawer.h"
 #include "foundation/data_module.h"
 #include "foundation/settings.h"
@@ -191,6 +192,14 @@ void SalesReturnRules::applyApproval(DocumentForm& form, bool approve, UserDialo
     Store& store = dm.store();
     const QString failure = approve ? u("审核通过失败！") : u("取消审核失败！");
     const QString member = form.headerText(QStringLiteral("KHBM"));
+    // A refund a receipt voucher paid out stays tied to this return until
+    // that voucher is cancelled.
+    if (!approve)
+        if (const QString why =
+                SettlementRules::settledRefusal(store, QStringLiteral("销售退货单"), form.number(),
+                                                form.headerDecimal(QStringLiteral("HK")));
+            !why.isEmpty())
+            throw ApprovalStepFailed(why);
     try {
         // A return puts goods back; cancelling it takes them out again.
         sale_posting::postStock(store, sale_posting::linesOf(form.lines()),

@@ -1,5 +1,6 @@
 #include "purchasing/purchase_documents.h"
 
+#include "cash/settlement_documents.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 #include "purchasing/stock_moves.h"
@@ -225,6 +226,15 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
     // Receipts put goods in, returns take them out; unapproving does the opposite.
     const int direction = (m_kind == Kind::Receipt) == approve ? 1 : -1;
     const Decimal sign = Decimal::fromInt(direction);
+    // What a payment voucher settled stays tied to this document until that
+    // voucher is cancelled (it would otherwise give it back to a document
+    // no longer approved).
+    if (!approve)
+        if (const QString why =
+                SettlementRules::settledRefusal(store, form.type().caption, form.number(),
+                                                form.headerDecimal(QStringLiteral("HK")));
+            !why.isEmpty())
+            throw ApprovalStepFailed(why);
 
     auto moveLines = [&] {
         for (int row = 0; row < lines.rowCount(); ++row) {
