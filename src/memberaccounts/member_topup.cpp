@@ -4,6 +4,7 @@
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/program_title.h"
+#include "foundation/row_locks.h"
 #include "foundation/schema.h"
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
@@ -43,6 +44,16 @@ std::optional<Decimal> optionalDecimal(const QVariant& value)
 struct TopUpRefused : std::runtime_error
 {
     TopUpRefused() : std::runtime_error("top-up refused") {}
+};
+
+/// A cancel that would take back more stored value than the member holds.
+struct SpentRefused : std::runtime_error
+{
+    SpentRefused(const Decimal& balance, const Decimal& total)
+        : std::runtime_error("stored value spent"), balance(balance), total(total)
+    {
+    }
+    Decimal balance, total;
 };
 
 } // namespace
@@ -434,6 +445,16 @@ bool MemberTopUp::setApproved(bool approve)
         const QString member = row->value(0).toString();
         const Decimal total = Decimal::fromVariant(row->value(1));
         const Decimal points = Decimal::fromVariant(row->value(2));
+        // Decided on the member's stored value under its lock: a cancel
+        // never takes back money the member has spent since.
+        row_locks::lockInOrder(store, QStringLiteral("BM_KH"), QStringLiteral("BM"), {member});
+        if (!approve) {
+            const auto held =
+                store.firstRow(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {member});
+            const Decimal balance = held ? Decimal::fromVariant(held->value(0)) : Decimal();
+            if (held && balance < total)
+                throw SpentRefused(balance, total);
+        }
         const audit_trail::Balances before =
             audit_trail::readBalances(store, QStringLiteral("BM_KH"), member);
         const int credited = store.execute(
@@ -450,6 +471,14 @@ bool MemberTopUp::setApproved(bool approve)
                            before, audit_trail::readBalances(store, QStringLiteral("BM_KH"),
                                                              member)))});
         tx.commit();
+    } catch (const SpentRefused& e) {
+        busy.release();
+        readApproval();
+        message(u("会员账户余额 %1 元，少于本单要退回的 %2 元（已被消费），不能取消审核！")
+                    .arg(e.balance.format(QStringLiteral("0.00")),
+                         e.total.format(QStringLiteral("0.00"))));
+        Q_EMIT documentChanged();
+        return false;
     } catch (const std::exception& e) {
         busy.release();
         readApproval();

@@ -125,14 +125,37 @@ private slots:
         QCOMPARE(figures(), QStringLiteral("0 0 0 0"));
     }
 
-    void cancelAfterTheValueWasSpentLeavesANegativeBalance()
+    // A cancel takes back only stored value the member still holds: one
+    // spent meanwhile is refused, naming both figures, and nothing changes;
+    // exactly enough is taken back.
+    void cancelTakesBackOnlyWhatIsLeft_data()
     {
+        QTest::addColumn<QString>("spent");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("spent in part") << "800" << false << "200 0 0 0";
+        QTest::newRow("nothing spent") << "0" << true << "0 0 0 0";
+        QTest::newRow("spent from the member's own money") << "-5" << true << "5 0 0 0";
+    }
+    void cancelTakesBackOnlyWhatIsLeft()
+    {
+        QFETCH(QString, spent);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, after);
         auto t = topUp("1000", "0", "0");
         QVERIFY(t->setApproved(true));
-        // A photo order paid 800 from the stored value meanwhile.
-        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ZHYE - 800 WHERE BM = '0001'"));
-        QVERIFY(t->setApproved(false));
-        QCOMPARE(figures(), QStringLiteral("-800 0 0 0"));
+        // A photo order paid from the stored value meanwhile.
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ZHYE - ? WHERE BM = '0001'"),
+                           {spent.toInt()});
+        QCOMPARE(t->setApproved(false), cancelled);
+        QCOMPARE(figures(), after);
+        QCOMPARE(t->isApproved(), !cancelled);
+        QCOMPARE(stored(t->number(), "SH"), cancelled ? QStringLiteral("F") : QStringLiteral("T"));
+        if (!cancelled)
+            QCOMPARE(
+                lastText(),
+                QStringLiteral("会员账户余额 200.00 元，少于本单要退回的 1000.00 元（已被消费），"
+                               "不能取消审核！"));
     }
 
     void theTotalFollowsTheBoxesLeft_data()
