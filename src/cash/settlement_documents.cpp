@@ -66,6 +66,8 @@ DocumentType SettlementRules::paymentType()
     t.firstLineColumn = QStringLiteral("ID");
     t.stepsNumbers = false;
     t.deleteApprovedMessage = u("当前单据已“收款确认”不能删除！");
+    // Which cash-up counted the voucher: only the cash-up and the approval write it.
+    t.stageColumns << QStringLiteral("JB");
     return t;
 }
 
@@ -362,6 +364,11 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
         });
     }
     step(failure, number, [&] {
+        // Paid afresh: the next cash-up counts it, also after an earlier one had.
+        if (approve)
+            store.execute(
+                QStringLiteral("UPDATE %1 SET JB = NULL WHERE ID = ?").arg(form.type().headerTable),
+                {form.number()});
         const Decimal sign = Decimal::fromInt(approve ? -1 : 1);
         if (m_kind == Kind::Payment) {
             store.execute(QStringLiteral("UPDATE BM_GHS SET ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2) "

@@ -9,6 +9,7 @@
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/member_search.h"
+#include "photoorders/checkout.h"
 #include "reports/engine/report_data.h"
 #include "reports/template_printer.h"
 
@@ -83,9 +84,28 @@ void MemberTopUp::clearMember()
     m_remainingPoints.reset();
 }
 
+QStringList MemberTopUp::paymentMethods()
+{
+    QStringList methods = Checkout::paymentMethods();
+    methods.removeAll(u("充值抵扣"));
+    return methods;
+}
+
+bool MemberTopUp::setMethod(const QString& method)
+{
+    if (!paymentMethods().contains(method) || m_approved)
+        return false;
+    if (method != m_method && !m_number.isEmpty())
+        m_unsaved = true;
+    m_method = method;
+    Q_EMIT documentChanged();
+    return true;
+}
+
 void MemberTopUp::clear()
 {
     m_date = QDate();
+    m_method = paymentMethods().constFirst();
     clearMember();
     m_amount.reset();
     m_bonus.reset();
@@ -111,7 +131,7 @@ void MemberTopUp::load()
     bool stored = false;
     try {
         if (const auto row = m_dm.store().firstRow(
-                QStringLiteral("SELECT RQ, KHBM, KH, JE, ZS, ZJE, ZSJF, BZ, SH FROM CZD_ZB "
+                QStringLiteral("SELECT RQ, KHBM, KH, JE, ZS, ZJE, ZSJF, BZ, SH, FS FROM CZD_ZB "
                                "WHERE ID = ?"),
                 {m_number})) {
             m_approved = row->value(8).toString() == QLatin1String("T");
@@ -125,6 +145,9 @@ void MemberTopUp::load()
                 m_total = optionalDecimal(row->value(5));
                 m_bonusPoints = optionalDecimal(row->value(6));
                 m_remark = row->value(7).toString();
+                // Stored before top-ups kept their method: paid in cash.
+                if (!row->value(9).toString().isEmpty())
+                    m_method = row->value(9).toString();
             }
         }
     } catch (const StoreError&) {
@@ -334,14 +357,15 @@ void MemberTopUp::writeRow()
                               dbValue(m_total.value_or(Decimal())),
                               dbValue(m_bonusPoints.value_or(Decimal())),
                               m_remark,
+                              m_method,
                               m_number};
     const int updated =
         store.execute(QStringLiteral("UPDATE CZD_ZB SET KHBM = ?, KH = ?, RQ = ?, JE = ?, ZS = ?, "
-                                     "ZJE = ?, ZSJF = ?, BZ = ? WHERE ID = ?"),
+                                     "ZJE = ?, ZSJF = ?, BZ = ?, FS = ? WHERE ID = ?"),
                       values);
     if (updated == 0)
-        store.execute(QStringLiteral("INSERT INTO CZD_ZB (KHBM, KH, RQ, JE, ZS, ZJE, ZSJF, BZ, ID, "
-                                     "ZDR, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
+        store.execute(QStringLiteral("INSERT INTO CZD_ZB (KHBM, KH, RQ, JE, ZS, ZJE, ZSJF, BZ, FS, "
+                                     "ID, ZDR, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
                       values + QVariantList{m_dm.login().employeeName});
     if (m_newDocument)
         m_dm.CommitDocumentNumber(QString::fromLatin1(TypeCode), m_number);
@@ -437,6 +461,9 @@ bool MemberTopUp::setApproved(bool approve)
                           {m_number});
         if (claimed == 0)
             throw TopUpRefused();
+        // Paid in afresh: the next cash-up counts it, also after an earlier one had.
+        if (approve)
+            store.execute(QStringLiteral("UPDATE CZD_ZB SET JB = NULL WHERE ID = ?"), {m_number});
         // The figures the approval used are the stored ones.
         const auto row = store.firstRow(
             QStringLiteral("SELECT KHBM, ZJE, ZSJF FROM CZD_ZB WHERE ID = ?"), {m_number});

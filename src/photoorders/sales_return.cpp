@@ -54,6 +54,8 @@ DocumentType SalesReturnRules::type()
     t.rereadsHeaderOnSave = false;
     t.approvalMessageTitle = u("提示：");
     t.approvalFailureWarns = true;
+    // Which cash-up counted the refund: only the cash-up and the approval write it.
+    t.stageColumns << QStringLiteral("JB");
     return t;
 }
 
@@ -208,6 +210,10 @@ void SalesReturnRules::applyApproval(DocumentForm& form, bool approve, UserDialo
                                 dm.context().settings.flag(keys::XsdForbidNegativeStock));
         store.execute(QStringLiteral("UPDATE BM_KH SET ZJRQ = ? WHERE BM = ?"),
                       {form.header(QStringLiteral("RQ")).toDate(), member});
+        // Refunded afresh: the next cash-up counts it, also after an earlier one had.
+        if (approve)
+            store.execute(QStringLiteral("UPDATE XTD_ZB SET JB = NULL WHERE ID = ?"),
+                          {form.number()});
         // The opposite of a sale: approving takes the value, the points and
         // the refund still owed off the member.
         dm.RecalcMember(member, !approve, form.headerDecimal(QStringLiteral("ZJE")),

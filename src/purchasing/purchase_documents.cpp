@@ -31,6 +31,8 @@ DocumentType purchaseType(const char* windowClass, const char* caption, const ch
     t.noLinesMessage = u("请先选择商品！");
     t.dropLinesWithoutProduct = true;
     t.stepsNumbers = true;
+    // Which cash-up counted the payment: only the cash-up and the approval write it.
+    t.stageColumns << QStringLiteral("JB");
     return t;
 }
 
@@ -269,6 +271,12 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
     auto costZero = [&] { stock_moves::averageCostWhereStockIsZero(store, levels); };
 
     if (approve) {
+        // Paid afresh: the next cash-up counts it, also after an earlier one had.
+        step(failure, 1, [&] {
+            store.execute(
+                QStringLiteral("UPDATE %1 SET JB = NULL WHERE ID = ?").arg(form.type().headerTable),
+                {form.number()});
+        });
         step(failure, 1, moveLines);
         step(failure, 2, costNotZero);
         step(failure, 3, costZero);

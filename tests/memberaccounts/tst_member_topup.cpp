@@ -116,6 +116,34 @@ private slots:
         QCOMPARE(stored(t->number(), "SH"), QStringLiteral("F"));
     }
 
+    // How the member paid: cash unless chosen, one of the checkout's methods
+    // but the stored value itself, stored with the top-up and fixed once it
+    // is approved.
+    void thePaymentMethodIsStored()
+    {
+        QCOMPARE(MemberTopUp::paymentMethods(),
+                 (QStringList{QStringLiteral("现金"), QStringLiteral("刷卡"),
+                              QStringLiteral("微信支付"), QStringLiteral("支付宝支付"),
+                              QStringLiteral("转账"), QStringLiteral("微信、支付宝条码支付")}));
+        auto t = topUp("300", "", "");
+        QCOMPARE(t->method(), QStringLiteral("现金"));
+        QVERIFY(!t->setMethod(QStringLiteral("充值抵扣")));
+        QVERIFY(t->setMethod(QStringLiteral("微信支付")));
+        QVERIFY(t->isUnsaved());
+        QVERIFY(t->save());
+        QCOMPARE(stored(t->number(), "FS"), QStringLiteral("微信支付"));
+        MemberTopUp again(f->dm(), f->dialogs);
+        again.setNumber(t->number());
+        QCOMPARE(again.method(), QStringLiteral("微信支付"));
+        QVERIFY(again.setApproved(true));
+        QVERIFY(!again.setMethod(QStringLiteral("现金")));
+        QCOMPARE(again.method(), QStringLiteral("微信支付"));
+        // One stored before top-ups kept their method was paid in cash.
+        f->store().execute(QStringLiteral("UPDATE CZD_ZB SET FS = NULL"));
+        again.setNumber(t->number());
+        QCOMPARE(again.method(), QStringLiteral("现金"));
+    }
+
     void bonusPointsCountWholePoints()
     {
         auto t = topUp("100", "", "12.7");
