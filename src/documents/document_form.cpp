@@ -889,7 +889,8 @@ void DocumentForm::approvalFailed(const QString& text)
                                                   : UserDialogs::Icon::Information);
 }
 
-void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages)
+void DocumentForm::approvalTransaction(bool approve, const ApprovalInput& input,
+                                       UserDialogs& effectMessages)
 {
     Store& store = m_dm.store();
     Transaction tx(store);
@@ -922,7 +923,7 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
         m_type.counterpart ? headerText(m_type.counterpart->codeColumn) : QString();
     const audit_trail::Balances before =
         audit_trail::readBalances(store, counterpartTable, counterpartCode);
-    m_rules->applyApproval(*this, approve, effectMessages);
+    m_rules->applyApprovalWith(*this, approve, input, effectMessages);
     store.execute(
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_type.headerTable, kFlag),
         {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
@@ -936,7 +937,7 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
     tx.commit();
 }
 
-bool DocumentForm::Shtg(bool approve)
+bool DocumentForm::Shtg(bool approve, const ApprovalInput& input)
 {
     if (!hasDocument())
         return false;
@@ -958,7 +959,7 @@ bool DocumentForm::Shtg(bool approve)
     BusyCursor busy;
     DeferredMessages effectMessages(m_dialogs);
     try {
-        approvalTransaction(approve, effectMessages);
+        approvalTransaction(approve, input, effectMessages);
     } catch (const StaleDocument& e) {
         m_loading = false;
         busy.release();

@@ -48,6 +48,15 @@ private:
     QString m_message;
 };
 
+/// What the caller of an approval hands to its effects: the photo order's
+/// checkout gives the shooting stage's payment. Documents whose approval
+/// takes nothing from its caller get this empty one.
+class ApprovalInput
+{
+public:
+    virtual ~ApprovalInput() = default;
+};
+
 /// What a document type adds to the shared frame: its line columns, how a
 /// line is filled from a product and recomputed, its totals and the effects
 /// of its approval.
@@ -101,6 +110,14 @@ public:
     /// transaction; a failing step throws ApprovalStepFailed. Messages given
     /// to `dialogs` are shown once the transaction has ended.
     virtual void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) = 0;
+    /// The same with what the approval's caller handed to Shtg; documents
+    /// that take nothing from it keep applyApproval() alone.
+    virtual void applyApprovalWith(DocumentForm& form, bool approve, const ApprovalInput& input,
+                                   UserDialogs& dialogs)
+    {
+        Q_UNUSED(input);
+        applyApproval(form, approve, dialogs);
+    }
 };
 
 /// The logic of a document window: one document at a time by its number,
@@ -132,6 +149,8 @@ public:
     bool isApproved() const { return m_approved; }
 
     QVariant header(const QString& column) const;
+    /// The header's values by column name (the stored row after a load).
+    const QVariantMap& headerValues() const { return m_header; }
     Decimal headerDecimal(const QString& column) const;
     QString headerText(const QString& column) const;
     /// Sets a header value (converted to the column's type) and marks the
@@ -198,8 +217,8 @@ public:
     void refreshStoredHeader();
     /// Approve (true) or unapprove (false): one save before an approval,
     /// then the claim of the stored flag, the effects of the stored lines
-    /// and the flag in one transaction.
-    bool Shtg(bool approve);
+    /// and the flag in one transaction. `input` goes to the effects as it is.
+    bool Shtg(bool approve, const ApprovalInput& input = ApprovalInput());
     /// "删除[&D]"; refused when the stored document was approved meanwhile.
     bool deleteDocument();
     /// Ctrl+Up (+1) and Ctrl+Down (-1); false when the number cannot be stepped.
@@ -235,7 +254,7 @@ private:
     void lockFirstSaves();
     bool numberStored();
     int storedLineCount();
-    void approvalTransaction(bool approve, UserDialogs& effectMessages);
+    void approvalTransaction(bool approve, const ApprovalInput& input, UserDialogs& effectMessages);
     /// A sales line's price or discount typed over goes into the operations log.
     void logPriceTyped(int row, const QString& field, const QVariant& before);
     /// A failed approval's message, with the document type's title and icon.
