@@ -548,9 +548,13 @@ bool PhotoOrderStages::deleteOrder()
             if (const auto row = d->store().firstRow(
                     QStringLiteral("SELECT * FROM XSD_ZB WHERE ID = ?"), {d->form.number()})) {
                 const StoredOrder order = StoredOrder::of(*row);
-                const QString why =
-                    SettlementRules::settledRefusal(d->store(), u("销售出库单"), d->form.number(),
-                                                    order.amount(QStringLiteral("HK")));
+                // An approved order is refused by its flags, as always.
+                const bool approved = order.isSet(QStringLiteral("SH")) ||
+                                      order.text(QStringLiteral("YYSH")) == QLatin1String("T");
+                const QString why = approved ? QString()
+                                             : SettlementRules::settledRefusal(
+                                                   d->store(), u("销售出库单"), d->form.number(),
+                                                   order.amount(QStringLiteral("HK")));
                 if (!why.isEmpty()) {
                     d->say(why);
                     return false;
