@@ -4,7 +4,7 @@
 #include "foundation/platform/file_system.h"
 #include "foundation/platform/parallel_port.h"
 #include "foundation/platform/port_devices.h"
-#include "foundation/platform/raw_printer.h"
+#include "foundation/platform/print_queue.h"
 #include "foundation/platform/serial_port.h"
 #include "foundation/program_folder.h"
 #include "foundation/settings.h"
@@ -316,9 +316,14 @@ bool send(const QByteArray& bytes, const Settings& settings, const Settings& ins
 {
     const QString name = port(settings);
     if (name == kDriverPort) {
-        if (platform::printRawToDefaultPrinter(bytes))
+        platform::PrintJob job;
+        job.printer = settings.value(keys::XsdReceiptPrinter).trimmed();
+        job.title = QStringLiteral("小票");
+        job.raw = true;
+        const platform::PrintJobResult result = platform::submitPrintJob(job, bytes);
+        if (result.accepted)
             return true;
-        dialogs.error(QStringLiteral("小票无法送到默认打印机"));
+        dialogs.error(QStringLiteral("小票没有打印：") + result.failure);
         return false;
     }
     const QString device = platform::portDevicePath(installation, name);

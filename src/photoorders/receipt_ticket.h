@@ -91,13 +91,15 @@ std::optional<QByteArray> bytes(const TicketTemplate& ticket, const TicketOrder&
                                 TicketError* error);
 
 /// The port the ticket printer hangs on: Default.ini [xsd] xpdk, "LPT1" by
-/// default; "打印机驱动" for the default printer's raw queue.
+/// default; "打印机驱动" for a raw job to the printer of [xsd] xpdyj (empty:
+/// the default printer).
 QString port(const Settings& settings);
 
 /// Sends the bytes to the ticket printer's port: a parallel port's device
 /// file (as Installation.ini [ports] maps the name), a serial port at the
-/// baud rate of [xsd] xpbt, or the default printer as one raw job. False,
-/// after telling the user, when the port fails.
+/// baud rate of [xsd] xpbt, or a raw job "小票" to the print service's
+/// printer (only when its queue is enabled and accepting). False, after
+/// telling the user why, when the port or the queue fails.
 bool send(const QByteArray& bytes, const Settings& settings, const Settings& installation,
           UserDialogs& dialogs);
 
