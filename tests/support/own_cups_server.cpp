@@ -171,8 +171,10 @@ bool OwnCupsServer::admin(const QString& program, const QStringList& arguments) 
 {
     if (!m_unavailable.isEmpty())
         return false;
+    // The administration tools live in /usr/sbin, which not every PATH holds.
+    const QString path = QStringLiteral("/usr/sbin/") + program;
     bool ok = false;
-    const QString output = runTool(program, arguments, &ok);
+    const QString output = runTool(QFile::exists(path) ? path : program, arguments, &ok);
     if (!ok)
         qWarning("%s %s: %s", qPrintable(program), qPrintable(arguments.join(u' ')),
                  qPrintable(output));
