@@ -52,13 +52,7 @@ private:
                     {audit_trail::kind::cashDrawer})
             .toInt();
     }
-    int successes()
-    {
-        int n = 0;
-        for (const auto& e : f->dialogs.entries)
-            n += e.text == QStringLiteral("打印成功");
-        return n;
-    }
+    int successes() { return int(f->dialogs.texts().count(QStringLiteral("打印成功"))); }
 
 private slots:
     void init()

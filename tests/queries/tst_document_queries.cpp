@@ -481,7 +481,8 @@ private slots:
     }
 
     // "打印成功" (titled "提示") once the preview printed; closing it
-    // without printing printed nothing and says nothing.
+    // without printing (or an empty preview, which has nothing to print)
+    // printed nothing and says nothing.
     void printedOnlyWhenPrintedFromThePreview_data()
     {
         QTest::addColumn<bool>("printsFromPreview");

@@ -30,6 +30,15 @@ template <typename Call> std::optional<GatewayError> failureOf(Call call)
     return std::nullopt;
 }
 
+// A send of one message, which carries the account and its password.
+std::optional<GatewayError> sendFailure(const SmsGateway& gateway)
+{
+    return failureOf([&] {
+        gateway.SendMessageStr({QStringLiteral("u"), Password}, QStringLiteral("m"),
+                               QStringLiteral("13800000000"));
+    });
+}
+
 // Counts the calls and cancels the request after a short while, as the
 // busy dialog's button would.
 class CancellingProgress : public RequestProgress
@@ -368,10 +377,7 @@ private slots:
         gateway.poster().setReadTimeout(300ms);
         QElapsedTimer clock;
         clock.start();
-        const auto error = failureOf([&] {
-            gateway.SendMessageStr({QStringLiteral("u"), Password}, QStringLiteral("m"),
-                                   QStringLiteral("13800000000"));
-        });
+        const auto error = sendFailure(gateway);
         QVERIFY(error);
         QCOMPARE(error->kind(), kind);
         QVERIFY2(error->message().contains(text), qPrintable(error->message()));
@@ -441,10 +447,7 @@ private slots:
         gateway.poster().setReadTimeout(1000ms);
         QElapsedTimer clock;
         clock.start();
-        const auto error = failureOf([&] {
-            gateway.SendMessageStr({QStringLiteral("u"), Password}, QStringLiteral("m"),
-                                   QStringLiteral("13800000000"));
-        });
+        const auto error = sendFailure(gateway);
         QVERIFY(error);
         QCOMPARE(error->kind(), kind);
         QVERIFY2(error->message().contains(text), qPrintable(error->message()));
@@ -507,10 +510,7 @@ private slots:
             return ServerAnswer::redirect(status, target);
         };
         const SmsGateway gateway(server.baseAddress(), EnterpriseId);
-        const auto error = failureOf([&] {
-            gateway.SendMessageStr({QStringLiteral("u"), Password}, QStringLiteral("m"),
-                                   QStringLiteral("13800000000"));
-        });
+        const auto error = sendFailure(gateway);
         QVERIFY(error);
         QCOMPARE(error->kind(), GatewayError::Kind::Protocol);
         QVERIFY2(error->message().contains(text), qPrintable(error->message()));
