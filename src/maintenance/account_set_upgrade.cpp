@@ -2,6 +2,7 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
+#include "foundation/private_files.h"
 #include "foundation/schema.h"
 #include "foundation/user_dialogs.h"
 #include "reports/default_templates.h"
@@ -198,7 +199,7 @@ QList<ListedStatement> AccountSetUpgrade::run(const QString& script, UserDialogs
             codeFiles.append({QString::fromUtf8(rows[i].code), QString::fromUtf8(rows[i].file)});
         try {
             const QString folder = m_dm.context().folder.printFormatFolder();
-            QDir().mkpath(folder);
+            private_files::makeFolder(folder);
             defaulttemplates::install(folder, codeFiles);
         } catch (const TemplateError& e) {
             templateProblem = e.message();
