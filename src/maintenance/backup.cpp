@@ -6,6 +6,7 @@
 #include "foundation/user_dialogs.h"
 #include "maintenance/backup_postgres.h"
 #include "maintenance/backup_snapshot.h"
+#include "maintenance/other_workstations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -221,24 +222,6 @@ void Backup::restore(UserDialogs& dialogs)
     }
 }
 
-int Backup::otherWorkstations() const
-{
-    const Store& store = m_dm.store();
-    if (store.engine() != StoreEngine::Postgresql)
-        return 0;
-    try {
-        // Each workstation holds one connection named after the program and
-        // the account set's schema, as this one is.
-        const QVariant count = store.scalar(QStringLiteral(
-            "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-            "AND application_name = current_setting('application_name') "
-            "AND pid <> pg_backend_pid()"));
-        return count.isValid() ? count.toInt() : -1;
-    } catch (const StoreError&) {
-        return -1;
-    }
-}
-
 QString Backup::restoreQuestion(const QString& copy) const
 {
     const QFileInfo file(copy);
@@ -250,17 +233,8 @@ QString Backup::restoreQuestion(const QString& copy) const
                                   "这以后保存的数据都会丢失。")
                        .arg(QDir::toNativeSeparators(file.fileName()),
                             taken.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    if (m_dm.store().engine() == StoreEngine::Postgresql) {
-        const int others = otherWorkstations();
-        if (others > 0)
-            text += QStringLiteral("\n现在还有 %1 台其他工作站连接着这个数据库，"
-                                   "请先让它们退出本软件。")
-                        .arg(others);
-        else if (others == 0)
-            text += QStringLiteral("\n现在没有其他工作站连接着这个数据库。");
-        else
-            text += QStringLiteral("\n无法知道是否还有其他工作站连接着这个数据库。");
-    }
+    if (m_dm.store().engine() == StoreEngine::Postgresql)
+        text += u'\n' + other_workstations::sentence(other_workstations::count(m_dm.store()));
     return text + QStringLiteral("\n确定要恢复吗？");
 }
 

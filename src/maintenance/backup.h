@@ -60,9 +60,6 @@ private:
     /// database password as the installation holds it now (it may have
     /// changed since the program started).
     ConnectionSpec currentConnection() const;
-    /// Connections of the program to the store's database but this one
-    /// (PostgreSQL); -1 when the server does not say.
-    int otherWorkstations() const;
 
     TDM_CS& m_dm;
 };
