@@ -494,42 +494,43 @@ QStringList createStatements(StoreEngine engine)
     return statements;
 }
 
+namespace {
+// Whether the engine's catalogue has a row for the names.
+bool inCatalogue(const Store& store, const char* postgresql, const char* sqlite,
+                 const QVariantList& names)
+{
+    const bool pg = store.engine() == StoreEngine::Postgresql;
+    return store.scalar(QString::fromLatin1(pg ? postgresql : sqlite), names).toInt() > 0;
+}
+} // namespace
+
 bool storeHasTable(const Store& store, const QString& table)
 {
-    return store
-               .scalar(store.engine() == StoreEngine::Postgresql
-                           ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
-                                            "table_schema = current_schema() AND table_name = "
-                                            "lower(?)")
-                           : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
-                                            "'table' AND name = ? COLLATE NOCASE"),
-                       {table})
-               .toInt() > 0;
+    return inCatalogue(store,
+                       "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                       "current_schema() AND table_name = lower(?)",
+                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? "
+                       "COLLATE NOCASE",
+                       {table});
 }
 
 bool storeHasColumn(const Store& store, const QString& table, const QString& column)
 {
-    return store
-               .scalar(store.engine() == StoreEngine::Postgresql
-                           ? QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
-                                            "table_schema = current_schema() AND table_name = "
-                                            "lower(?) AND column_name = lower(?)")
-                           : QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name "
-                                            "= ? COLLATE NOCASE"),
-                       {table, column})
-               .toInt() > 0;
+    return inCatalogue(store,
+                       "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                       "current_schema() AND table_name = lower(?) AND column_name = lower(?)",
+                       "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
+                       {table, column});
 }
 
 bool storeHasIndex(const Store& store, const QString& index)
 {
-    return store
-               .scalar(store.engine() == StoreEngine::Postgresql
-                           ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = "
-                                            "current_schema() AND indexname = lower(?)")
-                           : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
-                                            "'index' AND name = ? COLLATE NOCASE"),
-                       {index})
-               .toInt() > 0;
+    return inCatalogue(store,
+                       "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                       "indexname = lower(?)",
+                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ? "
+                       "COLLATE NOCASE",
+                       {index});
 }
 
 QStringList missingFrom(const Store& store)
