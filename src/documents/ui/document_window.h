@@ -81,7 +81,7 @@ protected:
     /// The frame's boxes of the toolbar and the header, for arrangeHeader().
     struct HeaderBoxes
     {
-        QHBoxLayout& toolbar; ///< after the six toolbar buttons, before the stretch
+        QHBoxLayout& toolbar; ///< the six toolbar buttons; what is added follows them
         QGridLayout& grid;    ///< the header panel's
         QLabel* numberLabel;
         QLineEdit* number;
