@@ -163,6 +163,8 @@ protected:
 
     // --- The frame's boxes and services for the hooks ---------------------------------
 
+    /// The window holding this one: its shared dialogs, template window, commands.
+    WindowHost& host() const { return m_main; }
     /// The panels a document's own boxes are made in.
     QWidget* headerPanel() const;
     QWidget* bottomPanel() const;
