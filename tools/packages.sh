@@ -15,7 +15,9 @@ QINGHE_RUNTIME_PACKAGES=(
   libxlsxwriter4 libminizip1 libzint2.11 libsodium23 zlib1g libsqlite3-0 libpq5
   postgresql-client cups-client fonts-wqy-microhei fonts-arphic-ukai qt6-translations-l10n
 )
-QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libbenchmark-dev)
+# cups-daemon: the printing tests start a CUPS print service of their own.
+QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libbenchmark-dev
+  cups-daemon)
 
 # Installs the packages of the given arrays that are missing: apt-get update
 # only when something is missing, sudo when not root.

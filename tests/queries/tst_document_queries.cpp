@@ -42,7 +42,12 @@ QStringList listed(DocumentQuery& q)
 struct Presenter : ReportPresenter
 {
     QList<PreparedReport> previewed;
-    void preview(const PreparedReport& report) override { previewed << report; }
+    bool preview(const PreparedReport& report) override
+    {
+        previewed << report;
+        return printsFromPreview;
+    }
+    bool printsFromPreview = true;
     bool printDirectly(const PreparedReport&) override { return false; }
 };
 
@@ -475,10 +480,39 @@ private slots:
         QVERIFY(!f->dialogs.texts().contains(QStringLiteral("打印成功")));
     }
 
+    // "打印成功" (titled "提示") once the preview printed; closing it
+    // without printing (or an empty preview, which has nothing to print)
+    // printed nothing and says nothing.
+    void printedOnlyWhenPrintedFromThePreview_data()
+    {
+        QTest::addColumn<bool>("printsFromPreview");
+        QTest::newRow("printed from the preview") << true;
+        QTest::newRow("preview closed") << false;
+    }
+    void printedOnlyWhenPrintedFromThePreview()
+    {
+        QFETCH(bool, printsFromPreview);
+        Presenter presenter;
+        presenter.printsFromPreview = printsFromPreview;
+        f->dm().setReportPresenter(&presenter);
+        DocumentQuery q = make(QStringLiteral("receiptVoucherQuery"));
+        QVERIFY(q.run());
+        q.print();
+        f->dm().setReportPresenter(nullptr);
+        QCOMPARE(presenter.previewed.size(), 1);
+        if (printsFromPreview) {
+            QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("打印成功")});
+            QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
+        } else {
+            QCOMPARE(f->dialogs.texts(), QStringList());
+        }
+    }
+
     void anEmptyTemplateFileGivesAnEmptyPreview()
     {
         f->store().execute(QStringLiteral("UPDATE GG_DJ SET DZ = '' WHERE DM = 'bb_skd'"));
         Presenter presenter;
+        presenter.printsFromPreview = false; // there is nothing to print in it
         f->dm().setReportPresenter(&presenter);
         DocumentQuery q = make(QStringLiteral("receiptVoucherQuery"));
         QVERIFY(q.run());
@@ -486,7 +520,7 @@ private slots:
         f->dm().setReportPresenter(nullptr);
         QCOMPARE(presenter.previewed.size(), 1);
         QVERIFY(allTexts(presenter.previewed.first()).isEmpty());
-        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("打印成功")});
+        QCOMPARE(f->dialogs.texts(), QStringList());
     }
 
     void reportVariablesOfThePhotoOrderQueries()
