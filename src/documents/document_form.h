@@ -78,6 +78,17 @@ public:
         Q_UNUSED(field);
         return true;
     }
+    /// A line cell the user typed over (in the grid or through
+    /// DocumentForm::editLine) was taken, its rules and totals run; `before`
+    /// is what the cell held. The sales lines log a price typed over.
+    virtual void lineTyped(DocumentForm& form, int row, const QString& field,
+                           const QVariant& before)
+    {
+        Q_UNUSED(form);
+        Q_UNUSED(row);
+        Q_UNUSED(field);
+        Q_UNUSED(before);
+    }
     /// The header's totals from the lines, after every line post and delete;
     /// false when a total does not fit its column.
     virtual bool recomputeTotals(DocumentForm& form)
@@ -137,6 +148,9 @@ public:
     TDM_CS& dataModule() { return m_dm; }
     UserDialogs& dialogs() { return m_dialogs; }
     RowTableModel& lines() { return *m_lines; }
+    /// The document type's rules, and the same as their own class.
+    DocumentRules& rules() { return *m_rules; }
+    template <class Rules> Rules& rules() { return dynamic_cast<Rules&>(*m_rules); }
 
     // --- The document -----------------------------------------------------
     QString number() const { return m_number; }
@@ -230,7 +244,7 @@ public:
 
     /// Datasets for printing: the header row, the lines (main) and the company.
     class ReportData reportData() const;
-    /// "打印[&P]": checks, `bc`, the template of the document's code, "打印成功".
+    /// "打印[&P]": checks, `bc`, the template of the document's code, "打印成功" once printed.
     bool print();
 
 Q_SIGNALS:
@@ -255,8 +269,8 @@ private:
     bool numberStored();
     int storedLineCount();
     void approvalTransaction(bool approve, const ApprovalInput& input, UserDialogs& effectMessages);
-    /// A sales line's price or discount typed over goes into the operations log.
-    void logPriceTyped(int row, const QString& field, const QVariant& before);
+    /// A user's edit of a line cell: lineEdited(), then the rules' lineTyped().
+    bool lineTypedOver(int row, const QString& field, const QVariant& before);
     /// A failed approval's message, with the document type's title and icon.
     void approvalFailed(const QString& text);
     /// "单据已被其他操作员…": says so and shows the stored document.
