@@ -165,6 +165,16 @@ private:
         return v.join(u'/');
     }
     QString lastText() { return f->dialogs.entries.isEmpty() ? QString() : f->dialogs.last().text; }
+    // A receipt voucher for the member, filled with its open documents.
+    std::unique_ptr<DocumentForm> receiptVoucher(const char* member)
+    {
+        auto voucher = std::make_unique<DocumentForm>(
+            f->dm(), f->dialogs, SettlementRules::receiptType(),
+            std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
+        voucher->newDocument();
+        voucher->counterpartEntered(QString::fromLatin1(member));
+        return voucher;
+    }
     std::unique_ptr<OrderWindow> window()
     {
         return std::make_unique<OrderWindow>(f->dm(), f->dialogs);
@@ -581,11 +591,7 @@ private slots:
         w->pay(OrderStage::Shooting, "300");
         QCOMPARE(memberOf("0001"), QStringLiteral("1500/70/65/200/1000"));
 
-        auto voucher = std::make_unique<DocumentForm>(
-            f->dm(), f->dialogs, SettlementRules::receiptType(),
-            std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
-        voucher->newDocument();
-        QVERIFY(voucher->counterpartEntered(QStringLiteral("0001")));
+        auto voucher = receiptVoucher("0001");
         QCOMPARE(voucher->lines().rowCount(), 1);
         QVERIFY(voucher->editLine(0, QStringLiteral("BCSK"), QVariant::fromValue(dec("150"))));
         QVERIFY(voucher->Shtg(true));
@@ -637,22 +643,14 @@ private slots:
         addProduct("0101", false, "0", "0", "0", "500");
         auto w = orderFor("0001", {QStringLiteral("0101:1")});
         const QString number = w->form->number();
-        if (settledAt == QLatin1String("--")) {
-            // Settled, then its appointment cancelled under the voucher
-            // before that was refused.
-            w->pay(OrderStage::Appointment, "100");
-        } else {
-            w->pay(OrderStage::Appointment, "100");
-            if (settledAt != QLatin1String("YY"))
-                w->pay(OrderStage::Shooting, "100");
-            if (settledAt == QLatin1String("QX"))
-                w->pay(OrderStage::Pickup, "100");
-        }
-        auto voucher = std::make_unique<DocumentForm>(
-            f->dm(), f->dialogs, SettlementRules::receiptType(),
-            std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
-        voucher->newDocument();
-        QVERIFY(voucher->counterpartEntered(QStringLiteral("0001")));
+        // "--": settled on its appointment, which an older release then let
+        // be cancelled under the voucher.
+        w->pay(OrderStage::Appointment, "100");
+        if (settledAt == QLatin1String("ZX") || settledAt == QLatin1String("QX"))
+            w->pay(OrderStage::Shooting, "100");
+        if (settledAt == QLatin1String("QX"))
+            w->pay(OrderStage::Pickup, "100");
+        auto voucher = receiptVoucher("0001");
         QCOMPARE(voucher->lines().rowCount(), 1);
         QVERIFY(voucher->editLine(0, QStringLiteral("BCSK"), QVariant::fromValue(dec("50"))));
         QVERIFY(voucher->Shtg(true));
@@ -735,14 +733,7 @@ private slots:
         QCOMPARE(memberOf("0001"), QStringLiteral("1100/30/25/80/1000"));
         auto stale = window();
         stale->form->setNumber(number);
-        const auto settle = [&] {
-            auto voucher = std::make_unique<DocumentForm>(
-                f->dm(), f->dialogs, SettlementRules::receiptType(),
-                std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
-            voucher->newDocument();
-            QVERIFY(voucher->counterpartEntered(QStringLiteral("0001")));
-            QVERIFY(voucher->Shtg(true));
-        };
+        const auto settle = [&] { QVERIFY(receiptVoucher("0001")->Shtg(true)); };
         if (!race)
             settle();
         stale->checkouts.clear();

@@ -113,6 +113,15 @@ bool step(Workstation& w, const char* name, const QString& kind,
     return ok;
 }
 
+// The approval of a saved document, and its cancel when the action asks for it.
+bool approveAndCancel(Workstation& w, const QString& kind, const std::function<QString()>& number,
+                      const std::function<bool(bool)>& approve, bool cancel)
+{
+    if (!step(w, "approve", kind, number, [&] { return approve(true); }))
+        return false;
+    return !cancel || step(w, "cancel", kind, number, [&] { return approve(false); });
+}
+
 // A document of the DocumentForm family with one product line.
 bool lineDocument(Workstation& w, const QString& kind, std::unique_ptr<DocumentForm> form,
                   const QStringList& args)
@@ -133,9 +142,7 @@ bool lineDocument(Workstation& w, const QString& kind, std::unique_ptr<DocumentF
                    form->save();
         }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return form->Shtg(true); }))
-        return false;
-    return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return form->Shtg(on); }, cancel);
 }
 
 // A voucher filled with the counterpart's open documents, each settled in full.
@@ -158,9 +165,7 @@ bool settlement(Workstation& w, const QString& kind, std::unique_ptr<DocumentFor
         receipt->setUseStoredValue(*form, true);
     if (!step(w, "save", kind, number, [&] { return form->save(); }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return form->Shtg(true); }))
-        return false;
-    return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return form->Shtg(on); }, cancel);
 }
 
 bool topUp(Workstation& w, const QString& kind, const QStringList& args)
@@ -177,9 +182,7 @@ bool topUp(Workstation& w, const QString& kind, const QStringList& args)
                    t.setAmount(args.at(1)) && t.save();
         }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return t.setApproved(true); }))
-        return false;
-    return !cancel || step(w, "cancel", kind, number, [&] { return t.setApproved(false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return t.setApproved(on); }, cancel);
 }
 
 // A photo order through its three paid stages, each paying part of what is
@@ -265,10 +268,8 @@ bool salesReturn(Workstation& w, const QString& kind, const QStringList& args)
                    form->save();
         }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return rules->approve(*form, true); }))
-        return false;
-    return args.value(3) != QLatin1String("cancel") ||
-           step(w, "cancel", kind, number, [&] { return rules->approve(*form, false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return rules->approve(*form, on); },
+                            args.value(3) == QLatin1String("cancel"));
 }
 
 // A stock-take of one product counted at COUNT.
@@ -288,10 +289,8 @@ bool stockTake(Workstation& w, const QString& kind, const QStringList& args)
                    form.save();
         }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return form.Shtg(true); }))
-        return false;
-    return args.value(2) != QLatin1String("cancel") ||
-           step(w, "cancel", kind, number, [&] { return form.Shtg(false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return form.Shtg(on); },
+                            args.value(2) == QLatin1String("cancel"));
 }
 
 // Other income or an expense: one saved row.
@@ -329,10 +328,8 @@ bool redemption(Workstation& w, const QString& kind, const QStringList& args)
                    form.save();
         }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return form.Shtg(true); }))
-        return false;
-    return args.value(3) != QLatin1String("cancel") ||
-           step(w, "cancel", kind, number, [&] { return form.Shtg(false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return form.Shtg(on); },
+                            args.value(3) == QLatin1String("cancel"));
 }
 
 // Another workstation in the middle of a long approval: it keeps a product's
