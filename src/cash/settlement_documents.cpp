@@ -1,6 +1,7 @@
 #include "cash/settlement_documents.h"
 
 #include "foundation/data_module.h"
+#include "foundation/store.h"
 #include "foundation/user_dialogs.h"
 
 namespace {
@@ -65,6 +66,8 @@ DocumentType SettlementRules::paymentType()
     t.firstLineColumn = QStringLiteral("ID");
     t.stepsNumbers = false;
     t.deleteApprovedMessage = u("当前单据已“收款确认”不能删除！");
+    // Which cash-up counted the voucher: only the cash-up and the approval write it.
+    t.stageColumns << QStringLiteral("JB");
     return t;
 }
 
@@ -74,16 +77,47 @@ const QList<SettlementRules::Settled>& SettlementRules::settled(Kind kind)
     // is negative, the refund due falls by its size.
     const QString approved = QStringLiteral("SH = 'T'");
     static const QList<Settled> payment{
-        {u("采购入库单"), QStringLiteral("RKD_ZB"), QStringLiteral("SF"), 1, approved},
-        {u("采购退货单"), QStringLiteral("THD_ZB"), QStringLiteral("SS"), -1, approved},
+        {u("采购入库单"), QStringLiteral("RKD_ZB"), QStringLiteral("SF"), 1, approved, approved},
+        {u("采购退货单"), QStringLiteral("THD_ZB"), QStringLiteral("SS"), -1, approved, approved},
     };
-    // A photo order owes from its appointment on.
+    // A photo order owes from its appointment on, but its debt enters the
+    // member's arrears only with the shooting approval.
     static const QList<Settled> receipt{
         {u("销售出库单"), QStringLiteral("XSD_ZB"), QStringLiteral("SS"), 1,
-         QStringLiteral("(YYSH = 'T' OR SH = 'T')")},
-        {u("销售退货单"), QStringLiteral("XTD_ZB"), QStringLiteral("SF"), -1, approved},
+         QStringLiteral("(YYSH = 'T' OR SH = 'T')"), approved},
+        {u("销售退货单"), QStringLiteral("XTD_ZB"), QStringLiteral("SF"), -1, approved, approved},
     };
     return kind == Kind::Receipt ? receipt : payment;
+}
+
+QStringList SettlementRules::settlingVouchers(Store& store, const QString& lineType,
+                                              const QString& number)
+{
+    QStringList found;
+    for (const Kind kind : {Kind::Receipt, Kind::Payment}) {
+        const DocumentType type = kind == Kind::Receipt ? receiptType() : paymentType();
+        QSqlQuery q = store.exec(
+            QStringLiteral("SELECT DISTINCT z.ID FROM %1 z JOIN %2 m ON m.ID = z.ID "
+                           "WHERE z.SH = 'T' AND m.DJLX = ? AND m.DJ_ID = ? ORDER BY z.ID")
+                .arg(type.headerTable, type.lineTable),
+            {lineType, number});
+        while (q.next())
+            found << QStringLiteral("%1“%2”").arg(type.caption, q.value(0).toString());
+    }
+    return found;
+}
+
+QString SettlementRules::settledRefusal(Store& store, const QString& lineType,
+                                        const QString& number, const Decimal& repaid)
+{
+    if (repaid.isZero())
+        return {};
+    const QStringList vouchers = settlingVouchers(store, lineType, number);
+    if (vouchers.isEmpty())
+        return u("本单据已有还款 %1，不能取消审核或删除！")
+            .arg(repaid.format(QStringLiteral("#0.00")));
+    return u("本单据已被%1结算，请先取消%2的审核！")
+        .arg(vouchers.join(u("、")), vouchers.size() == 1 ? u("该单据") : u("这些单据"));
 }
 
 QList<GridColumn> SettlementRules::lineColumns() const
@@ -264,7 +298,6 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
     const auto& spec = *form.type().counterpart;
     const QString code = form.headerText(spec.codeColumn);
     // The stored header and lines (the frame read them again under the lock).
-    const Decimal paid = form.headerDecimal(QStringLiteral("SS"));
     const Decimal fromStoredValue =
         m_kind == Kind::Receipt ? form.headerDecimal(QStringLiteral("CS")) : Decimal();
 
@@ -276,6 +309,10 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
                         {code})
                 .toInt() > 0;
     });
+    // What the settled lines move the counterpart's balance by: only the
+    // lines of documents whose debt is in that balance at this moment (an
+    // order with only its appointment approved owes nothing there yet).
+    Decimal balanceMove;
     int number = 2;
     for (const Settled& kind : settled(m_kind)) {
         step(failure, number++, [&] {
@@ -285,14 +322,15 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
                 if (lines.value(row, QStringLiteral("DJLX")).toString() != kind.lineType)
                     continue;
                 const QString id = lines.value(row, QStringLiteral("DJ_ID")).toString();
+                const Decimal line = decimalOf(lines, row, "BCSK");
                 // What the document's QK falls by: the line, or its size for a return.
-                Decimal settles = decimalOf(lines, row, "BCSK");
-                if (kind.direction < 0)
-                    settles = Decimal() - settles;
+                Decimal settles = kind.direction < 0 ? Decimal() - line : line;
+                const QString inBalance =
+                    QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(kind.inBalanceCondition);
                 if (approve) {
                     const auto stored =
-                        store.firstRow(QStringLiteral("SELECT QK FROM %1 WHERE ID = ? AND %2")
-                                           .arg(kind.table, kind.openCondition),
+                        store.firstRow(QStringLiteral("SELECT QK, %1 FROM %2 WHERE ID = ? AND %3")
+                                           .arg(inBalance, kind.table, kind.openCondition),
                                        {id});
                     // Decided on what the document owes now: another voucher
                     // may have settled part of it since this one was filled,
@@ -304,7 +342,18 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
                         throw ApprovalStepFailed(why);
                     if (!stored)
                         continue; // a zero line settles nothing
+                    if (stored->value(1).toInt() == 1)
+                        balanceMove = balanceMove + line;
                 } else {
+                    // The document as it is now: its settlement is given
+                    // back, and the balance rises only by a debt it holds.
+                    const auto stored = store.firstRow(
+                        QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(inBalance, kind.table),
+                        {id});
+                    if (!stored)
+                        continue; // nothing left to give the settlement back to
+                    if (stored->value(0).toInt() == 1)
+                        balanceMove = balanceMove + line;
                     settles = Decimal() - settles;
                 }
                 store.execute(QStringLiteral("UPDATE %1 SET QK = ROUND(COALESCE(QK, 0) - ?, 2), "
@@ -315,16 +364,20 @@ void SettlementRules::applyApproval(DocumentForm& form, bool approve, UserDialog
         });
     }
     step(failure, number, [&] {
+        // Paid afresh: the next cash-up counts it, also after an earlier one had.
+        if (approve)
+            store.execute(
+                QStringLiteral("UPDATE %1 SET JB = NULL WHERE ID = ?").arg(form.type().headerTable),
+                {form.number()});
         const Decimal sign = Decimal::fromInt(approve ? -1 : 1);
         if (m_kind == Kind::Payment) {
             store.execute(QStringLiteral("UPDATE BM_GHS SET ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2) "
                                          "WHERE BM = ?"),
-                          {dbValue(sign * paid), code});
+                          {dbValue(sign * balanceMove), code});
             return;
         }
-        store.execute(
-            QStringLiteral("UPDATE BM_KH SET ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2), "
-                           "ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, 2) WHERE BM = ?"),
-            {dbValue(sign * (paid + fromStoredValue)), dbValue(sign * fromStoredValue), code});
+        store.execute(QStringLiteral("UPDATE BM_KH SET ZHQK = ROUND(COALESCE(ZHQK, 0) + ?, 2), "
+                                     "ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, 2) WHERE BM = ?"),
+                      {dbValue(sign * balanceMove), dbValue(sign * fromStoredValue), code});
     });
 }

@@ -2,6 +2,8 @@
 
 #include "documents/document_form.h"
 
+class Store;
+
 /// The receipt and payment vouchers: they settle a counterpart's open
 /// documents line by line ("本次收款", "本次付款"). The receipt voucher
 /// settles a member's photo orders and sales returns and lowers the member's
@@ -28,6 +30,9 @@ public:
         QString paidColumn;
         int direction;
         QString openCondition; ///< which of them are settled ("SH = 'T'")
+        /// Whether a document's debt is in the counterpart's balance now
+        /// (a photo order's only from its shooting approval on).
+        QString inBalanceCondition;
     };
     static const QList<Settled>& settled(Kind kind);
 
@@ -57,6 +62,16 @@ public:
     /// (empty when it is not): it may not go past what the document still
     /// owes, nor the other way.
     static QString refusal(const QString& number, const Decimal& owed, const Decimal& paid);
+
+    /// The approved vouchers that settled the document (its line type and
+    /// number), as "收款单“X”"; empty when none.
+    static QStringList settlingVouchers(Store& store, const QString& lineType,
+                                        const QString& number);
+    /// Why the approval of a document that vouchers settled (`HK` not 0)
+    /// may not be cancelled, nor the document deleted, naming the vouchers;
+    /// empty when nothing was settled.
+    static QString settledRefusal(Store& store, const QString& lineType, const QString& number,
+                                  const Decimal& repaid);
 
 private:
     Kind m_kind;

@@ -25,9 +25,10 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QStringList kinds()
 {
-    return {kind::login,          kind::failedLogin, kind::approve,    kind::unapprove,
-            kind::deleteDocument, kind::priceTyped,  kind::cashDrawer, kind::permissions,
-            kind::password,       kind::initialization, kind::import, kind::cashUp};
+    return {kind::login,          kind::failedLogin,    kind::approve,  kind::unapprove,
+            kind::deleteDocument, kind::priceTyped,     kind::cashDrawer, kind::permissions,
+            kind::password,       kind::initialization, kind::import,   kind::cashUp,
+            kind::pointsAdjustment, kind::restore,      kind::complete, kind::uncomplete};
 }
 
 QString workstationName()

@@ -32,6 +32,10 @@ inline const QString password = QStringLiteral("修改密码");
 inline const QString initialization = QStringLiteral("初始化");
 inline const QString import = QStringLiteral("导入数据");
 inline const QString cashUp = QStringLiteral("交班结账");
+inline const QString pointsAdjustment = QStringLiteral("修改积分");
+inline const QString restore = QStringLiteral("恢复数据");
+inline const QString complete = QStringLiteral("完成");
+inline const QString uncomplete = QStringLiteral("取消完成");
 } // namespace kind
 
 /// Every kind, in the order the log window offers them.

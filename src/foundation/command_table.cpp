@@ -7,6 +7,7 @@ struct Row
     const char* id; // nullptr: separator
     const char* caption;
     bool hidden = false;
+    bool everyone = false;
 };
 
 QList<MenuCommand> build()
@@ -96,7 +97,7 @@ QList<MenuCommand> build()
             {"topUpQuery", "充值单查询"},
             {"redemptionQuery", "积分兑现查询"},
             {"salesRanking", "商品销售排行"},
-            {"shiftCashUp", "交班结账"},
+            {"shiftCashUp", "交班结账", false, true},
         },
         {
             {"manual", "操作手册"},
@@ -115,6 +116,7 @@ QList<MenuCommand> build()
             c.caption = QString::fromUtf8(row.caption);
             c.separator = row.id == nullptr;
             c.hiddenUntilRevealed = row.hidden;
+            c.openToEveryone = row.everyone;
             all << c;
         }
     }

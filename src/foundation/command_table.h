@@ -15,6 +15,9 @@ struct MenuCommand
     bool separator = false;
     /// Hidden until revealed (Ctrl+F12 reveals "导入导出").
     bool hiddenUntilRevealed = false;
+    /// Enabled for every employee; its token grants more inside the window
+    /// ("交班结账": everyone cashes up their own shift, the token another's).
+    bool openToEveryone = false;
 
     /// The digit of the menu, the two digits of position + 10 and a comma.
     QString token() const;

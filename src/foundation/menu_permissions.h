@@ -14,7 +14,12 @@ bool itemEnabled(const QString& menuString, const QString& token, const QString&
 
 /// SetupQX: the enabled state of every item of the guarded menus (by token)
 /// for the logged-in employee, read afresh from BM_YG. An employee whose row
-/// is gone gets nothing but the administrator's exemption. Throws StoreError.
+/// is gone gets nothing but the administrator's exemption; an item open to
+/// everyone is enabled for all. Throws StoreError.
 QHash<QString, bool> SetupQX(TDM_CS& dataModule);
+
+/// Whether the logged-in employee's menu strings grant the item's token
+/// (also for an item open to everyone). Throws StoreError.
+bool holdsItem(TDM_CS& dataModule, const QString& commandId);
 
 } // namespace menu_permissions

@@ -101,7 +101,8 @@ QList<ColumnDef> purchaseHeaderColumns(ColumnDef paid, ColumnDef settled)
             dec("QK", "欠款"),
             settled,
             text("BZ", 50, "备注"),
-            text("SH", 50, "审核")};
+            text("SH", 50, "审核"),
+            lng("JB", "交班")};
 }
 
 QList<ColumnDef> purchaseLineColumns()
@@ -115,7 +116,8 @@ QList<ColumnDef> purchaseLineColumns()
 QList<ColumnDef> incomeExpenseColumns()
 {
     return {text("ID", 16, "单号"), text("XM", 50, "项目"),  date("RQ", "日期"),
-            dec("JE", "金额"),      text("BZ", 200, "备注"), text("ZDR", 50, "制单人")};
+            dec("JE", "金额"),      text("BZ", 200, "备注"), text("ZDR", 50, "制单人"),
+            lng("JB", "交班")};
 }
 
 QList<TableDef> buildTables()
@@ -254,7 +256,12 @@ QList<TableDef> buildTables()
                 dec("WX", "微信支付"), dec("ZFB", "支付宝支付"), dec("ZZ", "转账"),
                 dec("TMZF", "微信、支付宝条码支付"), dec("XJSR", "应有现金"),
                 dec("SDXJ", "实点现金"), dec("CE", "差额"), dec("SRHJ", "收入合计"),
-                text("BZ", 200, "备注")},
+                text("BZ", 200, "备注"),
+                // The parts of the expected cash, each counted once.
+                dec("YYXJ", "预约收款现金"), dec("ZXXJ", "照相收款现金"),
+                dec("QJXJ", "取件结款现金"), dec("CZXJ", "充值现金"), dec("SKDJE", "收款单"),
+                dec("XTJE", "销售退货退款"), dec("QTSR", "其它收入"), dec("QTZC", "费用支出"),
+                dec("CGFK", "采购入库付款"), dec("CGTH", "采购退货收款"), dec("FKDJE", "付款单")},
                "XH", {cols({"YGMC", "SJ"})});
     t << table("BM_JP", "拼音对照", {text("MC", 255), text("JP", 255)}, "", {cols({"MC"})});
     t << table("GG_XTB", "系统表", {text("MC", 50), text("SM", 50), text("XZ", 1)}, "");
@@ -264,58 +271,40 @@ QList<TableDef> buildTables()
                "");
 
     // Documents.
-    t << table("XSD_ZB", "照相取件单",
-               {text("ID", 16, "单号"),
-                date("RQ", "日期"),
-                text("SJ", 50),
-                text("KHBM", 50, "客户编码"),
-                text("KHMC", 50, "客户名称"),
-                date("QXRQ", "取相日期"),
-                text("QXSJ", 50, "取相时间"),
-                date("YYRQ", "拍摄日期"),
-                text("JBR", 50, "接单人"),
-                text("ZDR", 50, "制单人"),
-                text("SYR", 50, "摄影师"),
-                text("SYZL", 50, "摄影助理"),
-                text("HQR", 50, "设计师"),
-                text("HZR", 50, "化妆师"),
-                text("TXMC", 50, "套系名称"),
-                dec("ZSL", "总数量"),
-                dec("ZMJ"),
-                dec("ZJE", "总金额"),
-                dec("YYSK", "预约收款"),
-                date("YYSK_RQ", "预约收款日期"),
-                text("YYSK_FS", 50, "收款方式"),
-                dec("SS", "照相收款"),
-                date("SS_RQ", "实收收款日期"),
-                text("SS_FS", 50, "收款方式"),
-                dec("QXSK", "取件收款"),
-                date("QXSK_RQ", "取件收款日期"),
-                text("QXSK_FS", 50, "收款方式"),
-                dec("SK"),
-                dec("ZL"),
-                dec("QK", "欠款"),
-                dec("HK", "还款"),
-                dec("ZML", "总毛利"),
-                dec("JF", "本单积分"),
-                text("BZ", 50, "备注"),
-                text("YYSH", 50, "预约审核"),
-                text("SH", 50, "照相审核"),
-                text("QX", 50, "取件审核"),
-                text("WC", 50, "是否完成")},
-               "ID",
-               // The money reports sum each payment stage by its own date, flag
-               // and method; these indexes hold all they read of a stage.
-               {cols({"KHBM"}), cols({"RQ", "ID"}), cols({"YYRQ"}), cols({"QXRQ"}),
-                cols({"YYSK_RQ", "YYSH", "YYSK_FS", "YYSK"}), cols({"SS_RQ", "SH", "SS_FS", "SS"}),
-                cols({"QXSK_RQ", "QX", "QXSK_FS", "QXSK"})});
+    t << table(
+        "XSD_ZB", "照相取件单",
+        {text("ID", 16, "单号"), date("RQ", "日期"), text("SJ", 50), text("KHBM", 50, "客户编码"),
+         text("KHMC", 50, "客户名称"), date("QXRQ", "取相日期"), text("QXSJ", 50, "取相时间"),
+         date("YYRQ", "拍摄日期"), text("JBR", 50, "接单人"), text("ZDR", 50, "制单人"),
+         text("SYR", 50, "摄影师"), text("SYZL", 50, "摄影助理"), text("HQR", 50, "设计师"),
+         text("HZR", 50, "化妆师"), text("TXMC", 50, "套系名称"), dec("ZSL", "总数量"), dec("ZMJ"),
+         dec("ZJE", "总金额"), dec("YYSK", "预约收款"), date("YYSK_RQ", "预约收款日期"),
+         text("YYSK_FS", 50, "收款方式"), dec("SS", "照相收款"), date("SS_RQ", "实收收款日期"),
+         text("SS_FS", 50, "收款方式"), dec("QXSK", "取件收款"), date("QXSK_RQ", "取件收款日期"),
+         text("QXSK_FS", 50, "收款方式"), dec("SK"), dec("ZL"), dec("QK", "欠款"),
+         dec("HK", "还款"), dec("ZML", "总毛利"), dec("JF", "本单积分"), text("BZ", 50, "备注"),
+         text("YYSH", 50, "预约审核"), text("SH", 50, "照相审核"), text("QX", 50, "取件审核"),
+         text("WC", 50, "是否完成"),
+         // Who took each stage's payment and when, and the cash-up
+         // (GG_JB.XH) that counted it.
+         text("YYSK_SKR", 50, "预约收款人"), text("YYSK_SJ", 19, "预约收款时间"),
+         lng("YYSK_JB", "预约收款交班"), text("SS_SKR", 50, "照相收款人"),
+         text("SS_SJ", 19, "照相收款时间"), lng("SS_JB", "照相收款交班"),
+         text("QXSK_SKR", 50, "取件收款人"), text("QXSK_SJ", 19, "取件收款时间"),
+         lng("QXSK_JB", "取件收款交班")},
+        "ID",
+        // The money reports sum each payment stage by its own date, flag
+        // and method; these indexes hold all they read of a stage.
+        {cols({"KHBM"}), cols({"RQ", "ID"}), cols({"YYRQ"}), cols({"QXRQ"}),
+         cols({"YYSK_RQ", "YYSH", "YYSK_FS", "YYSK"}), cols({"SS_RQ", "SH", "SS_FS", "SS"}),
+         cols({"QXSK_RQ", "QX", "QXSK_FS", "QXSK"})});
     t << table("XSD_MX", "照相取件单明细", salesLineColumns(true, "毛利"), "", lineIndexes, true);
     t << table("XTD_ZB", "销售退货单",
                {text("ID", 16, "单号"), date("RQ", "日期"), text("SJ", 50),
                 text("KHBM", 50, "客户编码"), text("KHMC", 50, "客户"), text("JBR", 50, "经办人"),
                 text("ZDR", 50, "制单人"), dec("ZSL", "总数量"), dec("ZJE", "总金额"),
                 dec("SF", "实付"), dec("QK", "欠款"), dec("JF", "积分"), text("BZ", 50, "备注"),
-                text("SH", 50, "审核"), dec("HK", "还款"), dec("ZML")},
+                text("SH", 50, "审核"), dec("HK", "还款"), dec("ZML"), lng("JB", "交班")},
                "ID", customerDocIndexes);
     t << table("XTD_MX", "销售退货单明细", salesLineColumns(false, "扣出毛利"), "", lineIndexes,
                true);
@@ -340,7 +329,8 @@ QList<TableDef> buildTables()
     t << table("SKD_ZB", "收款单",
                {text("ID", 16, "单号"), date("RQ", "日期"), text("KHBM", 50, "客户编码"),
                 text("KHMC", 50, "客户姓名"), text("JBR", 50, "经办人"), text("ZDR", 50, "制单人"),
-                dec("SS", "实收"), dec("CS"), text("BZ", 50, "备注"), text("SH", 50, "审核")},
+                dec("SS", "实收"), dec("CS"), text("BZ", 50, "备注"), text("SH", 50, "审核"),
+                lng("JB", "交班")},
                "ID", customerDocIndexes);
     t << table("SKD_MX", "收款单明细", settlementLineColumns("本次收款"), "",
                {cols({"ID"}), cols({"DJ_ID"})}, true);
@@ -348,7 +338,7 @@ QList<TableDef> buildTables()
                {text("ID", 16, "单号"), date("RQ", "日期"), text("GHSBM", 50, "供货商编码"),
                 text("GHSMC", 50, "供货商名称"), text("JBR", 50, "经办人"),
                 text("ZDR", 50, "制单人"), dec("SS", "收款"), text("BZ", 50, "备注"),
-                text("SH", 50, "审核")},
+                text("SH", 50, "审核"), lng("JB", "交班")},
                "ID", supplierDocIndexes);
     t << table("FKD_MX", "付款单明细", settlementLineColumns("本次付款"), "",
                {cols({"ID"}), cols({"DJ_ID"})}, true);
@@ -358,7 +348,7 @@ QList<TableDef> buildTables()
                {text("ID", 16, "单号"), text("KHBM", 50), text("KH", 50, "客户"),
                 date("RQ", "日期"), dec("JE", "金额"), dec("ZS", "赠送"), dec("ZJE", "总金额"),
                 dec("ZSJF", "赠送积分"), text("BZ", 200, "备注"), text("SH", 1, "审核状态"),
-                text("ZDR", 50, "制单人")},
+                text("ZDR", 50, "制单人"), text("FS", 50, "收款方式"), lng("JB", "交班")},
                "ID", customerDocIndexes);
     t << table("DJF_ZB", "兑换积分单",
                {text("ID", 50, "单号"), text("JBR", 50, "经办人"), text("KHBM", 50),

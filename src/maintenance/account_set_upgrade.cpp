@@ -64,10 +64,13 @@ public:
         m_lines << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
                        .arg(t->name, c->name, definition);
     }
-    void createTable(const char* table)
+    void createTable(const char* table, const QStringList& addedLater = {})
     {
-        // Both engines create a table with its columns at once.
-        m_lines << schema::createStatements(*schema::table(QLatin1String(table)), m_engine);
+        // Both engines create a table with its columns at once; the columns
+        // a later step adds are left to it.
+        TableDef t = *schema::table(QLatin1String(table));
+        t.columns.removeIf([&](const ColumnDef& c) { return addedLater.contains(c.name); });
+        m_lines << schema::createStatements(t, m_engine);
     }
     // A template row, added only when the code is missing.
     void templateRow(const QString& code, const QString& name, const QString& file)
@@ -220,7 +223,22 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.addColumn("SRD_ZB", "ZDR");
     s.addColumn("ZCD_ZB", "ZDR");
     s.addColumn("CZD_ZB", "ZDR");
-    s.createTable("GG_JB");
+    const char* const cashUpParts[] = {"YYXJ", "ZXXJ", "QJXJ", "CZXJ", "SKDJE", "XTJE",
+                                       "QTSR", "QTZC", "CGFK", "CGTH", "FKDJE"};
+    QStringList laterParts;
+    for (const char* column : cashUpParts)
+        laterParts << QString::fromLatin1(column);
+    s.createTable("GG_JB", laterParts);
+    s.remark("//交班结账：各阶段收款人、收款时间，每笔收付款只交班一次，充值单收款方式");
+    for (const char* stage : {"YYSK", "SS", "QXSK"})
+        for (const char* part : {"_SKR", "_SJ", "_JB"})
+            s.addColumn("XSD_ZB", QByteArray(QByteArray(stage) + part).constData());
+    for (const char* table :
+         {"SKD_ZB", "FKD_ZB", "XTD_ZB", "RKD_ZB", "THD_ZB", "SRD_ZB", "ZCD_ZB", "CZD_ZB"})
+        s.addColumn(table, "JB");
+    s.addColumn("CZD_ZB", "FS");
+    for (const char* column : cashUpParts)
+        s.addColumn("GG_JB", column);
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();

@@ -1,5 +1,6 @@
 #include "maintenance/backup.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
 #include "foundation/private_files.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -207,13 +209,51 @@ void Backup::restore(UserDialogs& dialogs)
                     UserDialogs::Icon::Question,
                     UserDialogs::Answer::No) != UserDialogs::Answer::Yes)
         return;
+    if (!QFileInfo(chosen).isFile()) {
+        dialogs.message(QStringLiteral("恢复失败，请重试!"), kTitle, UserDialogs::Icon::Warning);
+        return;
+    }
     Store& store = m_dm.store();
+    // What is replaced is kept first, operations log and all: the log of the
+    // restored data goes on from that copy's point, not from this one.
+    const QString keptFolder = folderForCopies();
+    QString keptName = keptBeforeRestoreName(m_dm.context().clock.now());
+    // Never over another copy (the one being restored may be such a copy).
+    for (int n = 2; QFileInfo::exists(QDir(keptFolder).filePath(keptName)); ++n)
+        keptName = QFileInfo(keptName).completeBaseName().section(u'~', 0, 0) +
+                   QStringLiteral("~%1.bak").arg(n);
+    BusyCursor busy;
+    if (const QString why = writeCopy(keptFolder, keptName); !why.isEmpty()) {
+        busy.release();
+        dialogs.message(failed(QStringLiteral("恢复失败，请重试!"),
+                               QStringLiteral("恢复前的数据没能另存（%1）").arg(why)),
+                        kTitle, UserDialogs::Icon::Warning);
+        return;
+    }
     try {
-        BusyCursor busy;
         DataSnapshot::restore(store, chosen, currentConnection());
+        QString logProblem;
+        try {
+            audit_trail::record(
+                m_dm, {audit_trail::kind::restore, QString(), QString(),
+                       QStringLiteral("从备份“%1”（%2）恢复；恢复前的数据另存为“%3”")
+                           .arg(QDir::toNativeSeparators(chosen),
+                                copyTime(chosen).toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                QDir::toNativeSeparators(QDir(keptFolder).filePath(keptName)))});
+        } catch (const StoreError& e) {
+            logProblem = e.message();
+        }
         busy.release();
         dialogs.message(QStringLiteral("成功恢复数据！"), kTitle, UserDialogs::Icon::Information);
+        // A copy from before the operations log (an older release) has no
+        // log to write into: the account-set upgrade adds it.
+        if (!logProblem.isEmpty())
+            dialogs.message(QStringLiteral("这次恢复没有记入操作日志：") + logProblem, kTitle,
+                            UserDialogs::Icon::Warning);
     } catch (const StoreError& e) {
+        busy.release();
+        // The data are as they were: the copy of them is not needed.
+        QFile::remove(QDir(keptFolder).filePath(keptName));
         dialogs.message(QStringLiteral("恢复失败，请重试!"), kTitle, UserDialogs::Icon::Warning);
         // The data stayed as they were, but the connection would not open
         // again: say why, as for any failed connection.
@@ -222,13 +262,25 @@ void Backup::restore(UserDialogs& dialogs)
     }
 }
 
+QString Backup::keptBeforeRestoreName(const QDateTime& at)
+{
+    return QStringLiteral("恢复前") + at.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QStringLiteral(".bak");
+}
+
+QDateTime Backup::copyTime(const QString& copy) const
+{
+    // A dump says when it was made; otherwise the file's time tells.
+    const QDateTime taken = QFileInfo(copy).lastModified();
+    if (m_dm.store().engine() == StoreEngine::Postgresql)
+        return PostgresBackup::createdAt(copy).value_or(taken);
+    return taken;
+}
+
 QString Backup::restoreQuestion(const QString& copy) const
 {
     const QFileInfo file(copy);
-    // A dump says when it was made; otherwise the file's time tells.
-    QDateTime taken = file.lastModified();
-    if (m_dm.store().engine() == StoreEngine::Postgresql)
-        taken = PostgresBackup::createdAt(copy).value_or(taken);
+    const QDateTime taken = copyTime(copy);
     QString text = QStringLiteral("恢复会用备份“%1”（备份时间 %2）替换现在的全部数据，"
                                   "这以后保存的数据都会丢失。")
                        .arg(QDir::toNativeSeparators(file.fileName()),

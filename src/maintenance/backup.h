@@ -3,6 +3,7 @@
 #include "foundation/store.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 class TDM_CS;
@@ -39,6 +40,9 @@ public:
     void restore(UserDialogs& dialogs);
     /// The question restore() asks for a copy.
     QString restoreQuestion(const QString& copy) const;
+    /// The name of the copy a restore makes of the data it replaces
+    /// ("恢复前20241120-183005.bak"), in the folder of the other copies.
+    static QString keptBeforeRestoreName(const QDateTime& at);
     /// "压缩修复": compacts and checks the data after a question.
     void compact(UserDialogs& dialogs);
 
@@ -56,6 +60,8 @@ private:
     QString folderForCopies() const;
     /// Empty when the copy was written; otherwise why not.
     QString writeCopy(const QString& folder, const QString& name) const;
+    /// When a copy was made: the dump's own time, else the file's.
+    QDateTime copyTime(const QString& copy) const;
     /// What the backup tools connect with: the store's connection with the
     /// database password as the installation holds it now (it may have
     /// changed since the program started).

@@ -3,10 +3,12 @@
 #include "foundation/audit_trail.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
+#include "foundation/row_locks.h"
 #include "foundation/schema.h"
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
 #include "masterdata/member_search.h"
+#include "photoorders/checkout.h"
 #include "reports/engine/report_data.h"
 #include "reports/template_printer.h"
 
@@ -44,6 +46,16 @@ struct TopUpRefused : std::runtime_error
     TopUpRefused() : std::runtime_error("top-up refused") {}
 };
 
+/// A cancel that would take back more stored value than the member holds.
+struct SpentRefused : std::runtime_error
+{
+    SpentRefused(const Decimal& balance, const Decimal& total)
+        : std::runtime_error("stored value spent"), balance(balance), total(total)
+    {
+    }
+    Decimal balance, total;
+};
+
 } // namespace
 
 MemberTopUp::MemberTopUp(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
@@ -71,9 +83,28 @@ void MemberTopUp::clearMember()
     m_remainingPoints.reset();
 }
 
+QStringList MemberTopUp::paymentMethods()
+{
+    QStringList methods = Checkout::paymentMethods();
+    methods.removeAll(u("充值抵扣"));
+    return methods;
+}
+
+bool MemberTopUp::setMethod(const QString& method)
+{
+    if (!paymentMethods().contains(method) || m_approved)
+        return false;
+    if (method != m_method && !m_number.isEmpty())
+        m_unsaved = true;
+    m_method = method;
+    Q_EMIT documentChanged();
+    return true;
+}
+
 void MemberTopUp::clear()
 {
     m_date = QDate();
+    m_method = paymentMethods().constFirst();
     clearMember();
     m_amount.reset();
     m_bonus.reset();
@@ -99,7 +130,7 @@ void MemberTopUp::load()
     bool stored = false;
     try {
         if (const auto row = m_dm.store().firstRow(
-                QStringLiteral("SELECT RQ, KHBM, KH, JE, ZS, ZJE, ZSJF, BZ, SH FROM CZD_ZB "
+                QStringLiteral("SELECT RQ, KHBM, KH, JE, ZS, ZJE, ZSJF, BZ, SH, FS FROM CZD_ZB "
                                "WHERE ID = ?"),
                 {m_number})) {
             m_approved = row->value(8).toString() == QLatin1String("T");
@@ -113,6 +144,9 @@ void MemberTopUp::load()
                 m_total = optionalDecimal(row->value(5));
                 m_bonusPoints = optionalDecimal(row->value(6));
                 m_remark = row->value(7).toString();
+                // Stored before top-ups kept their method: paid in cash.
+                if (!row->value(9).toString().isEmpty())
+                    m_method = row->value(9).toString();
             }
         }
     } catch (const StoreError&) {
@@ -322,14 +356,15 @@ void MemberTopUp::writeRow()
                               dbValue(m_total.value_or(Decimal())),
                               dbValue(m_bonusPoints.value_or(Decimal())),
                               m_remark,
+                              m_method,
                               m_number};
     const int updated =
         store.execute(QStringLiteral("UPDATE CZD_ZB SET KHBM = ?, KH = ?, RQ = ?, JE = ?, ZS = ?, "
-                                     "ZJE = ?, ZSJF = ?, BZ = ? WHERE ID = ?"),
+                                     "ZJE = ?, ZSJF = ?, BZ = ?, FS = ? WHERE ID = ?"),
                       values);
     if (updated == 0)
-        store.execute(QStringLiteral("INSERT INTO CZD_ZB (KHBM, KH, RQ, JE, ZS, ZJE, ZSJF, BZ, ID, "
-                                     "ZDR, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
+        store.execute(QStringLiteral("INSERT INTO CZD_ZB (KHBM, KH, RQ, JE, ZS, ZJE, ZSJF, BZ, FS, "
+                                     "ID, ZDR, SH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
                       values + QVariantList{m_dm.login().employeeName});
     if (m_newDocument)
         m_dm.CommitDocumentNumber(QString::fromLatin1(TypeCode), m_number);
@@ -425,6 +460,9 @@ bool MemberTopUp::setApproved(bool approve)
                           {m_number});
         if (claimed == 0)
             throw TopUpRefused();
+        // Paid in afresh: the next cash-up counts it, also after an earlier one had.
+        if (approve)
+            store.execute(QStringLiteral("UPDATE CZD_ZB SET JB = NULL WHERE ID = ?"), {m_number});
         // The figures the approval used are the stored ones.
         const auto row = store.firstRow(
             QStringLiteral("SELECT KHBM, ZJE, ZSJF FROM CZD_ZB WHERE ID = ?"), {m_number});
@@ -433,6 +471,16 @@ bool MemberTopUp::setApproved(bool approve)
         const QString member = row->value(0).toString();
         const Decimal total = Decimal::fromVariant(row->value(1));
         const Decimal points = Decimal::fromVariant(row->value(2));
+        // Decided on the member's stored value under its lock: a cancel
+        // never takes back money the member has spent since.
+        row_locks::lockInOrder(store, QStringLiteral("BM_KH"), QStringLiteral("BM"), {member});
+        if (!approve) {
+            const auto held =
+                store.firstRow(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {member});
+            const Decimal balance = held ? Decimal::fromVariant(held->value(0)) : Decimal();
+            if (held && balance < total)
+                throw SpentRefused(balance, total);
+        }
         const audit_trail::Balances before =
             audit_trail::readBalances(store, QStringLiteral("BM_KH"), member);
         const int credited = store.execute(
@@ -449,6 +497,14 @@ bool MemberTopUp::setApproved(bool approve)
                            before, audit_trail::readBalances(store, QStringLiteral("BM_KH"),
                                                              member)))});
         tx.commit();
+    } catch (const SpentRefused& e) {
+        busy.release();
+        readApproval();
+        message(u("会员账户余额 %1 元，少于本单要退回的 %2 元（已被消费），不能取消审核！")
+                    .arg(e.balance.format(QStringLiteral("0.00")),
+                         e.total.format(QStringLiteral("0.00"))));
+        Q_EMIT documentChanged();
+        return false;
     } catch (const std::exception& e) {
         busy.release();
         readApproval();

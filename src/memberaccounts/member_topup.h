@@ -49,8 +49,15 @@ public:
     std::optional<Decimal> total() const { return m_total; }
     std::optional<Decimal> bonusPoints() const { return m_bonusPoints; }
     QString remark() const { return m_remark; }
+    /// How the member paid ("收款方式："), "现金" unless chosen.
+    QString method() const { return m_method; }
+    /// The methods a top-up is paid by: the checkout's, but the stored
+    /// value it tops up.
+    static QStringList paymentMethods();
 
     void setDate(const QDate& day);
+    /// A method of paymentMethods(); false for another text. Read-only once approved.
+    bool setMethod(const QString& method);
     void setRemark(const QString& remark);
 
     enum class MemberSearch { Cleared, Found, Several };
@@ -119,6 +126,7 @@ private:
     std::optional<Decimal> m_total;
     std::optional<Decimal> m_bonusPoints;
     QString m_remark;
+    QString m_method;
     bool m_newDocument = false;
     bool m_unsaved = false;
     bool m_approved = false;

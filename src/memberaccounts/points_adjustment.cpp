@@ -1,5 +1,6 @@
 #include "memberaccounts/points_adjustment.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 
@@ -127,6 +128,16 @@ bool PointsAdjustment::confirm()
              m_memberCode});
         if (changed != 1) // deleted meanwhile: no log of a change that did not happen
             throw StoreError(QStringLiteral("member %1 is gone").arg(m_memberCode));
+        QStringList figures;
+        const char* const labels[] = {"总积分", "兑现积分", "剩余积分"};
+        for (int f = 0; f < 3; ++f)
+            figures << QStringLiteral("%1 %2→%3")
+                           .arg(QString::fromUtf8(labels[f]), m_before[f].toString(),
+                                m_after[f].toString());
+        audit_trail::record(
+            m_dm, {audit_trail::kind::pointsAdjustment, QStringLiteral("积分修改"), m_number,
+                   QStringLiteral("客户 %1 %2：%3")
+                       .arg(m_memberCode, m_memberName, figures.join(QStringLiteral("，")))});
         tx.commit();
     } catch (const StoreError&) {
         m_dialogs.inform(QStringLiteral("修改失败！"), tip());

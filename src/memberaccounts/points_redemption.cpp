@@ -7,6 +7,7 @@
 #include "foundation/user_dialogs.h"
 
 #include <QSqlRecord>
+#include <map>
 
 namespace {
 
@@ -152,7 +153,39 @@ void PointsRedemptionRules::applyApproval(DocumentForm& form, bool approve, User
     Store& store = form.dataModule().store();
     const RowTableModel& lines = form.lines();
     const int sign = approve ? -1 : 1;
-    // The stored lines and header, which the frame has just read again.
+    const QString member = form.headerText(QStringLiteral("KHBM"));
+    const Decimal points = form.headerDecimal(QStringLiteral("BCJF"));
+    // The stored lines and header, which the frame has just read again, and
+    // the member's points and the gifts' stock as stored now, under the
+    // frame's locks: another window of the same member may have spent them.
+    if (approve) {
+        const auto held =
+            store.firstRow(QStringLiteral("SELECT SYJF FROM BM_KH WHERE BM = ?"), {member});
+        if (!held)
+            throw StoreError(QStringLiteral("member not on file"));
+        const Decimal remaining = Decimal::fromVariant(held->value(0));
+        if (remaining < points) {
+            m_redeemable = remaining;
+            m_redeemableNumber = form.number();
+            throw ApprovalStepFailed(
+                u("可兑换积分不足以兑换本单商品！（现有可兑换积分 %1）").arg(remaining.toString()));
+        }
+        std::map<QString, Decimal> wanted;
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            const QString code = lines.value(row, QStringLiteral("SPBM")).toString();
+            if (!code.isEmpty())
+                wanted[code] = wanted[code] + decimalOf(lines, row, "SL");
+        }
+        for (const auto& [code, quantity] : wanted) {
+            const auto gift =
+                store.firstRow(QStringLiteral("SELECT MC, KCSL FROM BM_JFSP WHERE BM = ?"), {code});
+            const Decimal stock = gift ? Decimal::fromVariant(gift->value(1)) : Decimal();
+            if (stock < quantity)
+                throw ApprovalStepFailed(u("积分商品“%1”库存 %2，不足以兑换 %3！")
+                                             .arg(gift ? gift->value(0).toString() : code,
+                                                  stock.toString(), quantity.toString()));
+        }
+    }
     for (int row = 0; row < lines.rowCount(); ++row) {
         const QString code = lines.value(row, QStringLiteral("SPBM")).toString();
         if (code.isEmpty())
@@ -162,13 +195,11 @@ void PointsRedemptionRules::applyApproval(DocumentForm& form, bool approve, User
             QStringLiteral("UPDATE BM_JFSP SET KCSL = COALESCE(KCSL, 0) + ? WHERE BM = ?"),
             {dbValue(sign > 0 ? quantity : -quantity), code});
     }
-    const Decimal points = form.headerDecimal(QStringLiteral("BCJF"));
     const int changed = store.execute(
         QStringLiteral(
             "UPDATE BM_KH SET SYJF = COALESCE(SYJF, 0) + ?, DXJF = COALESCE(DXJF, 0) + ? "
             "WHERE BM = ?"),
-        {dbValue(sign > 0 ? points : -points), dbValue(sign > 0 ? -points : points),
-         form.headerText(QStringLiteral("KHBM"))});
+        {dbValue(sign > 0 ? points : -points), dbValue(sign > 0 ? -points : points), member});
     if (changed == 0)
         throw StoreError(QStringLiteral("member not on file")); // nothing to take the points from
 }

@@ -1,5 +1,6 @@
 #include "photoorders/paid_stages.h"
 
+#include "cash/settlement_documents.h"
 #include "foundation/store.h"
 
 #include <QSqlRecord>
@@ -23,7 +24,20 @@ QString col(const char* name)
 StageCondition inState(std::function<bool(const StoredOrder&)> holds)
 {
     return {[holds = std::move(holds)](const StoredOrder& order, Store&) { return holds(order); },
-            QString()};
+            QString(),
+            {}};
+}
+
+// What a receipt voucher settled stays tied to the order until that voucher
+// is cancelled: the reversal that would pull the order away is refused,
+// naming the voucher.
+StageCondition notSettled()
+{
+    return {[](const StoredOrder& o, Store&) { return o.amount(col("HK")).isZero(); }, QString(),
+            [](const StoredOrder& o, Store& store) {
+                return SettlementRules::settledRefusal(store, u("销售出库单"), o.text(col("ID")),
+                                                       o.amount(col("HK")));
+            }};
 }
 
 // A stage and the XSD_ZB columns of its flag and its payment.
@@ -35,6 +49,9 @@ PaidStage stageOf(OrderStage stage, const char* flag, const char* amount)
     s.amount = col(amount);
     s.day = col(amount) + QStringLiteral("_RQ");
     s.method = col(amount) + QStringLiteral("_FS");
+    s.taker = col(amount) + QStringLiteral("_SKR");
+    s.takenAt = col(amount) + QStringLiteral("_SJ");
+    s.countedBy = col(amount) + QStringLiteral("_JB");
     return s;
 }
 
@@ -46,12 +63,17 @@ PaidStage appointment()
         return !o.isSet(col("SH")) && o.text(col("YYSH")) != QLatin1String("T");
     })};
     s.reversalConditions = {inState([](const StoredOrder& o) {
-        return !o.isSet(col("SH")) && o.text(col("YYSH")) == QLatin1String("T");
-    })};
+                                return !o.isSet(col("SH")) &&
+                                       o.text(col("YYSH")) == QLatin1String("T");
+                            }),
+                            notSettled()};
+    // What receipt vouchers settled stays off the order's debt.
     s.owedAfter = [](const StoredOrder& o, const Decimal& paid) {
-        return o.amount(col("ZJE")) - paid;
+        return o.amount(col("ZJE")) - paid - o.amount(col("HK"));
     };
-    s.owedAfterReversal = [](const StoredOrder& o) { return o.amount(col("ZJE")); };
+    s.owedAfterReversal = [](const StoredOrder& o) {
+        return o.amount(col("ZJE")) - o.amount(col("HK"));
+    };
     s.done = u("预约成功！");
     s.failed = u("预约失败！");
     s.reversed = u("取消成功！");
@@ -69,7 +91,13 @@ PaidStage shooting()
     s.refundDatesMember = false;
     s.amountRequiredBy = col("SKTS");
     s.conditions = {inState([](const StoredOrder& o) { return !o.isSet(col("SH")); })};
-    s.reversalConditions = {inState([](const StoredOrder& o) { return o.isSet(col("SH")); })};
+    // A later stage's stored flag comes first: a window opened before the
+    // pickup may still offer the cancel.
+    s.reversalConditions = {inState([](const StoredOrder& o) { return o.isSet(col("SH")); }),
+                            {[](const StoredOrder& o, Store&) { return !o.isSet(col("QX")); },
+                             u("本单据已取件，请先取件反确认！"),
+                             {}},
+                            notSettled()};
     s.owedAfter = [](const StoredOrder& o, const Decimal& paid) {
         return o.amount(col("ZJE")) - (o.amount(col("YYSK")) + paid) - o.amount(col("HK"));
     };
@@ -184,15 +212,41 @@ const StageCondition* unmet(const QList<StageCondition>& conditions, const Store
     return nullptr;
 }
 
+QString refusalOf(const StageCondition& condition, const StoredOrder& order, Store& store)
+{
+    return condition.explain ? condition.explain(order, store) : condition.refusal;
+}
+
+Decimal dueOf(const StoredOrder& order)
+{
+    return order.amount(col("ZJE")) - order.amount(col("YYSK")) - order.amount(col("SS")) -
+           order.amount(col("QXSK")) - order.amount(col("HK"));
+}
+
+QString overpaymentRefusal(const StoredOrder& order, const Booking& booking)
+{
+    const Decimal due = dueOf(order);
+    if (!(booking.amount > due) || !booking.offeredDue || *booking.offeredDue == due)
+        return {};
+    return u("本单据已被其他操作员结算或收款，现在应收 %1，请重新收款！")
+        .arg(due.format(QStringLiteral("0.00")));
+}
+
 void book(Store& store, const PaidStage& stage, const QString& number, const Booking& booking,
           const Decimal& owed)
 {
     QStringList sets;
     if (!stage.approvedByTheFrame)
         sets << stage.flag + QStringLiteral(" = 'T'");
+    // Taken now by this employee: no cash-up has counted it yet.
     sets << stage.amount + QStringLiteral(" = ?") << stage.day + QStringLiteral(" = ?")
-         << stage.method + QStringLiteral(" = ?") << QStringLiteral("QK = ?");
-    QVariantList values{dbValue(booking.amount), booking.day, booking.method, dbValue(owed)};
+         << stage.method + QStringLiteral(" = ?") << QStringLiteral("QK = ?")
+         << stage.taker + QStringLiteral(" = ?") << stage.takenAt + QStringLiteral(" = ?")
+         << stage.countedBy + QStringLiteral(" = NULL");
+    QVariantList values{
+        dbValue(booking.amount), booking.day,
+        booking.method,          dbValue(owed),
+        booking.taker,           booking.at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
     if (booking.tendered) {
         sets << QStringLiteral("SK = ?");
         values << dbValue(*booking.tendered);

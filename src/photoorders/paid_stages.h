@@ -3,6 +3,7 @@
 #include "foundation/decimal.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -52,6 +53,9 @@ struct StageCondition
     /// another stage (moved on elsewhere); the stage's failure message is
     /// said and the stored order shown again.
     QString refusal;
+    /// A refusal that names what the stored data hold (the voucher that
+    /// settled the order); when given it takes the place of `refusal`.
+    std::function<QString(const StoredOrder& order, Store& store)> explain;
 };
 
 /// One paid stage of the photo order as data: the columns its payment goes
@@ -64,6 +68,8 @@ struct PaidStage
     OrderStage stage;
     /// XSD_ZB columns: the flag, the amount paid, its day and its method.
     QString flag, amount, day, method;
+    /// Who took the payment and when, and the cash-up that counted it.
+    QString taker, takenAt, countedBy;
     /// The flag and the stage's other effects (stock, the member's spend,
     /// points and arrears) are the document frame's approval: the shooting.
     bool approvedByTheFrame = false;
@@ -109,10 +115,24 @@ struct Booking
     QString method;
     std::optional<Decimal> tendered, change; ///< SK, ZL (none: left as stored)
     QDate day;
+    QString taker; ///< who took it (the logged-in employee's name)
+    QDateTime at;  ///< when
+    /// What the checkout showed as due; none when it was not shown one.
+    std::optional<Decimal> offeredDue;
 };
 /// The first condition the stored order does not meet, or none.
 const StageCondition* unmet(const QList<StageCondition>& conditions, const StoredOrder& order,
                             Store& store);
+/// What an unmet condition says (its explanation, or its refusal).
+QString refusalOf(const StageCondition& condition, const StoredOrder& order, Store& store);
+/// What the stored order still owes: ZJE − YYSK − SS − QXSK − HK.
+Decimal dueOf(const StoredOrder& order);
+/// Why the payment is refused on the stored order: it is more than the
+/// order owes now while the checkout had shown another figure (the order
+/// was settled or paid elsewhere meanwhile); empty when it may be taken.
+/// A payment above what is owed with the figure shown stays allowed (the
+/// checkout's "不找零").
+QString overpaymentRefusal(const StoredOrder& order, const Booking& booking);
 /// The payment into the stored order: the flag (unless the frame writes it),
 /// the amount, its day and method, `QK` := `owed`, and `SK`, `ZL` when given.
 void book(Store& store, const PaidStage& stage, const QString& number, const Booking& booking,

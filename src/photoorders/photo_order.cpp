@@ -61,8 +61,11 @@ DocumentType PhotoOrderRules::type()
     // An order whose appointment is approved has taken a payment.
     t.deleteRefusingFlags = {QStringLiteral("SH"), QStringLiteral("YYSH")};
     // The stages' payments and flags, and what receipt vouchers settle.
-    for (const char* column : {"YYSH", "YYSK", "YYSK_RQ", "YYSK_FS", "SS", "SS_RQ", "SS_FS", "QX",
-                               "QXSK", "QXSK_RQ", "QXSK_FS", "WC", "HK", "QK", "SK", "ZL"})
+    for (const char* column :
+         {"YYSH", "YYSK",    "YYSK_RQ", "YYSK_FS",  "YYSK_SKR", "YYSK_SJ", "YYSK_JB",
+          "SS",   "SS_RQ",   "SS_FS",   "SS_SKR",   "SS_SJ",    "SS_JB",   "QX",
+          "QXSK", "QXSK_RQ", "QXSK_FS", "QXSK_SKR", "QXSK_SJ",  "QXSK_JB", "WC",
+          "HK",   "QK",      "SK",      "ZL"})
         t.stageColumns << QString::fromLatin1(column);
     return t;
 }
@@ -84,6 +87,7 @@ void PhotoOrderRules::prepare(DocumentForm& form)
     guardEdits(form);
     TDM_CS& dm = form.dataModule();
     form.lines().applyRights([&dm](const QString& right) { return dm.HasPermission(right); });
+    m_mayChangePoints = dm.HasPermission(QStringLiteral("15"));
     readCompanySettings(form);
 }
 
@@ -249,13 +253,42 @@ bool PhotoOrderRules::doublePoints(DocumentForm& form)
 {
     const std::optional<Decimal> points =
         form.headerDecimal(QStringLiteral("JF")).times(Decimal::fromInt(2));
-    return points && form.setHeader(QStringLiteral("JF"), QVariant::fromValue(*points));
+    if (!points)
+        return false;
+    // Without the points right a double is a double of what the lines earn.
+    if (!m_mayChangePoints) {
+        const std::optional<Decimal> earned = computedPoints(form);
+        if (!earned || *points > *earned * Decimal::fromInt(2)) {
+            form.dialogs().message(u("您没有修改积分权，本单积分最多为计算积分的两倍！"),
+                                   QStringLiteral("提示"), UserDialogs::Icon::Information);
+            return false;
+        }
+    }
+    return form.setHeader(QStringLiteral("JF"), QVariant::fromValue(*points));
 }
 
 bool PhotoOrderRules::halvePoints(DocumentForm& form)
 {
     const Decimal points = form.headerDecimal(QStringLiteral("JF")) / Decimal::fromInt(2);
+    if (!m_mayChangePoints) {
+        const std::optional<Decimal> earned = computedPoints(form);
+        if (!earned || points < *earned) {
+            form.dialogs().message(u("您没有修改积分权，本单积分不能少于计算的积分！"),
+                                   QStringLiteral("提示"), UserDialogs::Icon::Information);
+            return false;
+        }
+    }
     return form.setHeader(QStringLiteral("JF"), QVariant::fromValue(points));
+}
+
+bool PhotoOrderRules::typePoints(DocumentForm& form, const QString& text)
+{
+    if (!m_mayChangePoints) {
+        form.dialogs().message(u("您没有修改积分权，不能修改本单积分！"), QStringLiteral("提示"),
+                               UserDialogs::Icon::Information);
+        return false;
+    }
+    return form.setHeader(QStringLiteral("JF"), text);
 }
 
 void PhotoOrderRules::applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs)
@@ -286,13 +319,15 @@ void PhotoOrderRules::applyApprovalWith(DocumentForm& form, bool approve,
     try {
         if (const StageCondition* unmet = stage_payment::unmet(
                 approve ? stage.conditions : stage.reversalConditions, order, store))
-            throw ApprovalStepFailed(unmet->refusal);
+            throw ApprovalStepFailed(stage_payment::refusalOf(*unmet, order, store));
         const auto memberValue = [&] {
             return Decimal::fromVariant(
                 store.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {member}));
         };
         if (approve) {
             const stage_payment::Booking& paid = shooting->payment;
+            if (const QString why = stage_payment::overpaymentRefusal(order, paid); !why.isEmpty())
+                throw ApprovalStepFailed(why);
             const bool fromStoredValue = paid.method == storedValue;
             // The member's stored value as it is now, under the frame's lock,
             // not as the window read it.

@@ -49,9 +49,16 @@ public:
     /// is no such package.
     bool addPackage(DocumentForm& form, const QString& packageName);
 
-    /// "双倍积分" and "取消双倍".
+    /// "双倍积分" and "取消双倍". Without the right "15" ("修改积分权") the
+    /// points go no further than twice what the lines earn, and halving no
+    /// further down than that; refused with a message beyond.
     bool doublePoints(DocumentForm& form);
     bool halvePoints(DocumentForm& form);
+    /// "本单积分" typed: only with the right "15"; refused (said) without.
+    bool typePoints(DocumentForm& form, const QString& text);
+    /// Whether the logged-in employee holds "15" (read by prepare()): the
+    /// window's "本单积分" box is read-only without it.
+    bool mayChangePoints() const { return m_mayChangePoints; }
 
     void loaded(DocumentForm& form) override;
 
@@ -72,4 +79,7 @@ public:
     void applyApprovalWith(DocumentForm& form, bool approve, const ApprovalInput& input,
                            UserDialogs& dialogs) override;
     void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) override;
+
+private:
+    bool m_mayChangePoints = false;
 };

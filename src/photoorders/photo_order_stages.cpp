@@ -1,5 +1,6 @@
 #include "photoorders/photo_order_stages.h"
 
+#include "cash/settlement_documents.h"
 #include "documents/document_form.h"
 #include "foundation/audit_trail.h"
 #include "foundation/cash_drawer.h"
@@ -212,16 +213,27 @@ struct PhotoOrderStages::Private
         return true;
     }
     /// The payment as the checkout handed it over, for `day`.
-    stage_payment::Booking booking(const Decimal& amount) const
+    stage_payment::Booking booking(const Decimal& amount)
     {
-        return {amount, method, tendered, change, today()};
+        TDM_CS& dm = form.dataModule();
+        return {amount,
+                method,
+                tendered,
+                change,
+                today(),
+                dm.login().employeeName,
+                dm.context().clock.now(),
+                offeredFor == form.number() ? offeredDue : std::nullopt};
     }
     /// The stage's conditions on the stored order: one unmet refuses it.
     void check(const QList<StageCondition>& conditions, const StoredOrder& order)
     {
         if (const StageCondition* unmet = stage_payment::unmet(conditions, order, store()))
-            throw StageRefused(unmet->refusal);
+            throw StageRefused(stage_payment::refusalOf(*unmet, order, store()));
     }
+    /// What the checkout showed as due, and for which order.
+    std::optional<Decimal> offeredDue;
+    QString offeredFor;
 };
 
 PhotoOrderStages::PhotoOrderStages(DocumentForm& form, PhotoOrderRules& rules, StageEnvironment env,
@@ -373,7 +385,12 @@ bool PhotoOrderStages::pay(const PaidStage& s)
     if (!d->isPending(stage)) {
         if (!d->save())
             return false;
-        Q_EMIT checkoutRequested(stage, amountDue());
+        // What is due as stored: vouchers and other workstations may have
+        // settled or paid some of it since this window read the order.
+        d->form.refreshStoredHeader();
+        d->offeredDue = amountDue();
+        d->offeredFor = d->form.number();
+        Q_EMIT checkoutRequested(stage, *d->offeredDue);
         return true;
     }
     // The second pass, started by the confirmed checkout.
@@ -402,6 +419,9 @@ bool PhotoOrderStages::pay(const PaidStage& s)
     const bool written = d->writeStage(s.failed, [&] {
         const StoredOrder order = StoredOrder::of(d->lockOrder());
         d->check(s.conditions, order);
+        const stage_payment::Booking paid = d->booking(amount);
+        if (const QString why = stage_payment::overpaymentRefusal(order, paid); !why.isEmpty())
+            throw StageRefused(why);
         const QString member = order.text(QStringLiteral("KHBM"));
         const bool fromStoredValue = d->method == u(kStoredValue);
         if (s.paysArrears || fromStoredValue)
@@ -410,8 +430,7 @@ bool PhotoOrderStages::pay(const PaidStage& s)
             throw StageRefused();
         const audit_trail::Balances before =
             audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
-        stage_payment::book(d->store(), s, d->form.number(), d->booking(amount),
-                            s.owedAfter(order, amount));
+        stage_payment::book(d->store(), s, d->form.number(), paid, s.owedAfter(order, amount));
         stage_payment::moveMember(d->store(), member, stage_payment::Move::Pay, amount,
                                   fromStoredValue, s.paysArrears, true,
                                   order.value(QStringLiteral("RQ")));
@@ -510,6 +529,10 @@ bool PhotoOrderStages::complete(bool done)
         d->lockOrder();
         d->store().execute(QStringLiteral("UPDATE XSD_ZB SET WC = ? WHERE ID = ?"),
                            {done ? QStringLiteral("T") : QStringLiteral("F"), d->form.number()});
+        audit_trail::record(d->form.dataModule(),
+                            {done ? audit_trail::kind::complete : audit_trail::kind::uncomplete,
+                             QStringLiteral("照相取件单"), d->form.number(),
+                             done ? u("单据完成") : u("取消完成")});
     });
     refreshButtons();
     if (!written)
@@ -520,6 +543,30 @@ bool PhotoOrderStages::complete(bool done)
 
 bool PhotoOrderStages::deleteOrder()
 {
+    // An order a voucher settled (an older store may hold one whose stages
+    // were cancelled under it) stays until that voucher is cancelled.
+    if (d->form.hasDocument()) {
+        try {
+            if (const auto row = d->store().firstRow(
+                    QStringLiteral("SELECT * FROM XSD_ZB WHERE ID = ?"), {d->form.number()})) {
+                const StoredOrder order = StoredOrder::of(*row);
+                // An approved order is refused by its flags, as always.
+                const bool approved = order.isSet(QStringLiteral("SH")) ||
+                                      order.text(QStringLiteral("YYSH")) == QLatin1String("T");
+                const QString why = approved ? QString()
+                                             : SettlementRules::settledRefusal(
+                                                   d->store(), u("销售出库单"), d->form.number(),
+                                                   order.amount(QStringLiteral("HK")));
+                if (!why.isEmpty()) {
+                    d->say(why);
+                    return false;
+                }
+            }
+        } catch (const StoreError& e) {
+            d->dialogs().error(e.message());
+            return false;
+        }
+    }
     const bool deleted = d->form.deleteDocument();
     refreshButtons();
     return deleted;

@@ -439,7 +439,7 @@ bool SalesLineRules::recomputeTotals(DocumentForm& form)
     }
     const RowTableModel& lines = form.lines();
     std::optional<Decimal> amount = Decimal(), quantity = Decimal(), margin = Decimal(),
-                           area = Decimal(), points = Decimal();
+                           area = Decimal();
     for (int row = 0; row < lines.rowCount(); ++row) {
         if (amount)
             amount = amount->plus(decimalOf(lines, row, "JE"));
@@ -449,12 +449,11 @@ bool SalesLineRules::recomputeTotals(DocumentForm& form)
             margin = margin->plus(decimalOf(lines, row, "ML"));
         if (area && m_options.hasArea)
             area = area->plus(decimalOf(lines, row, "MJ"));
-        if (points)
-            points = points->plus(decimalOf(lines, row, "MXJF"));
     }
+    const std::optional<Decimal> points = computedPoints(form);
     if (!amount || !quantity || !margin || !area || !points)
         return false;
-    const Decimal orderPoints = isWalkIn(form) ? Decimal() : Decimal::fromInt(points->wholePart());
+    const Decimal orderPoints = *points;
     bool fits = form.setHeader(QStringLiteral("ZJE"), QVariant::fromValue(*amount)) &&
                 form.setHeader(QStringLiteral("ZSL"), QVariant::fromValue(*quantity)) &&
                 form.setHeader(QStringLiteral("ZML"), QVariant::fromValue(*margin)) &&
@@ -462,6 +461,17 @@ bool SalesLineRules::recomputeTotals(DocumentForm& form)
     if (m_options.hasArea)
         fits = fits && form.setHeader(QStringLiteral("ZMJ"), QVariant::fromValue(*area));
     return fits;
+}
+
+std::optional<Decimal> SalesLineRules::computedPoints(const DocumentForm& form) const
+{
+    const RowTableModel& lines = const_cast<DocumentForm&>(form).lines();
+    std::optional<Decimal> points = Decimal();
+    for (int row = 0; row < lines.rowCount() && points; ++row)
+        points = points->plus(decimalOf(lines, row, "MXJF"));
+    if (!points)
+        return std::nullopt;
+    return isWalkIn(form) ? Decimal() : Decimal::fromInt(points->wholePart());
 }
 
 bool SalesLineRules::acceptsEdit(DocumentForm& form, int row, const QString& name,

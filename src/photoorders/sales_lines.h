@@ -93,6 +93,9 @@ public:
     void lineTyped(DocumentForm& form, int row, const QString& field,
                    const QVariant& before) override;
     bool recomputeTotals(DocumentForm& form) override;
+    /// The points the lines earn the customer: the whole part of their
+    /// points, none for the walk-in customer; nullopt when out of range.
+    std::optional<Decimal> computedPoints(const DocumentForm& form) const;
 
     /// Asked before a user's edit of a line cell is taken: a discount typed
     /// on a product that allows none is refused with "该商品不允许打折！".

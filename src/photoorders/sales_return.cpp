@@ -1,5 +1,6 @@
 #include "photoorders/sales_return.h"
 
+#include "cash/settlement_documents.h"
 #include "foundation/cash_drawer.h"
 #include "foundation/data_module.h"
 #include "foundation/settings.h"
@@ -53,6 +54,8 @@ DocumentType SalesReturnRules::type()
     t.rereadsHeaderOnSave = false;
     t.approvalMessageTitle = u("提示：");
     t.approvalFailureWarns = true;
+    // Which cash-up counted the refund: only the cash-up and the approval write it.
+    t.stageColumns << QStringLiteral("JB");
     return t;
 }
 
@@ -191,6 +194,14 @@ void SalesReturnRules::applyApproval(DocumentForm& form, bool approve, UserDialo
     Store& store = dm.store();
     const QString failure = approve ? u("审核通过失败！") : u("取消审核失败！");
     const QString member = form.headerText(QStringLiteral("KHBM"));
+    // A refund a receipt voucher paid out stays tied to this return until
+    // that voucher is cancelled.
+    if (!approve)
+        if (const QString why =
+                SettlementRules::settledRefusal(store, QStringLiteral("销售退货单"), form.number(),
+                                                form.headerDecimal(QStringLiteral("HK")));
+            !why.isEmpty())
+            throw ApprovalStepFailed(why);
     try {
         // A return puts goods back; cancelling it takes them out again.
         sale_posting::postStock(store, sale_posting::linesOf(form.lines()),
@@ -199,6 +210,10 @@ void SalesReturnRules::applyApproval(DocumentForm& form, bool approve, UserDialo
                                 dm.context().settings.flag(keys::XsdForbidNegativeStock));
         store.execute(QStringLiteral("UPDATE BM_KH SET ZJRQ = ? WHERE BM = ?"),
                       {form.header(QStringLiteral("RQ")).toDate(), member});
+        // Refunded afresh: the next cash-up counts it, also after an earlier one had.
+        if (approve)
+            store.execute(QStringLiteral("UPDATE XTD_ZB SET JB = NULL WHERE ID = ?"),
+                          {form.number()});
         // The opposite of a sale: approving takes the value, the points and
         // the refund still owed off the member.
         dm.RecalcMember(member, !approve, form.headerDecimal(QStringLiteral("ZJE")),

@@ -1,5 +1,6 @@
 #include "purchasing/purchase_documents.h"
 
+#include "cash/settlement_documents.h"
 #include "foundation/data_module.h"
 #include "foundation/user_dialogs.h"
 #include "purchasing/stock_moves.h"
@@ -30,6 +31,8 @@ DocumentType purchaseType(const char* windowClass, const char* caption, const ch
     t.noLinesMessage = u("请先选择商品！");
     t.dropLinesWithoutProduct = true;
     t.stepsNumbers = true;
+    // Which cash-up counted the payment: only the cash-up and the approval write it.
+    t.stageColumns << QStringLiteral("JB");
     return t;
 }
 
@@ -225,6 +228,15 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
     // Receipts put goods in, returns take them out; unapproving does the opposite.
     const int direction = (m_kind == Kind::Receipt) == approve ? 1 : -1;
     const Decimal sign = Decimal::fromInt(direction);
+    // What a payment voucher settled stays tied to this document until that
+    // voucher is cancelled (it would otherwise give it back to a document
+    // no longer approved).
+    if (!approve)
+        if (const QString why =
+                SettlementRules::settledRefusal(store, form.type().caption, form.number(),
+                                                form.headerDecimal(QStringLiteral("HK")));
+            !why.isEmpty())
+            throw ApprovalStepFailed(why);
 
     auto moveLines = [&] {
         for (int row = 0; row < lines.rowCount(); ++row) {
@@ -259,6 +271,12 @@ void PurchaseRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&
     auto costZero = [&] { stock_moves::averageCostWhereStockIsZero(store, levels); };
 
     if (approve) {
+        // Paid afresh: the next cash-up counts it, also after an earlier one had.
+        step(failure, 1, [&] {
+            store.execute(
+                QStringLiteral("UPDATE %1 SET JB = NULL WHERE ID = ?").arg(form.type().headerTable),
+                {form.number()});
+        });
         step(failure, 1, moveLines);
         step(failure, 2, costNotZero);
         step(failure, 3, costZero);

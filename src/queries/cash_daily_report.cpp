@@ -23,9 +23,45 @@ QString cash()
 
 } // namespace
 
-DocumentSums::DocumentSums(const Store& store, QDate from, QDate to, const QString& maker)
-    : m_store(store), m_from(from), m_to(to), m_maker(maker)
+namespace {
+
+// amount, its method, its date, the flag that makes it count, who took it,
+// the cash-up that counted it
+struct StageColumns
 {
+    DocumentSums::Stage stage;
+    const char *amount, *method, *day, *flag, *taker, *counted;
+};
+const StageColumns kStages[] = {
+    {DocumentSums::Stage::Shooting, "SS", "SS_FS", "SS_RQ", "SH", "SS_SKR", "SS_JB"},
+    {DocumentSums::Stage::Appointment, "YYSK", "YYSK_FS", "YYSK_RQ", "YYSH", "YYSK_SKR", "YYSK_JB"},
+    {DocumentSums::Stage::Pickup, "QXSK", "QXSK_FS", "QXSK_RQ", "QX", "QXSK_SKR", "QXSK_JB"}};
+
+// The documents besides the photo orders that move money, and whether only
+// approved ones do.
+const std::pair<const char*, bool> kMoneyDocuments[] = {
+    {"RKD_ZB", true}, {"THD_ZB", true}, {"XTD_ZB", true},  {"SKD_ZB", true},
+    {"FKD_ZB", true}, {"CZD_ZB", true}, {"SRD_ZB", false}, {"ZCD_ZB", false}};
+
+} // namespace
+
+DocumentSums::DocumentSums(const Store& store, QDate from, QDate to,
+                           std::optional<CashUpScope> scope)
+    : m_store(store), m_from(from), m_to(to), m_scope(std::move(scope))
+{
+}
+
+QString DocumentSums::scopeCondition(const QString& who, const QString& stamp,
+                                     QVariantList& values) const
+{
+    if (!m_scope)
+        return {};
+    if (m_scope->countedBy != 0) {
+        values << m_scope->countedBy;
+        return QStringLiteral(" AND %1 = ?").arg(stamp);
+    }
+    values << m_scope->employee;
+    return QStringLiteral(" AND %1 = ? AND %2 IS NULL").arg(who, stamp);
 }
 
 QList<Decimal> DocumentSums::sums(const QString& table, const QStringList& columns,
@@ -39,10 +75,7 @@ QList<Decimal> DocumentSums::sums(const QString& table, const QStringList& colum
     if (approvedOnly)
         sql += QStringLiteral(" AND SH = 'T'");
     QVariantList values{m_from, m_to};
-    if (!m_maker.isEmpty()) {
-        sql += QStringLiteral(" AND ZDR = ?");
-        values << m_maker;
-    }
+    sql += scopeCondition(QStringLiteral("ZDR"), QStringLiteral("JB"), values);
     QSqlQuery q = m_store.exec(sql, values);
     QList<Decimal> result;
     const bool found = q.next();
@@ -56,38 +89,100 @@ Decimal DocumentSums::sum(const QString& table, const QString& column, bool appr
     return sums(table, {column}, approvedOnly).constFirst();
 }
 
+namespace {
+
+// A stage payment counts to whoever took it; one stored before takers were
+// recorded, to the order's maker.
+QString takerOf(const char* takerColumn)
+{
+    return QStringLiteral("COALESCE(NULLIF(%1, ''), ZDR)").arg(QLatin1String(takerColumn));
+}
+
+} // namespace
+
+void DocumentSums::readPayments() const
+{
+    if (m_paymentsRead)
+        return;
+    QList<Payment> payments;
+    for (const StageColumns& s : kStages) {
+        QVariantList values{m_from, m_to};
+        const QString scope =
+            scopeCondition(takerOf(s.taker), QString::fromLatin1(s.counted), values);
+        QSqlQuery q = m_store.exec(
+            QStringLiteral("SELECT %2, SUM(%1) FROM XSD_ZB WHERE %3 >= ? AND %3 <= ? AND "
+                           "%4 = 'T'%5 GROUP BY %2")
+                .arg(QLatin1String(s.amount), QLatin1String(s.method), QLatin1String(s.day),
+                     QLatin1String(s.flag), scope),
+            values);
+        while (q.next())
+            if (!q.value(0).isNull())
+                payments.append({s.stage, q.value(0).toString(), cents(q.value(1))});
+    }
+    m_payments = payments;
+    m_paymentsRead = true;
+}
+
 Decimal DocumentSums::photoOrderPayments(const QString& method) const
 {
-    if (!m_paymentsRead) {
-        // amount, its method, its date, the flag that makes it count
-        static const char* const stages[][4] = {{"SS", "SS_FS", "SS_RQ", "SH"},
-                                                {"YYSK", "YYSK_FS", "YYSK_RQ", "YYSH"},
-                                                {"QXSK", "QXSK_FS", "QXSK_RQ", "QX"}};
-        QList<QPair<QString, Decimal>> payments;
-        QVariantList values{m_from, m_to};
-        if (!m_maker.isEmpty())
-            values << m_maker;
-        const QString byMaker = m_maker.isEmpty() ? QString() : QStringLiteral(" AND ZDR = ?");
-        for (const auto& s : stages) {
-            QSqlQuery q = m_store.exec(
-                QStringLiteral("SELECT %2, SUM(%1) FROM XSD_ZB WHERE %3 >= ? AND %3 <= ? AND "
-                               "%4 = 'T'%5 GROUP BY %2")
-                    .arg(QLatin1String(s[0]), QLatin1String(s[1]), QLatin1String(s[2]),
-                         QLatin1String(s[3]), byMaker),
-                values);
-            while (q.next())
-                if (!q.value(0).isNull())
-                    payments.append({q.value(0).toString(), cents(q.value(1))});
-        }
-        m_payments = payments;
-        m_paymentsRead = true;
-    }
+    readPayments();
     // The stores compare method texts without letter case.
     Decimal total;
-    for (const auto& [name, amount] : m_payments)
-        if (name.compare(method, Qt::CaseInsensitive) == 0)
-            total = total + amount;
+    for (const Payment& p : m_payments)
+        if (p.method.compare(method, Qt::CaseInsensitive) == 0)
+            total = total + p.amount;
     return total;
+}
+
+Decimal DocumentSums::photoOrderPayments(const QString& method, Stage stage) const
+{
+    readPayments();
+    Decimal total;
+    for (const Payment& p : m_payments)
+        if (p.stage == stage && p.method.compare(method, Qt::CaseInsensitive) == 0)
+            total = total + p.amount;
+    return total;
+}
+
+Decimal DocumentSums::topUps(const QString& method) const
+{
+    QVariantList values{m_from, m_to};
+    const QString scope = scopeCondition(QStringLiteral("ZDR"), QStringLiteral("JB"), values);
+    QSqlQuery q = m_store.exec(QStringLiteral("SELECT FS, SUM(JE) FROM CZD_ZB WHERE RQ >= ? AND "
+                                              "RQ <= ? AND SH = 'T'%1 GROUP BY FS")
+                                   .arg(scope),
+                               values);
+    Decimal total;
+    while (q.next()) {
+        const QString paidBy = q.value(0).toString().isEmpty() ? cash() : q.value(0).toString();
+        if (paidBy.compare(method, Qt::CaseInsensitive) == 0)
+            total = total + cents(q.value(1));
+    }
+    return total;
+}
+
+void DocumentSums::markCounted(qint64 number) const
+{
+    if (!m_scope || m_scope->countedBy != 0)
+        return;
+    for (const StageColumns& s : kStages) {
+        QVariantList values{number, m_from, m_to};
+        const QString scope =
+            scopeCondition(takerOf(s.taker), QString::fromLatin1(s.counted), values);
+        m_store.execute(
+            QStringLiteral("UPDATE XSD_ZB SET %1 = ? WHERE %2 >= ? AND %2 <= ? AND "
+                           "%3 = 'T'%4")
+                .arg(QLatin1String(s.counted), QLatin1String(s.day), QLatin1String(s.flag), scope),
+            values);
+    }
+    for (const auto& [table, approvedOnly] : kMoneyDocuments) {
+        QVariantList values{number, m_from, m_to};
+        const QString scope = scopeCondition(QStringLiteral("ZDR"), QStringLiteral("JB"), values);
+        m_store.execute(QStringLiteral("UPDATE %1 SET JB = ? WHERE RQ >= ? AND RQ <= ?%2%3")
+                            .arg(QLatin1String(table),
+                                 approvedOnly ? QStringLiteral(" AND SH = 'T'") : QString(), scope),
+                        values);
+    }
 }
 
 const QStringList& CashFigures::nonCashMethods()
@@ -97,9 +192,9 @@ const QStringList& CashFigures::nonCashMethods()
     return methods;
 }
 
-CashFigures CashFigures::compute(const Store& store, QDate from, QDate to, const QString& maker)
+CashFigures CashFigures::compute(const Store& store, QDate from, QDate to)
 {
-    const DocumentSums s(store, from, to, maker);
+    const DocumentSums s(store, from, to);
     CashFigures f;
     f.purchaseReceipts = s.sum(QStringLiteral("RKD_ZB"), QStringLiteral("SF"), true);
     f.purchaseReturns = s.sum(QStringLiteral("THD_ZB"), QStringLiteral("SS"), true);

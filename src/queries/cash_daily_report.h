@@ -8,39 +8,72 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Store;
 class TDM_CS;
 class UserDialogs;
 
+/// Which documents an end-of-shift cash-up counts: those its employee took
+/// (a photo order's stage payment counts to whoever took it, one stored
+/// without a taker to the order's maker; every other document to its
+/// maker 制单人), and of those only the ones no cash-up counted yet, or
+/// those one cash-up counted (GG_JB.XH).
+struct CashUpScope
+{
+    QString employee;
+    qint64 countedBy = 0; ///< 0: the ones no cash-up counted yet
+};
+
 /// Sums of document headers dated within a range (both days whole), as the
 /// money reports read them. An empty sum is 0. Throws StoreError.
 ///
-/// With a maker, only the documents that employee made (制单人 ZDR, the
-/// employee's name) count: the end-of-shift cash-up reads the same sums
-/// one cashier at a time.
+/// With a cash-up scope only the documents of that scope count: the
+/// end-of-shift cash-up reads the same sums one cashier at a time.
 class DocumentSums
 {
 public:
-    DocumentSums(const Store& store, QDate from, QDate to, const QString& maker = QString());
+    DocumentSums(const Store& store, QDate from, QDate to,
+                 std::optional<CashUpScope> scope = std::nullopt);
 
     /// The sums of `columns` over the rows of `table` whose RQ lies in the
     /// range, only the approved ones (SH "T") when `approvedOnly`.
     QList<Decimal> sums(const QString& table, const QStringList& columns, bool approvedOnly) const;
     Decimal sum(const QString& table, const QString& column, bool approvedOnly) const;
 
+    /// The three paid stages of a photo order, in this order.
+    enum class Stage { Shooting, Appointment, Pickup };
     /// Photo-order payments taken by `method`, each stage by its own date
     /// and flag: SS when shot (SH), YYSK when the appointment was approved
     /// (YYSH), QXSK when picked up (QX). Read once per range for every method.
     Decimal photoOrderPayments(const QString& method) const;
+    /// The same, of one stage.
+    Decimal photoOrderPayments(const QString& method, Stage stage) const;
+    /// Approved member top-ups (JE) paid by `method` (older ones, stored
+    /// without a method, were paid in cash).
+    Decimal topUps(const QString& method) const;
+
+    /// Marks every document of the scope (not yet counted) as counted by
+    /// the cash-up `number`, inside the caller's transaction.
+    void markCounted(qint64 number) const;
 
 private:
+    struct Payment
+    {
+        Stage stage;
+        QString method;
+        Decimal amount;
+    };
+    /// " AND …" of the scope for a table whose maker and stamp columns are given.
+    QString scopeCondition(const QString& who, const QString& stamp, QVariantList& values) const;
+    void readPayments() const;
+
     const Store& m_store;
     QDate m_from;
     QDate m_to;
-    QString m_maker;
+    std::optional<CashUpScope> m_scope;
     mutable bool m_paymentsRead = false;
-    mutable QList<QPair<QString, Decimal>> m_payments;
+    mutable QList<Payment> m_payments;
 };
 
 /// The money that came in and went out over a range of payment dates
@@ -64,10 +97,8 @@ struct CashFigures
     /// The methods besides cash that count into the total income; stored
     /// value ("充值抵扣") counts nowhere, it was paid earlier.
     static const QStringList& nonCashMethods();
-    /// Reads the figures of the range, of the documents `maker` made when
-    /// one is given. Throws StoreError.
-    static CashFigures compute(const Store& store, QDate from, QDate to,
-                               const QString& maker = QString());
+    /// Reads the figures of the range. Throws StoreError.
+    static CashFigures compute(const Store& store, QDate from, QDate to);
 };
 
 /// The cash daily report "现金日报表": its figures and its print on the

@@ -41,7 +41,7 @@ QList<GridColumn> rankingColumns()
             textColumn("SCCJ", "生产厂家", 10, 10),
             numberColumn("SXSL", "销售数量"),
             numberColumn("SXJE", "销售金额", money),
-            numberColumn("SXML", "销售利润", money),
+            numberColumn("SXML", "销售利润", money).withRight(QStringLiteral("10")),
             GridColumn::computed(QStringLiteral("MC"), QStringLiteral("名次"), CellType::Integer)
                 .withWidth(60)};
 }
@@ -70,6 +70,15 @@ ProductRanking::ProductRanking(TDM_CS& dataModule, UserDialogs& dialogs, QObject
     : QObject(parent), m_dm(dataModule), m_dialogs(dialogs),
       m_rows(dataModule.store(), rankingColumns()), m_shown(&m_rows)
 {
+    // The profit is a margin: without the cost right it is neither shown,
+    // printed, exported nor ranked by.
+    m_rows.applyRights(
+        [&dataModule](const QString& right) { return dataModule.HasPermission(right); });
+}
+
+bool ProductRanking::mayRankByProfit() const
+{
+    return m_dm.HasPermission(QStringLiteral("10"));
 }
 
 bool ProductRanking::query(QDate from, QDate to)
@@ -113,6 +122,8 @@ bool ProductRanking::query(QDate from, QDate to)
 
 void ProductRanking::rankBy(Measure measure)
 {
+    if (measure == Measure::Profit && !mayRankByProfit())
+        return;
     // Ascending by the measure, ties in code order; numbered from the last
     // row, so the largest is 1 and of equal values the later one comes first.
     std::vector<Product> ordered = m_read;

@@ -50,8 +50,11 @@ public:
     /// A store error is shown and the table stays as it was.
     bool query(QDate from, QDate to);
     /// A ranking button: the largest value gets rank 1; equal values get
-    /// consecutive ranks, the one listed later in code order first.
+    /// consecutive ranks, the one listed later in code order first. The
+    /// profit ranking needs the cost right "10" (it does nothing without).
     void rankBy(Measure measure);
+    /// Whether the logged-in employee sees the profit ("10").
+    bool mayRankByProfit() const;
 
     /// The day the date boxes start at.
     QDate today() const;

@@ -312,6 +312,34 @@ private:
             if (!voucher.Shtg(true))
                 failed(u8("收款单"));
         }
+        appointmentVoucher();
+    }
+
+    // A member pays more of an order whose appointment only is approved: the
+    // order owes less, the arrears do not move (the debt enters them at the
+    // shooting approval).
+    void appointmentVoucher()
+    {
+        const auto order = m_dm.store().firstRow(QStringLiteral(
+            "SELECT ID, KHBM, QK FROM XSD_ZB WHERE YYSH = 'T' AND COALESCE(SH, 'F') <> 'T' AND "
+            "QK > 0 AND KHBM <> '999' ORDER BY ID"));
+        if (!order)
+            return;
+        DocumentForm voucher(m_dm, m_dialogs, SettlementRules::receiptType(),
+                             std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
+        voucher.newDocument();
+        if (!voucher.counterpartEntered(order->value(1).toString()))
+            failed(u8("收款单"));
+        for (int row = voucher.lines().rowCount() - 1; row >= 0; --row)
+            if (voucher.lines().value(row, QStringLiteral("DJ_ID")).toString() !=
+                order->value(0).toString())
+                voucher.deleteLine(row);
+        const Decimal part = Decimal::fromInt(
+            (Decimal::fromVariant(order->value(2)) / Decimal::fromInt(2)).wholePart());
+        if (voucher.lines().rowCount() != 1 ||
+            !voucher.editLine(0, QStringLiteral("BCSK"), QVariant::fromValue(part)) ||
+            !voucher.Shtg(true))
+            failed(u8("收款单"));
     }
 
     AppContext m_context;

@@ -72,8 +72,10 @@ private:
     // Two orders owing 100 (approved) and 50 (appointment only), a return owing 30.
     void openDocuments()
     {
+        // The arrears hold the approved order's debt and the return's refund,
+        // not the appointment-only order's.
         f->store().execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, ZHQK, ZHYE) VALUES "
-                                          "('M001', '王芳', 120, 500)"));
+                                          "('M001', '王芳', 70, 500)"));
         addOrder(kOrderA, "M001", "100", "T", "T");
         addOrder(kOrderB, "M001", "50", "T", "F");
         addReturn(kReturn, "30", "T");
@@ -150,6 +152,8 @@ private slots:
         QTest::addColumn<QString>("orderB"); // QK/HK after approval
         QTest::addColumn<QString>("arrears");
         QTest::addColumn<QString>("balance");
+        // The appointment-only order B is settled without touching the
+        // arrears, which never held its debt.
         QTest::newRow("in cash") << false << ""
                                  << "120.00"
                                  << "0.00"
@@ -160,7 +164,7 @@ private slots:
                                           << "90.00"
                                           << "0.00"
                                           << "30.00/20.00"
-                                          << "30.00"
+                                          << "0.00"
                                           << "500.00";
         QTest::newRow("from stored value") << true << ""
                                            << "0.00"
@@ -207,7 +211,83 @@ private slots:
         QCOMPARE(owedOf("XSD_ZB", kOrderA), std::make_pair(dec("100"), dec("0")));
         QCOMPARE(owedOf("XSD_ZB", kOrderB), std::make_pair(dec("50"), dec("0")));
         QCOMPARE(owedOf("XTD_ZB", kReturn), std::make_pair(dec("30"), dec("0")));
-        QCOMPARE(member(), std::make_pair(dec("120"), dec("500")));
+        QCOMPARE(member(), std::make_pair(dec("70"), dec("500")));
+    }
+
+    // The arrears hold what the member's shot orders still owe less what
+    // approved returns still owe the member, whatever vouchers settle and
+    // give back in between, and whichever stage the settled order is in
+    // when the voucher is approved and when it is cancelled.
+    void theArrearsMoveOnlyByDebtsTheyHold_data()
+    {
+        QTest::addColumn<QString>("settledWhen"); // the order's state at the approval
+        QTest::addColumn<QString>("meanwhile");   // what happened before the cancel
+        QTest::addColumn<QString>("arrearsApproved");
+        QTest::addColumn<QString>("arrearsCancelled");
+        QTest::newRow("appointment only, cancelled as it was") << "appointment"
+                                                               << ""
+                                                               << "0"
+                                                               << "0";
+        QTest::newRow("appointment only, shot before the cancel") << "appointment"
+                                                                  << "shot"
+                                                                  << "0"
+                                                                  << "1000";
+        QTest::newRow("shot, cancelled as it was") << "shot"
+                                                   << ""
+                                                   << "0"
+                                                   << "1000";
+        // As an older store may hold it: the shooting cancelled under the voucher.
+        QTest::newRow("shot, its shooting cancelled before the cancel") << "shot"
+                                                                        << "unshot"
+                                                                        << "0"
+                                                                        << "0";
+    }
+    void theArrearsMoveOnlyByDebtsTheyHold()
+    {
+        QFETCH(QString, settledWhen);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, arrearsApproved);
+        QFETCH(QString, arrearsCancelled);
+        const bool shot = settledWhen == QLatin1String("shot");
+        f->store().execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, ZHQK, ZHYE) VALUES "
+                                          "('M001', '王芳', ?, 0)"),
+                           {shot ? 1000 : 0});
+        f->store().execute(
+            QStringLiteral("INSERT INTO XSD_ZB (ID, RQ, KHBM, KHMC, ZSL, ZJE, YYSK, SS, QXSK, "
+                           "QK, HK, YYSH, SH, QX) VALUES (?, ?, 'M001', '王芳', 1, 1000, 0, 0, "
+                           "0, 1000, 0, 'T', ?, 'F')"),
+            {kOrderA, QDate(2024, 11, 1), shot ? QStringLiteral("T") : QStringLiteral("F")});
+        // The invariant: ZHQK is the sum of QK over the shot orders.
+        const auto invariantHolds = [this] {
+            const Decimal owed = Decimal::fromVariant(f->store().scalar(QStringLiteral(
+                "SELECT COALESCE(SUM(QK), 0) FROM XSD_ZB WHERE KHBM = 'M001' AND SH = 'T'")));
+            return owed == member().first;
+        };
+        auto form = filledVoucher();
+        QCOMPARE(form->lines().rowCount(), 1);
+        QVERIFY(form->Shtg(true));
+        QCOMPARE(owedOf("XSD_ZB", kOrderA), std::make_pair(dec("0"), dec("1000")));
+        QCOMPARE(member().first, dec(arrearsApproved.toUtf8().constData()));
+        QVERIFY(invariantHolds());
+        if (meanwhile == QLatin1String("shot")) {
+            // The shooting approval adds what the order still owes: nothing.
+            f->store().execute(QStringLiteral("UPDATE XSD_ZB SET SH = 'T', QK = ZJE - YYSK - SS - "
+                                              "HK WHERE ID = ?"),
+                               {kOrderA});
+        } else if (meanwhile == QLatin1String("unshot")) {
+            f->store().execute(QStringLiteral("UPDATE BM_KH SET ZHQK = ZHQK - (SELECT QK FROM "
+                                              "XSD_ZB WHERE ID = ?) WHERE BM = 'M001'"),
+                               {kOrderA});
+            f->store().execute(
+                QStringLiteral("UPDATE XSD_ZB SET SH = 'F', YYSH = 'F' WHERE ID = ?"), {kOrderA});
+        }
+        QVERIFY(invariantHolds());
+        QVERIFY(form->Shtg(false));
+        QCOMPARE(lastText(), QStringLiteral("取消审核成功！"));
+        // The order owes again what the voucher had settled.
+        QCOMPARE(owedOf("XSD_ZB", kOrderA), std::make_pair(dec("1000"), dec("0")));
+        QCOMPARE(member().first, dec(arrearsCancelled.toUtf8().constData()));
+        QVERIFY(invariantHolds());
     }
 
     void tickingTheBoxMovesTheTotal()
@@ -242,10 +322,10 @@ private slots:
         second->deleteLine(1);
         QVERIFY(second->Shtg(true));
         QCOMPARE(owedOf("XSD_ZB", kOrderA), std::make_pair(dec("0"), dec("100")));
-        QCOMPARE(member().first, dec("20"));
+        QCOMPARE(member().first, dec("-30"));
         QVERIFY(second->Shtg(false));
         QCOMPARE(owedOf("XSD_ZB", kOrderA), std::make_pair(dec("40"), dec("60")));
-        QCOMPARE(member().first, dec("60"));
+        QCOMPARE(member().first, dec("10"));
     }
 
     void aStoredVoucherIsRefilledOnlyWhenTheMemberIsChosenAgain()

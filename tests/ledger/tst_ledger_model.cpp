@@ -2,11 +2,16 @@
 // operations through the documents' logic (photo orders through their stages
 // and back, sales returns, top-ups, points redemptions and adjustments,
 // receipt and payment vouchers, purchase receipts and returns, stock-takes,
-// each approved and cancelled in any order), and after each one the members',
-// products' and suppliers' stored figures equal the model's to the cent; a
-// voucher lists exactly the documents the model has open, owing what it says. A failure names the
-// seed and the shortest list of operations that still shows it. QINGHE_LEDGER_OPERATIONS and
-// QINGHE_LEDGER_SEED make longer or other runs.
+// each approved, cancelled and deleted in any order; fractional quantities,
+// typed discounts and members moving between levels by their points), and
+// after each one the members', products', gifts' and suppliers' stored
+// figures equal the model's to the cent, every member's arrears equal what
+// the stored shot orders still owe less what the stored approved returns
+// still owe (and a supplier's, the receipts less the returns); a voucher
+// lists exactly the documents the model has open, and a stage's checkout
+// offers what the model says is owed. A failure names the seed and the
+// shortest list of operations that still shows it. QINGHE_LEDGER_OPERATIONS
+// and QINGHE_LEDGER_SEED make longer or other runs.
 #include "cash/settlement_documents.h"
 #include "memberaccounts/member_topup.h"
 #include "memberaccounts/points_adjustment.h"
@@ -58,6 +63,7 @@ enum class Kind {
     ReversePickup,
     CancelShooting,
     CancelAppointment,
+    DeleteOrder,
     TopUp,
     CancelTopUp,
     Purchase,
@@ -72,19 +78,53 @@ enum class Kind {
     Redemption,
     CancelRedemption,
     PointsAdjustment,
+    DeleteDocument,
     Count
 };
 
 const char* kindName(Kind k)
 {
-    static const char* names[] = {
-        "NewOrder",        "Appoint",           "Shoot",         "Pickup",      "ReversePickup",
-        "CancelShooting",  "CancelAppointment", "TopUp",         "CancelTopUp", "Purchase",
-        "PurchaseReturn",  "CancelPurchase",    "StockTake",     "SalesReturn", "CancelSalesReturn",
-        "ReceiptVoucher",  "PaymentVoucher",    "CancelVoucher", "Redemption",  "CancelRedemption",
-        "PointsAdjustment"};
+    static const char* names[] = {"NewOrder",
+                                  "Appoint",
+                                  "Shoot",
+                                  "Pickup",
+                                  "ReversePickup",
+                                  "CancelShooting",
+                                  "CancelAppointment",
+                                  "DeleteOrder",
+                                  "TopUp",
+                                  "CancelTopUp",
+                                  "Purchase",
+                                  "PurchaseReturn",
+                                  "CancelPurchase",
+                                  "StockTake",
+                                  "SalesReturn",
+                                  "CancelSalesReturn",
+                                  "ReceiptVoucher",
+                                  "PaymentVoucher",
+                                  "CancelVoucher",
+                                  "Redemption",
+                                  "CancelRedemption",
+                                  "PointsAdjustment",
+                                  "DeleteDocument"};
     return names[int(k)];
 }
+
+// Member levels by total points: lower bound, upper bound (0: none), multiplier.
+struct LevelRow
+{
+    const char* code;
+    const char* name;
+    const char* discount;
+    int from, below;
+};
+const LevelRow kLevels[] = {{"01", "普通会员", "1", 0, 40},
+                            {"02", "银卡会员", "0.95", 40, 120},
+                            {"03", "金卡会员", "0.88", 120, 0}};
+
+// Quantities of the lines, whole and fractional; discounts typed over.
+const char* const kQuantities[] = {"1", "2", "3", "0.5", "1.5", "2.25"};
+const char* const kTypedDiscounts[] = {"0.8", "0.85", "0.95"};
 
 // One operation: its kind and raw random numbers, resolved against the
 // state when it runs, so that any sub-list of operations is still valid.
@@ -106,6 +146,10 @@ struct Op
 struct MemberModel
 {
     Decimal LJXF, ZJF, DXJF, SYJF, ZHYE, ZHQK;
+    Decimal openingZHQK;
+    bool autoLevel = false;
+    QString level;
+    Decimal ZK = Decimal::fromInt(1);
 };
 struct ProductModel
 {
@@ -127,22 +171,22 @@ struct OrderModel
     QList<OrderLine> lines;
     Decimal total, points, YYSK, SS, QXSK, HK, QK;
     QString YYSK_FS, SS_FS, QXSK_FS;
-    bool appointed = false, shot = false, picked = false;
+    bool appointed = false, shot = false, picked = false, deleted = false;
 };
 struct PurchaseModel
 {
     bool isReturn = false;
     QString number, supplier;
     QList<OrderLine> lines; // unitCost: the price
-    Decimal total, owed;
-    bool approved = false;
+    Decimal total, owed, HK;
+    bool approved = false, deleted = false;
 };
 struct ReturnModel
 {
     QString number, member;
     QList<OrderLine> lines;
-    Decimal total, points, owed;
-    bool approved = false;
+    Decimal total, points, owed, HK;
+    bool approved = false, deleted = false;
 };
 // What an approved voucher settled: the document (its number and kind) and BCSK.
 struct VoucherModel
@@ -151,19 +195,20 @@ struct VoucherModel
     QString counterpart;
     QList<std::tuple<QString, QString, Decimal>> settled;
     Decimal total, fromStoredValue;
-    bool approved = false;
+    bool approved = false, deleted = false;
 };
 struct RedemptionModel
 {
     QString member;
     Decimal points;
-    bool approved = false;
+    QMap<QString, Decimal> gifts;
+    bool approved = false, deleted = false;
 };
 struct TopUpModel
 {
     QString member;
     Decimal total, points;
-    bool approved = false;
+    bool approved = false, deleted = false;
 };
 
 struct OrderWindow
@@ -172,6 +217,7 @@ struct OrderWindow
     PhotoOrderRules* rules = nullptr;
     std::unique_ptr<PhotoOrderStages> stages;
     int checkouts = 0;
+    Decimal offered; ///< what the last checkout was opened with
 };
 
 // One run of operations on a fresh store, the model beside it.
@@ -186,16 +232,24 @@ public:
     void setUp()
     {
         Store& s = f.store();
-        s.execute(
-            QStringLiteral(
-                "INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', ?, 'zhang', 'QX-12,15,')"),
-            {u("张经理")});
-        f.loginAs(QStringLiteral("001"), u("张经理"), QStringLiteral("QX-12,15,"));
+        s.execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', ?, "
+                                 "'zhang', 'QX-12,14,15,')"),
+                  {u("张经理")});
+        f.loginAs(QStringLiteral("001"), u("张经理"), QStringLiteral("QX-12,14,15,"));
+        // Few frames: a redemption may find them gone.
         s.execute(QStringLiteral("INSERT INTO BM_JFSP (BM, MC, DW, JF, KCSL) VALUES "
-                                 "('J01', ?, ?, 20, 1000), ('J02', ?, ?, 5, 1000)"),
+                                 "('J01', ?, ?, 20, 4), ('J02', ?, ?, 5, 60)"),
                   {u("相框"), u("个"), u("钥匙扣"), u("个")});
+        gifts[QStringLiteral("J01")] = Decimal::fromInt(4);
+        gifts[QStringLiteral("J02")] = Decimal::fromInt(60);
+        for (const LevelRow& l : kLevels)
+            s.execute(QStringLiteral("INSERT INTO BM_KHJB (BM, MC, ZK, QJF, ZJF) VALUES "
+                                     "(?, ?, ?, ?, ?)"),
+                      {QString::fromLatin1(l.code), u(l.name),
+                       dbValue(*Decimal::parse(QString::fromLatin1(l.discount))), l.from, l.below});
         // 10 yuan earn a point.
         s.execute(QStringLiteral("UPDATE BM_GSXX SET TZK = 1, XJF = 10"));
+        // 0001 keeps its level; 0002 and 0003 move with their points.
         const char* opening[][6] = {{"1000", "20", "5", "15", "500", "12.5"},
                                     {"0", "0", "0", "0", "0", "0"},
                                     {"250.75", "30", "10", "20", "99.99", "0"}};
@@ -206,12 +260,15 @@ public:
                           *Decimal::parse(QString::fromLatin1(opening[i][3])),
                           *Decimal::parse(QString::fromLatin1(opening[i][4])),
                           *Decimal::parse(QString::fromLatin1(opening[i][5]))};
-            s.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, JP, JG, ZK, LJXF, ZJF, DXJF, "
-                                     "SYJF, ZHYE, ZHQK, TSJ) VALUES (?, ?, 'HY', ?, 1, ?, ?, ?, ?, "
-                                     "?, ?, ?)"),
-                      {kMembers[i], QString(u("会员") + kMembers[i]), u("原价"), dbValue(m.LJXF),
-                       dbValue(m.ZJF), dbValue(m.DXJF), dbValue(m.SYJF), dbValue(m.ZHYE),
-                       dbValue(m.ZHQK), false});
+            m.openingZHQK = m.ZHQK;
+            m.autoLevel = i > 0;
+            m.level = u(kLevels[0].name);
+            s.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, JP, JG, JB, ZK, LJXF, ZJF, DXJF, "
+                                     "SYJF, ZHYE, ZHQK, TSJ) VALUES (?, ?, 'HY', ?, ?, 1, ?, ?, ?, "
+                                     "?, ?, ?, ?)"),
+                      {kMembers[i], QString(u("会员") + kMembers[i]), u("原价"), m.level,
+                       dbValue(m.LJXF), dbValue(m.ZJF), dbValue(m.DXJF), dbValue(m.SYJF),
+                       dbValue(m.ZHYE), dbValue(m.ZHQK), m.autoLevel});
             members[kMembers[i]] = m;
         }
         const char* stock[][4] = {{"10", "300", "30", "120"},
@@ -260,6 +317,12 @@ public:
         case Kind::CancelShooting:
         case Kind::CancelAppointment:
             why = cancelStage(op);
+            break;
+        case Kind::DeleteOrder:
+            why = deleteOrder(op);
+            break;
+        case Kind::DeleteDocument:
+            why = deleteDocument(op);
             break;
         case Kind::TopUp:
             why = topUp(op);
@@ -339,6 +402,7 @@ private:
     std::vector<std::unique_ptr<DocumentForm>> vouchers;
     QList<RedemptionModel> redemptionModels;
     std::vector<std::unique_ptr<DocumentForm>> redemptions;
+    std::map<QString, Decimal> gifts;
 
     QString lastMessage() const
     {
@@ -368,6 +432,28 @@ private:
         m.ZJF = m.ZJF + Decimal::fromInt(sign * points.wholePart());
         m.ZHQK = m.ZHQK + s * owed;
         m.SYJF = m.ZJF - m.DXJF;
+        // A member who moves with the points takes the level the total falls in.
+        if (!m.autoLevel)
+            return;
+        for (const LevelRow& l : kLevels)
+            if (Decimal::fromInt(l.from) <= m.ZJF &&
+                (l.below == 0 || Decimal::fromInt(l.below) > m.ZJF)) {
+                m.level = u(l.name);
+                m.ZK = *Decimal::parse(QString::fromLatin1(l.discount));
+                return;
+            }
+    }
+    // A line's price and amount as the sales lines compute them: the list
+    // price times the discount to the cent (half to even on a return's fill),
+    // the amount that price times the quantity to the cent.
+    static Decimal linePrice(const Decimal& listPrice, const Decimal& discount, bool returnFill)
+    {
+        return returnFill ? listPrice.times(discount)->roundedHalfEven(2)
+                          : *listPrice.timesRoundedToCents(discount);
+    }
+    static Decimal lineAmount(const Decimal& price, const Decimal& quantity)
+    {
+        return *price.timesCentRoundedLine(quantity);
     }
 
     // --- photo orders ---
@@ -385,7 +471,10 @@ private:
         w->stages = std::make_unique<PhotoOrderStages>(*w->form, *w->rules, env);
         OrderWindow* raw = w.get();
         QObject::connect(raw->stages.get(), &PhotoOrderStages::checkoutRequested,
-                         [raw](OrderStage, const Decimal&) { ++raw->checkouts; });
+                         [raw](OrderStage, const Decimal& due) {
+                             ++raw->checkouts;
+                             raw->offered = due;
+                         });
         return w;
     }
     // The order's window; every fourth operation opens the order afresh by its
@@ -400,6 +489,36 @@ private:
         return *windows[size_t(i)];
     }
 
+    // The lines of a sale: 1 to 3 products, whole or fractional quantities,
+    // sometimes a discount typed over the member's; the member's level's
+    // multiplier otherwise. Each line as the window takes it.
+    QString saleLines(DocumentForm& form, const Op& op, int most, const Decimal& memberDiscount,
+                      bool returnFill, QList<OrderLine>& lines, Decimal& total)
+    {
+        const int lineCount = 1 + int(op.b % quint32(most));
+        for (int i = 0; i < lineCount; ++i) {
+            const QString code = kProducts[(op.c >> (4 * i)) % kProducts.size()];
+            const Decimal quantity = *Decimal::parse(
+                QString::fromLatin1(kQuantities[(op.d >> (4 * i)) % std::size(kQuantities)]));
+            const quint32 pick = (op.a >> (3 * i)) % 6;
+            const bool typed = pick < std::size(kTypedDiscounts);
+            const Decimal discount =
+                typed ? *Decimal::parse(QString::fromLatin1(kTypedDiscounts[pick]))
+                      : memberDiscount;
+            if (!form.addProductLine(code))
+                return QStringLiteral("line refused: ") + lastMessage();
+            const int row = form.lines().rowCount() - 1;
+            if (!form.editLine(row, QStringLiteral("SL"), QVariant::fromValue(quantity)))
+                return QStringLiteral("quantity refused: ") + lastMessage();
+            if (typed && !form.editLine(row, QStringLiteral("ZK"), QVariant::fromValue(discount)))
+                return QStringLiteral("discount refused: ") + lastMessage();
+            const Decimal price = linePrice(products[code].price, discount, returnFill && !typed);
+            lines.append({code, quantity, products[code].CBJJ});
+            total = total + lineAmount(price, quantity);
+        }
+        return {};
+    }
+
     QString newOrder(const Op& op)
     {
         auto w = orderWindow();
@@ -408,26 +527,47 @@ private:
         OrderModel o;
         o.member = kMembers[op.a % kMembers.size()];
         w->rules->customerPicked(*w->form, o.member);
-        const int lineCount = 1 + int(op.b % 3);
-        for (int i = 0; i < lineCount; ++i) {
-            const QString code = kProducts[(op.c >> (4 * i)) % kProducts.size()];
-            const Decimal quantity = Decimal::fromInt(1 + int((op.d >> (4 * i)) % 3));
-            if (!w->form->addProductLine(code))
-                return QStringLiteral("line refused: ") + lastMessage();
-            w->form->editLine(w->form->lines().rowCount() - 1, QStringLiteral("SL"),
-                              QVariant::fromValue(quantity));
-            o.lines.append({code, quantity, products[code].CBJJ});
-            o.total = o.total + products[code].price * quantity;
-        }
+        if (const QString why =
+                saleLines(*w->form, op, 3, members[o.member].ZK, false, o.lines, o.total);
+            !why.isEmpty())
+            return why;
         o.points = o.total / Decimal::fromInt(10);
         if (!w->form->save())
             return QStringLiteral("order not saved: ") + lastMessage();
         if (w->form->headerDecimal(QStringLiteral("ZJE")) != o.total)
             return QStringLiteral("order total %1, model %2")
                 .arg(w->form->headerDecimal(QStringLiteral("ZJE")).toString(), o.total.toString());
+        if (w->form->headerDecimal(QStringLiteral("JF")) != Decimal::fromInt(o.points.wholePart()))
+            return QStringLiteral("order points %1, model %2")
+                .arg(w->form->headerDecimal(QStringLiteral("JF")).toString(), o.points.toString());
         o.number = w->form->number();
         orders.append(o);
         windows.push_back(std::move(w));
+        m_acted = true;
+        return {};
+    }
+
+    QString deleteOrder(const Op& op)
+    {
+        const int i = pickOrder(op.a, [](const OrderModel&) { return true; });
+        if (i < 0)
+            return {};
+        OrderModel& o = orders[i];
+        OrderWindow& w = windowOf(i, op);
+        // An order with a payment stays; one a voucher settled did too.
+        const bool refused = o.appointed || o.shot;
+        if (w.stages->deleteOrder() == refused)
+            return QStringLiteral("delete of %1: %2").arg(o.number, lastMessage());
+        if (refused) {
+            if (lastMessage() != u("当前单据已“审核”不能删除！"))
+                return QStringLiteral("delete refused with: ") + lastMessage();
+            return {};
+        }
+        if (f.store()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM XSD_MX WHERE ID = ?"), {o.number})
+                .toInt() != 0)
+            return QStringLiteral("the deleted order's lines stayed");
+        o.deleted = true;
         m_acted = true;
         return {};
     }
@@ -439,7 +579,7 @@ private:
     {
         QList<int> candidates;
         for (int i = 0; i < orders.size(); ++i)
-            if (can(orders[i]))
+            if (!orders[i].deleted && can(orders[i]))
                 candidates.append(i);
         return candidates.isEmpty() ? -1 : candidates[int(pick % candidates.size())];
     }
@@ -484,6 +624,10 @@ private:
                                                             : w.stages->confirmPickup();
         if (!first || w.checkouts != 1)
             return QStringLiteral("no checkout for %1: %2").arg(op.text(), lastMessage());
+        // The checkout offers what the stored order owes, whatever the window read.
+        if (w.offered != due)
+            return QStringLiteral("checkout offers %1, model owes %2")
+                .arg(w.offered.toString(), due.toString());
         w.stages->confirmCheckout(stage, {amount, method, amount, Decimal()});
         const QString told = lastMessage();
         const QString expected = stage == OrderStage::Appointment ? u("预约成功！")
@@ -505,7 +649,7 @@ private:
             o.appointed = true;
             o.YYSK = amount;
             o.YYSK_FS = method;
-            o.QK = o.total - o.YYSK;
+            o.QK = o.total - o.YYSK - o.HK;
             m.ZHYE = m.ZHYE - sv;
             break;
         case OrderStage::Shooting:
@@ -533,11 +677,13 @@ private:
 
     QString cancelStage(const Op& op)
     {
+        // The shooting's cancel is also tried on orders picked up since: the
+        // stored pickup refuses it.
         const int i = pickOrder(op.a, [&](const OrderModel& o) {
             if (op.kind == Kind::ReversePickup)
                 return o.picked;
             if (op.kind == Kind::CancelShooting)
-                return o.shot && !o.picked;
+                return o.shot && (!o.picked || op.b % 4 == 0);
             return o.appointed && !o.shot;
         });
         if (i < 0)
@@ -557,6 +703,19 @@ private:
             done = w.stages->cancelAppointment();
             expected = u("取消成功！");
         }
+        // What a voucher settled keeps the order in its stage; a pickup keeps its shooting.
+        QString refusal;
+        if (op.kind == Kind::CancelShooting && o.picked)
+            refusal = u("本单据已取件，请先取件反确认！");
+        else if (op.kind != Kind::ReversePickup && !o.HK.isZero())
+            refusal = u("的审核！");
+        if (!refusal.isEmpty()) {
+            if (done || !lastMessage().endsWith(refusal))
+                return QStringLiteral("%1 of a settled or picked-up order: %2")
+                    .arg(QString::fromLatin1(kindName(op.kind)), lastMessage());
+            m_acted = true;
+            return {};
+        }
         if (!done || lastMessage() != expected)
             return QStringLiteral("cancel refused: ") + lastMessage();
         m_acted = true;
@@ -570,7 +729,6 @@ private:
         } else if (op.kind == Kind::CancelShooting) {
             for (qsizetype l = o.lines.size() - 1; l >= 0; --l)
                 saleOut(o.lines[l], 1);
-            // The arrears as stored: receipt vouchers may have lowered them.
             recalcMember(m, -1, o.total, o.QK, o.points);
             if (o.SS_FS == kStoredValue)
                 m.ZHYE = m.ZHYE + o.SS;
@@ -582,7 +740,7 @@ private:
                 m.ZHYE = m.ZHYE + o.YYSK;
             o.YYSK = Decimal();
             o.appointed = false;
-            o.QK = o.total;
+            o.QK = o.total - o.HK;
         }
         return {};
     }
@@ -602,14 +760,20 @@ private:
         t->setAmount(amount.toString());
         t->setBonus(bonus.toString());
         t->setBonusPoints(points.toString());
-        if (!t->setApproved(true) || lastMessage() != u("审核成功！"))
-            return QStringLiteral("top-up refused: ") + lastMessage();
         model.total = amount + bonus;
         model.points = points;
-        model.approved = true;
-        MemberModel& m = members[model.member];
-        m.ZHYE = m.ZHYE + model.total;
-        recalcMember(m, 1, Decimal(), Decimal(), points);
+        // Some are only saved: they may be deleted.
+        if (op.d % 5 == 4) {
+            if (!t->save())
+                return QStringLiteral("top-up not saved: ") + lastMessage();
+        } else {
+            if (!t->setApproved(true) || lastMessage() != u("审核成功！"))
+                return QStringLiteral("top-up refused: ") + lastMessage();
+            model.approved = true;
+            MemberModel& m = members[model.member];
+            m.ZHYE = m.ZHYE + model.total;
+            recalcMember(m, 1, Decimal(), Decimal(), points);
+        }
         topUpModels.append(model);
         topUps.push_back(std::move(t));
         m_acted = true;
@@ -626,11 +790,20 @@ private:
             return {};
         const int i = approved[int(op.a % approved.size())];
         TopUpModel& model = topUpModels[i];
-        if (!topUps[size_t(i)]->setApproved(false) || lastMessage() != u("取消审核成功！"))
+        MemberModel& m = members[model.member];
+        // Stored value spent since is not taken back into a negative balance.
+        const bool spent = m.ZHYE < model.total;
+        const bool cancelled = topUps[size_t(i)]->setApproved(false);
+        if (spent) {
+            if (cancelled || !lastMessage().contains(u("不能取消审核")))
+                return QStringLiteral("cancel of a spent top-up: ") + lastMessage();
+            m_acted = true;
+            return {};
+        }
+        if (!cancelled || lastMessage() != u("取消审核成功！"))
             return QStringLiteral("top-up cancel refused: ") + lastMessage();
         model.approved = false;
         m_acted = true;
-        MemberModel& m = members[model.member];
         m.ZHYE = m.ZHYE - model.total;
         recalcMember(m, -1, Decimal(), Decimal(), model.points);
         return {};
@@ -656,7 +829,8 @@ private:
         const int lineCount = 1 + int(op.b % 2);
         for (int i = 0; i < lineCount; ++i) {
             const QString code = kProducts[(op.c >> (4 * i)) % kProducts.size()];
-            const Decimal quantity = Decimal::fromInt(1 + int((op.d >> (4 * i)) % 5));
+            const Decimal quantity = *Decimal::parse(
+                QString::fromLatin1(kQuantities[(op.d >> (4 * i)) % std::size(kQuantities)]));
             const Decimal price = cents(qint64(100 + (op.d >> (8 + 4 * i)) % 5000));
             if (!form->addProductLine(code))
                 return QStringLiteral("line refused: ") + lastMessage();
@@ -666,7 +840,7 @@ private:
             form->lines().setValue(row, QStringLiteral("DJ"), QVariant::fromValue(price));
             form->lineEdited(row, QStringLiteral("DJ"));
             model.lines.append({code, quantity, price});
-            model.total = model.total + quantity * price;
+            model.total = model.total + lineAmount(price, quantity);
         }
         const Decimal paid = op.a % 3 == 0
                                  ? model.total
@@ -675,12 +849,18 @@ private:
         if (!r->paidAmountChanged(*form, paid.toString()))
             return QStringLiteral("paid refused: ") + lastMessage();
         model.owed = model.total - paid;
-        if (!form->Shtg(true) || lastMessage() != u("审核通过成功！"))
-            return QStringLiteral("purchase refused: ") + lastMessage();
-        model.approved = true;
+        // Some are only saved: they may be deleted.
+        if (op.b % 5 == 4) {
+            if (!form->save())
+                return QStringLiteral("purchase not saved: ") + lastMessage();
+        } else {
+            if (!form->Shtg(true) || lastMessage() != u("审核通过成功！"))
+                return QStringLiteral("purchase refused: ") + lastMessage();
+            model.approved = true;
+            movePurchase(model, 1);
+        }
         model.number = form->number();
         m_acted = true;
-        movePurchase(model, 1);
         purchaseModels.append(model);
         purchases.push_back(std::move(form));
         return {};
@@ -693,7 +873,7 @@ private:
         for (const OrderLine& line : model.lines) {
             ProductModel& p = products[line.product];
             p.KCSL = p.KCSL + sign * line.quantity;
-            p.KCJE = p.KCJE + sign * line.quantity * line.unitCost;
+            p.KCJE = p.KCJE + sign * (line.quantity * line.unitCost).roundedHalfAwayFromZero(2);
         }
         for (const OrderLine& line : model.lines) {
             ProductModel& p = products[line.product];
@@ -713,7 +893,15 @@ private:
         if (approved.isEmpty())
             return {};
         const int i = approved[int(op.a % approved.size())];
-        if (!purchases[size_t(i)]->Shtg(false) || lastMessage() != u("取消审核成功！"))
+        const bool cancelled = purchases[size_t(i)]->Shtg(false);
+        // What a payment voucher settled keeps the document approved.
+        if (!purchaseModels[i].HK.isZero()) {
+            if (cancelled || !lastMessage().startsWith(u("本单据已被付款单")))
+                return QStringLiteral("cancel of a settled purchase: ") + lastMessage();
+            m_acted = true;
+            return {};
+        }
+        if (!cancelled || lastMessage() != u("取消审核成功！"))
             return QStringLiteral("purchase cancel refused: ") + lastMessage();
         purchaseModels[i].approved = false;
         m_acted = true;
@@ -738,7 +926,7 @@ private:
         m_acted = true;
         const Decimal gain = counted - p.KCSL;
         p.KCSL = counted;
-        p.KCJE = p.KCJE + gain * p.CBJJ;
+        p.KCJE = p.KCJE + (gain * p.CBJJ).roundedHalfAwayFromZero(2);
         if (!p.KCSL.isNegative() && !p.KCSL.isZero())
             p.CBJJ = StockTakeRules::centRoundedCost(p.KCJE, p.KCSL);
         return {};
@@ -754,17 +942,10 @@ private:
         ReturnModel r;
         r.member = kMembers[op.a % kMembers.size()];
         rules->customerPicked(*form, r.member);
-        const int lineCount = 1 + int(op.b % 2);
-        for (int i = 0; i < lineCount; ++i) {
-            const QString code = kProducts[(op.c >> (4 * i)) % kProducts.size()];
-            const Decimal quantity = Decimal::fromInt(1 + int((op.d >> (4 * i)) % 2));
-            if (!form->addProductLine(code))
-                return QStringLiteral("line refused: ") + lastMessage();
-            form->editLine(form->lines().rowCount() - 1, QStringLiteral("SL"),
-                           QVariant::fromValue(quantity));
-            r.lines.append({code, quantity, products[code].CBJJ});
-            r.total = r.total + products[code].price * quantity;
-        }
+        if (const QString why =
+                saleLines(*form, op, 2, members[r.member].ZK, true, r.lines, r.total);
+            !why.isEmpty())
+            return why;
         r.points = r.total / Decimal::fromInt(10);
         if (form->headerDecimal(QStringLiteral("ZJE")) != r.total)
             return QStringLiteral("return total %1, model %2")
@@ -776,12 +957,18 @@ private:
         if (!rules->refundChanged(*form, refund.toString()))
             return QStringLiteral("refund refused: ") + lastMessage();
         r.owed = r.total - refund;
-        if (!rules->approve(*form, true))
-            return QStringLiteral("return refused: ") + lastMessage();
-        for (qsizetype l = r.lines.size() - 1; l >= 0; --l)
-            saleOut(r.lines[l], 1);
-        recalcMember(members[r.member], -1, r.total, r.owed, r.points);
-        r.approved = true;
+        // Some are only saved: they may be deleted.
+        if (op.c % 5 == 4) {
+            if (!form->save())
+                return QStringLiteral("return not saved: ") + lastMessage();
+        } else {
+            if (!rules->approve(*form, true))
+                return QStringLiteral("return refused: ") + lastMessage();
+            for (qsizetype l = r.lines.size() - 1; l >= 0; --l)
+                saleOut(r.lines[l], 1);
+            recalcMember(members[r.member], -1, r.total, r.owed, r.points);
+            r.approved = true;
+        }
         r.number = form->number();
         returnModels.append(r);
         returns.emplace_back(std::move(form), rules);
@@ -800,7 +987,15 @@ private:
         const int i = approved[int(op.a % approved.size())];
         ReturnModel& r = returnModels[i];
         auto& [form, rules] = returns[size_t(i)];
-        if (!rules->approve(*form, false))
+        const bool cancelled = rules->approve(*form, false);
+        // A refund a voucher paid keeps the return approved.
+        if (!r.HK.isZero()) {
+            if (cancelled || !lastMessage().startsWith(u("本单据已被收款单")))
+                return QStringLiteral("cancel of a settled return: ") + lastMessage();
+            m_acted = true;
+            return {};
+        }
+        if (!cancelled)
             return QStringLiteral("return cancel refused: ") + lastMessage();
         for (qsizetype l = r.lines.size() - 1; l >= 0; --l)
             saleOut(r.lines[l], -1);
@@ -833,7 +1028,8 @@ private:
         std::map<std::pair<QString, QString>, Decimal> open;
         if (receipt) {
             for (const OrderModel& o : orders)
-                if (o.member == v.counterpart && (o.appointed || o.shot) && !o.QK.isZero())
+                if (!o.deleted && o.member == v.counterpart && (o.appointed || o.shot) &&
+                    !o.QK.isZero())
                     open[{kOrderLine, o.number}] = o.QK;
             for (const ReturnModel& rm : returnModels)
                 if (rm.member == v.counterpart && rm.approved && !rm.owed.isZero())
@@ -896,32 +1092,46 @@ private:
         return {};
     }
 
+    // The voucher's settlement (sign 1) or its cancel (-1): each document's
+    // QK and HK, and the counterpart's balance only by the debts that are in
+    // it at this moment (a photo order's from its shooting on).
     void settle(const VoucherModel& v, int sign)
     {
         const Decimal s = Decimal::fromInt(sign);
+        Decimal balanceMove;
         // Numbers are counted per document type: the line type tells which document it is.
         for (const auto& [number, kind, amount] : v.settled) {
             const Decimal b = s * amount;
             for (OrderModel& o : orders)
-                if (kind == kOrderLine && o.number == number) {
+                if (kind == kOrderLine && o.number == number && !o.deleted) {
                     o.QK = o.QK - b;
                     o.HK = o.HK + b;
+                    if (o.shot)
+                        balanceMove = balanceMove + amount;
                 }
             for (ReturnModel& rm : returnModels)
-                if (kind == kReturnLine && rm.number == number)
+                if (kind == kReturnLine && rm.number == number && !rm.deleted) {
                     rm.owed = rm.owed + b;
+                    rm.HK = rm.HK - b;
+                    if (rm.approved)
+                        balanceMove = balanceMove + amount;
+                }
             for (PurchaseModel& p : purchaseModels)
-                if (p.number == number &&
-                    kind == (p.isReturn ? kPurchaseReturnLine : kPurchaseLine))
+                if (p.number == number && !p.deleted &&
+                    kind == (p.isReturn ? kPurchaseReturnLine : kPurchaseLine)) {
                     p.owed = p.isReturn ? p.owed + b : p.owed - b;
+                    p.HK = p.isReturn ? p.HK - b : p.HK + b;
+                    if (p.approved)
+                        balanceMove = balanceMove + amount;
+                }
         }
         if (v.receipt) {
             MemberModel& m = members[v.counterpart];
-            m.ZHQK = m.ZHQK - s * v.total;
+            m.ZHQK = m.ZHQK - s * balanceMove;
             m.ZHYE = m.ZHYE - s * v.fromStoredValue;
         } else {
             SupplierModel& sm = suppliers[v.counterpart];
-            sm.ZHQK = sm.ZHQK - s * v.total;
+            sm.ZHQK = sm.ZHQK - s * balanceMove;
         }
     }
 
@@ -955,13 +1165,26 @@ private:
         const int lineCount = 1 + int(op.b % 2);
         for (int i = 0; i < lineCount; ++i) {
             const bool frame = (op.c >> i) % 2 == 0;
-            if (!form->setLineProduct(form->insertLine(),
-                                      frame ? QStringLiteral("J01") : QStringLiteral("J02")))
+            const QString gift = frame ? QStringLiteral("J01") : QStringLiteral("J02");
+            if (!form->setLineProduct(form->insertLine(), gift))
                 return QStringLiteral("gift refused: ") + lastMessage();
             rm.points = rm.points + Decimal::fromInt(frame ? 20 : 5);
+            rm.gifts[gift] = rm.gifts.value(gift) + Decimal::fromInt(1);
+        }
+        // Some are only saved: they may be deleted.
+        if (op.d % 5 == 4) {
+            if (!form->save())
+                return QStringLiteral("redemption not saved: ") + lastMessage();
+            redemptionModels.append(rm);
+            redemptions.push_back(std::move(form));
+            m_acted = true;
+            return {};
         }
         MemberModel& m = members[rm.member];
-        const bool enough = m.SYJF >= rm.points;
+        // The points and the gifts as stored decide.
+        bool enough = m.SYJF >= rm.points;
+        for (auto it = rm.gifts.cbegin(); it != rm.gifts.cend(); ++it)
+            enough = enough && gifts[it.key()] >= it.value();
         const bool approved = form->Shtg(true);
         if (approved != enough)
             return QStringLiteral("redemption of %1 with %2 left: %3")
@@ -970,6 +1193,8 @@ private:
             return {};
         m.SYJF = m.SYJF - rm.points;
         m.DXJF = m.DXJF + rm.points;
+        for (auto it = rm.gifts.cbegin(); it != rm.gifts.cend(); ++it)
+            gifts[it.key()] = gifts[it.key()] - it.value();
         rm.approved = true;
         redemptionModels.append(rm);
         redemptions.push_back(std::move(form));
@@ -992,8 +1217,99 @@ private:
         MemberModel& m = members[rm.member];
         m.SYJF = m.SYJF + rm.points;
         m.DXJF = m.DXJF - rm.points;
+        for (auto it = rm.gifts.cbegin(); it != rm.gifts.cend(); ++it)
+            gifts[it.key()] = gifts[it.key()] + it.value();
         rm.approved = false;
         m_acted = true;
+        return {};
+    }
+
+    // Deleting a document of any kind but the photo order: refused while
+    // approved, gone with its lines otherwise; no balance moves either way.
+    QString deleteDocument(const Op& op)
+    {
+        struct Candidate
+        {
+            QString table, lineTable, number;
+            bool approved;
+            std::function<bool()> remove;
+            bool* deleted;
+        };
+        QList<Candidate> candidates;
+        const auto formDelete = [](DocumentForm& form) {
+            return [p = &form] { return p->deleteDocument(); };
+        };
+        switch (op.b % 5) {
+        case 0:
+            for (int i = 0; i < returnModels.size(); ++i)
+                if (!returnModels[i].deleted)
+                    candidates.append({QStringLiteral("XTD_ZB"), QStringLiteral("XTD_MX"),
+                                       returnModels[i].number, returnModels[i].approved,
+                                       formDelete(*returns[size_t(i)].first),
+                                       &returnModels[i].deleted});
+            break;
+        case 1:
+            for (int i = 0; i < purchaseModels.size(); ++i)
+                if (!purchaseModels[i].deleted)
+                    candidates.append({purchaseModels[i].isReturn ? QStringLiteral("THD_ZB")
+                                                                  : QStringLiteral("RKD_ZB"),
+                                       purchaseModels[i].isReturn ? QStringLiteral("THD_MX")
+                                                                  : QStringLiteral("RKD_MX"),
+                                       purchaseModels[i].number, purchaseModels[i].approved,
+                                       formDelete(*purchases[size_t(i)]),
+                                       &purchaseModels[i].deleted});
+            break;
+        case 2:
+            for (int i = 0; i < voucherModels.size(); ++i)
+                if (!voucherModels[i].deleted)
+                    candidates.append({voucherModels[i].receipt ? QStringLiteral("SKD_ZB")
+                                                                : QStringLiteral("FKD_ZB"),
+                                       voucherModels[i].receipt ? QStringLiteral("SKD_MX")
+                                                                : QStringLiteral("FKD_MX"),
+                                       vouchers[size_t(i)]->number(), voucherModels[i].approved,
+                                       formDelete(*vouchers[size_t(i)]),
+                                       &voucherModels[i].deleted});
+            break;
+        case 3:
+            for (int i = 0; i < topUpModels.size(); ++i)
+                if (!topUpModels[i].deleted) {
+                    MemberTopUp* t = topUps[size_t(i)].get();
+                    candidates.append({QStringLiteral("CZD_ZB"), QString(), t->number(),
+                                       topUpModels[i].approved, [t] { return t->deleteDocument(); },
+                                       &topUpModels[i].deleted});
+                }
+            break;
+        default:
+            for (int i = 0; i < redemptionModels.size(); ++i)
+                if (!redemptionModels[i].deleted)
+                    candidates.append(
+                        {QStringLiteral("DJF_ZB"), QStringLiteral("DJF_MX"),
+                         redemptions[size_t(i)]->number(), redemptionModels[i].approved,
+                         formDelete(*redemptions[size_t(i)]), &redemptionModels[i].deleted});
+            break;
+        }
+        if (candidates.isEmpty())
+            return {};
+        const Candidate& c = candidates[int(op.a % candidates.size())];
+        const QString number = c.number; // the window forgets it once deleted
+        if (c.remove() == c.approved)
+            return QStringLiteral("delete of %1 %2: %3").arg(c.table, number, lastMessage());
+        m_acted = true;
+        if (c.approved)
+            return {};
+        int left = f.store()
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(c.table),
+                               {number})
+                       .toInt();
+        if (!c.lineTable.isEmpty())
+            left +=
+                f.store()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(c.lineTable),
+                            {number})
+                    .toInt();
+        if (left != 0)
+            return QStringLiteral("%1 %2 not deleted").arg(c.table, number);
+        *c.deleted = true;
         return {};
     }
 
@@ -1049,6 +1365,50 @@ private:
                 s.firstRow(QStringLiteral("SELECT LJJE, ZHQK FROM BM_GHS WHERE BM = ?"), {code});
             check(code + QStringLiteral(".LJJE"), row->value(0), sm.LJJE);
             check(code + QStringLiteral(".ZHQK"), row->value(1), sm.ZHQK);
+        }
+        for (const auto& [code, m] : members) {
+            const QVariant level =
+                s.scalar(QStringLiteral("SELECT JB FROM BM_KH WHERE BM = ?"), {code});
+            if (level.toString() != m.level)
+                diffs << QStringLiteral("%1.JB stored %2, model %3")
+                             .arg(code, level.toString(), m.level);
+            check(code + QStringLiteral(".ZK"),
+                  s.scalar(QStringLiteral("SELECT ZK FROM BM_KH WHERE BM = ?"), {code}), m.ZK);
+        }
+        for (const auto& [code, stock] : gifts)
+            check(code + QStringLiteral(".KCSL"),
+                  s.scalar(QStringLiteral("SELECT KCSL FROM BM_JFSP WHERE BM = ?"), {code}), stock);
+        // The arrears stay true, read from the stored documents alone: what
+        // the shot orders still owe less what the approved returns still owe
+        // the member (on top of the arrears the member opened with); the
+        // payable, the approved receipts' less the approved returns'.
+        for (const auto& [code, m] : members) {
+            const Decimal owed =
+                Decimal::fromVariant(s.scalar(
+                    QStringLiteral("SELECT COALESCE(SUM(QK), 0) FROM XSD_ZB WHERE KHBM = ? AND "
+                                   "SH = 'T'"),
+                    {code})) -
+                Decimal::fromVariant(s.scalar(
+                    QStringLiteral("SELECT COALESCE(SUM(QK), 0) FROM XTD_ZB WHERE KHBM = ? AND "
+                                   "SH = 'T'"),
+                    {code}));
+            check(code + QStringLiteral(".ZHQK from the documents"),
+                  s.scalar(QStringLiteral("SELECT ZHQK FROM BM_KH WHERE BM = ?"), {code}),
+                  (owed + m.openingZHQK).roundedHalfAwayFromZero(2));
+        }
+        for (const QString& code : kSuppliers) {
+            const Decimal owed =
+                Decimal::fromVariant(s.scalar(
+                    QStringLiteral("SELECT COALESCE(SUM(QK), 0) FROM RKD_ZB WHERE GHSBM = ? AND "
+                                   "SH = 'T'"),
+                    {code})) -
+                Decimal::fromVariant(s.scalar(
+                    QStringLiteral("SELECT COALESCE(SUM(QK), 0) FROM THD_ZB WHERE GHSBM = ? AND "
+                                   "SH = 'T'"),
+                    {code}));
+            check(code + QStringLiteral(".ZHQK from the documents"),
+                  s.scalar(QStringLiteral("SELECT ZHQK FROM BM_GHS WHERE BM = ?"), {code}),
+                  owed.roundedHalfAwayFromZero(2));
         }
         return diffs.join(QStringLiteral("; "));
     }

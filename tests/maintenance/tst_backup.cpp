@@ -1,4 +1,5 @@
 // Backup, restore and compact of the account set on both engines.
+#include "foundation/audit_trail.h"
 #include "maintenance/backup.h"
 #include "maintenance/backup_postgres.h"
 #include "maintenance/backup_snapshot.h"
@@ -372,6 +373,57 @@ private slots:
         addSupplier(QStringLiteral("010"));
         QCOMPARE(suppliers().size(), before.size() + 1);
         QVERIFY(!QFileInfo::exists(f->folder().defaultDataFile() + QStringLiteral(".restore")));
+    }
+
+    // A restore goes into the operations log of the data it brings back,
+    // after that copy's own last row, by whom and from which copy; the data
+    // it replaced, with their own log, are kept in a copy first.
+    void aRestoreIsLoggedInTheRestoredDataAndKeepsTheReplaced()
+    {
+        f->loginAs(QStringLiteral("001"), QStringLiteral("张经理"));
+        const QDateTime at(QDate(2024, 11, 20), QTime(18, 30, 5));
+        f->context().clock.setFixed(at);
+        audit_trail::record(f->dm(), {audit_trail::kind::approve, QStringLiteral("收款单"),
+                                      QStringLiteral("S1"), QStringLiteral("before the copy")});
+        const QString copy = m_elsewhere->filePath(QStringLiteral("月底.bak"));
+        DataSnapshot::write(f->store(), copy);
+        const qint64 lastOfCopy =
+            f->store().scalar(QStringLiteral("SELECT MAX(XH) FROM GG_RZ")).toLongLong();
+        addSupplier(QStringLiteral("009"));
+        audit_trail::record(f->dm(), {audit_trail::kind::approve, QStringLiteral("收款单"),
+                                      QStringLiteral("S2"), QStringLiteral("after the copy")});
+
+        f->dialogs.textAnswers << copy;
+        f->dialogs.answers << Answer::Yes;
+        Backup(f->dm()).restore(f->dialogs);
+        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("成功恢复数据！")});
+        QVERIFY(!suppliers().contains(QStringLiteral("009")));
+        const auto row = f->store().firstRow(
+            QStringLiteral("SELECT XH, LX, YGBM, YGMC, NR FROM GG_RZ ORDER BY XH DESC"));
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toLongLong(), lastOfCopy + 1);
+        QCOMPARE(row->value(1).toString(), audit_trail::kind::restore);
+        QCOMPARE(row->value(2).toString(), QStringLiteral("001"));
+        QCOMPARE(row->value(3).toString(), QStringLiteral("张经理"));
+        const QString kept =
+            QDir(f->folder().backupFolder()).filePath(Backup::keptBeforeRestoreName(at));
+        const QString details = row->value(4).toString();
+        QVERIFY2(details.contains(QDir::toNativeSeparators(copy)), qPrintable(details));
+        QVERIFY2(details.contains(QDir::toNativeSeparators(kept)), qPrintable(details));
+        const audit_trail::ChainCheck check = audit_trail::verify(f->store());
+        QVERIFY2(!check.firstBroken, qPrintable(check.reason));
+        QCOMPARE(check.rows, lastOfCopy + 1);
+
+        // The replaced data, their log row of after the copy included.
+        QVERIFY(QFileInfo::exists(kept));
+        f->dialogs.clear();
+        QVERIFY(rowsOfCopy(kept).contains(QStringLiteral("009")));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM GG_RZ WHERE NR = ?"),
+                             {QStringLiteral("after the copy")})
+                     .toInt(),
+                 1);
+        QVERIFY(!audit_trail::verify(f->store()).firstBroken);
     }
 
     void failedRestoreKeepsTheData_data()

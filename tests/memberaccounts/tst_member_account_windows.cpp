@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -95,6 +96,11 @@ private slots:
         QLineEdit* points = child<QLineEdit>(window, "ZSJF");
         QCOMPARE(QApplication::focusWidget(), points);
         QTest::keyClicks(points, QStringLiteral("50"));
+        // Paid by card: the cash-up counts it apart from the cash.
+        auto* method = child<QComboBox>(window, "FS");
+        QCOMPARE(method->currentText(), QStringLiteral("现金"));
+        QCOMPARE(method->findText(QStringLiteral("充值抵扣")), -1);
+        method->setCurrentText(QStringLiteral("刷卡"));
 
         auto* approve = child<QPushButton>(window, "BitBtn_sh");
         auto* cancel = child<QPushButton>(window, "BitBtn_fsh");
@@ -110,6 +116,9 @@ private slots:
         QVERIFY(!approve->isEnabled());
         QVERIFY(cancel->isEnabled());
         QVERIFY(amount->isReadOnly());
+        QVERIFY(!method->isEnabled());
+        QCOMPARE(f->store().scalar(QStringLiteral("SELECT FS FROM CZD_ZB")).toString(),
+                 QStringLiteral("刷卡"));
         {
             ModalAnswerer answerer({QMessageBox::Ok});
             child<QToolButton>(window, "ToolButton_sc")->click();

@@ -121,6 +121,34 @@ private slots:
         QCOMPARE(stored(t->number(), "SH"), QStringLiteral("F"));
     }
 
+    // How the member paid: cash unless chosen, one of the checkout's methods
+    // but the stored value itself, stored with the top-up and fixed once it
+    // is approved.
+    void thePaymentMethodIsStored()
+    {
+        QCOMPARE(MemberTopUp::paymentMethods(),
+                 (QStringList{QStringLiteral("现金"), QStringLiteral("刷卡"),
+                              QStringLiteral("微信支付"), QStringLiteral("支付宝支付"),
+                              QStringLiteral("转账"), QStringLiteral("微信、支付宝条码支付")}));
+        auto t = topUp("300", "", "");
+        QCOMPARE(t->method(), QStringLiteral("现金"));
+        QVERIFY(!t->setMethod(QStringLiteral("充值抵扣")));
+        QVERIFY(t->setMethod(QStringLiteral("微信支付")));
+        QVERIFY(t->isUnsaved());
+        QVERIFY(t->save());
+        QCOMPARE(stored(t->number(), "FS"), QStringLiteral("微信支付"));
+        MemberTopUp again(f->dm(), f->dialogs);
+        again.setNumber(t->number());
+        QCOMPARE(again.method(), QStringLiteral("微信支付"));
+        QVERIFY(again.setApproved(true));
+        QVERIFY(!again.setMethod(QStringLiteral("现金")));
+        QCOMPARE(again.method(), QStringLiteral("微信支付"));
+        // One stored before top-ups kept their method was paid in cash.
+        f->store().execute(QStringLiteral("UPDATE CZD_ZB SET FS = NULL"));
+        again.setNumber(t->number());
+        QCOMPARE(again.method(), QStringLiteral("现金"));
+    }
+
     void bonusPointsCountWholePoints()
     {
         auto t = topUp("100", "", "12.7");
@@ -130,14 +158,37 @@ private slots:
         QCOMPARE(figures(), QStringLiteral("0 0 0 0"));
     }
 
-    void cancelAfterTheValueWasSpentLeavesANegativeBalance()
+    // A cancel takes back only stored value the member still holds: one
+    // spent meanwhile is refused, naming both figures, and nothing changes;
+    // exactly enough is taken back.
+    void cancelTakesBackOnlyWhatIsLeft_data()
     {
+        QTest::addColumn<QString>("spent");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("spent in part") << "800" << false << "200 0 0 0";
+        QTest::newRow("nothing spent") << "0" << true << "0 0 0 0";
+        QTest::newRow("spent from the member's own money") << "-5" << true << "5 0 0 0";
+    }
+    void cancelTakesBackOnlyWhatIsLeft()
+    {
+        QFETCH(QString, spent);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, after);
         auto t = topUp("1000", "0", "0");
         QVERIFY(t->setApproved(true));
-        // A photo order paid 800 from the stored value meanwhile.
-        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ZHYE - 800 WHERE BM = '0001'"));
-        QVERIFY(t->setApproved(false));
-        QCOMPARE(figures(), QStringLiteral("-800 0 0 0"));
+        // A photo order paid from the stored value meanwhile.
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ZHYE - ? WHERE BM = '0001'"),
+                           {spent.toInt()});
+        QCOMPARE(t->setApproved(false), cancelled);
+        QCOMPARE(figures(), after);
+        QCOMPARE(t->isApproved(), !cancelled);
+        QCOMPARE(stored(t->number(), "SH"), cancelled ? QStringLiteral("F") : QStringLiteral("T"));
+        if (!cancelled)
+            QCOMPARE(
+                lastText(),
+                QStringLiteral("会员账户余额 200.00 元，少于本单要退回的 1000.00 元（已被消费），"
+                               "不能取消审核！"));
     }
 
     void theTotalFollowsTheBoxesLeft_data()

@@ -1,6 +1,7 @@
 // The points adjustment on both engines: the log number per employee and
 // day, the consistency check, the log row with the figures before and after
 // written with the member's figures in one transaction, and the right "15".
+#include "foundation/audit_trail.h"
 #include "memberaccounts/points_adjustment.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
@@ -246,6 +247,49 @@ private slots:
         a.clearPoints();
         QVERIFY(!a.confirm());
         QCOMPARE(figures(QStringLiteral("0001")), QStringLiteral("50/10/40 普通 1"));
+    }
+
+    // Every adjustment is also a row of the operations log, written with the
+    // figures: a log that refuses the row leaves the member as it was.
+    void anAdjustmentIsInTheOperationsLog_data()
+    {
+        QTest::addColumn<bool>("logRefuses");
+        QTest::newRow("logged") << false;
+        QTest::newRow("the log refuses the row") << true;
+    }
+    void anAdjustmentIsInTheOperationsLog()
+    {
+        QFETCH(bool, logRefuses);
+        if (logRefuses) {
+            if (m_engine == testsupport::Engine::Sqlite) {
+                f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON GG_RZ "
+                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            } else {
+                f->store().exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ "
+                                               "BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                                               "LANGUAGE plpgsql"));
+                f->store().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON GG_RZ FOR "
+                                               "EACH ROW EXECUTE FUNCTION refuse()"));
+            }
+        }
+        PointsAdjustment a(f->dm(), f->dialogs);
+        QVERIFY(a.open(QStringLiteral("0001")));
+        QCOMPARE(adjust(a, "100", "30", "70"), !logRefuses);
+        if (logRefuses) {
+            QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("修改失败！")});
+            QCOMPARE(figures(QStringLiteral("0001")), QStringLiteral("50/10/40 普通 1"));
+            QVERIFY(logRows().isEmpty());
+            return;
+        }
+        const auto row = f->store().firstRow(
+            QStringLiteral("SELECT LX, DJ_ID, YGMC, NR FROM GG_RZ WHERE LX = ?"),
+            {audit_trail::kind::pointsAdjustment});
+        QVERIFY(row);
+        QCOMPARE(row->value(1).toString(), QStringLiteral("2024111800100001"));
+        QCOMPARE(row->value(2).toString(), QStringLiteral("张经理"));
+        QCOMPARE(row->value(3).toString(),
+                 QStringLiteral("客户 0001 张三：总积分 50→100，兑现积分 10→30，剩余积分 40→70"));
+        QVERIFY(!audit_trail::verify(f->store()).firstBroken);
     }
 
     void aFailureWritesNeitherTheLogNorTheFigures()

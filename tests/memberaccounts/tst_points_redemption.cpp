@@ -4,10 +4,13 @@
 // stock, each all or nothing.
 #include "memberaccounts/points_redemption.h"
 #include "support/decimal_text.h"
+#include "support/second_workstation.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using testsupport::dec;
 using testsupport::decValue;
@@ -142,6 +145,82 @@ private slots:
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM DJF_ZB")).toInt(), 0);
         QCOMPARE(points(), QStringLiteral("600 100 500"));
         QCOMPARE(stock(), QStringLiteral("10 5 3"));
+    }
+
+    // Two windows of one member, both opened before either approved: the
+    // second is decided on the points and the gifts' stock as stored then,
+    // not on the figure its window read, and changes nothing.
+    void theSecondWindowIsDecidedOnTheStoredFigures_data()
+    {
+        QTest::addColumn<QString>("remaining"); // the member's SYJF at the start
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the points were spent")
+            << "500"
+            << "可兑换积分不足以兑换本单商品！（现有可兑换积分 100）";
+        QTest::newRow("the gifts are gone") << "2000"
+                                            << "积分商品“台历”库存 1，不足以兑换 2！";
+    }
+    void theSecondWindowIsDecidedOnTheStoredFigures()
+    {
+        QFETCH(QString, remaining);
+        QFETCH(QString, message);
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZJF = ? + 100, SYJF = ? "
+                                          "WHERE BM = '0001'"),
+                           {remaining.toInt(), remaining.toInt()});
+        std::unique_ptr<DocumentForm> windows[2];
+        for (auto& form : windows) {
+            form = redemption();
+            form->newDocument();
+            QVERIFY(form->counterpartEntered(QStringLiteral("0001")));
+            addLine(*form, "J03");
+            QVERIFY(form->editLine(0, QStringLiteral("SL"), decValue("2")));
+        }
+        QVERIFY(windows[0]->Shtg(true));
+        const QString pointsAfter = points();
+        QVERIFY(!windows[1]->Shtg(true));
+        QCOMPARE(lastText(), message);
+        QCOMPARE(points(), pointsAfter);
+        QCOMPARE(stock(), QStringLiteral("10 5 1"));
+        QCOMPARE(flag(windows[1]->number()), QStringLiteral("F"));
+        // No more gifts than the stock, in one window too.
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZJF = 9999, SYJF = 9999 "
+                                          "WHERE BM = '0001'"));
+        auto greedy = redemption();
+        greedy->newDocument();
+        QVERIFY(greedy->counterpartEntered(QStringLiteral("0001")));
+        addLine(*greedy, "J03");
+        QVERIFY(greedy->editLine(0, QStringLiteral("SL"), decValue("2")));
+        QVERIFY(!greedy->Shtg(true));
+        QCOMPARE(lastText(), QStringLiteral("积分商品“台历”库存 1，不足以兑换 2！"));
+    }
+
+    // Two workstations redeeming the member's last points at once: one of
+    // them gets them.
+    void twoWorkstationsAtOnceSpendThePointsOnce()
+    {
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET ZJF = 300, DXJF = 0, SYJF = 300 "
+                                          "WHERE BM = '0001'"));
+        std::atomic<int> approved{0};
+        auto worker = [&] {
+            testsupport::SecondWorkstation w(f->context());
+            for (int round = 0; round < 10; ++round) {
+                DocumentForm form(w.dm, w.dialogs, PointsRedemptionRules::type(),
+                                  std::make_unique<PointsRedemptionRules>());
+                form.newDocument();
+                if (!form.counterpartEntered(QStringLiteral("0001")) ||
+                    !form.setLineProduct(form.insertLine(), QStringLiteral("J01")))
+                    return;
+                if (form.Shtg(true))
+                    ++approved;
+            }
+        };
+        std::thread first(worker);
+        std::thread second(worker);
+        first.join();
+        second.join();
+        QCOMPARE(approved.load(), 1);
+        QCOMPARE(points(), QStringLiteral("300 200 100"));
+        QCOMPARE(stock(), QStringLiteral("9 5 3"));
     }
 
     void aLineFollowsItsQuantity()

@@ -511,20 +511,55 @@ private slots:
         QTEST(form->headerDecimal(QStringLiteral("JF")).toString(), "orderPoints");
     }
 
+    // With the right "15" the order's points double and halve as often as
+    // pressed and take what is typed; without it they are read-only and go
+    // no further than twice what the lines earn, and halving stops there.
+    void doubleAndHalvePoints_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("mayChange");
+        QTest::addColumn<QString>("doubled"); // after pressing "双倍积分" 16 times
+        QTest::addColumn<QString>("halved");  // then "取消双倍" 16 times
+        QTest::newRow("with the points right") << "QX-10,12,14,15," << true << "196608"
+                                               << "3";
+        QTest::newRow("without it") << "QX-10,12,14," << false << "6"
+                                    << "3";
+    }
     void doubleAndHalvePoints()
     {
+        QFETCH(QString, rights);
+        QFETCH(bool, mayChange);
+        QFETCH(QString, doubled);
+        QFETCH(QString, halved);
+        login(rights.toLatin1().constData());
         company("1", "1");
         addMember("0001", "李四", "原价", "1");
         addProduct({"0101", "3"});
         auto form = orderFor("0001", "0101");
+        QCOMPARE(m_rules->mayChangePoints(), mayChange);
         QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(QStringLiteral("3")));
         QVERIFY(m_rules->doublePoints(*form));
-        QVERIFY(m_rules->doublePoints(*form));
-        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(QStringLiteral("12")));
-        QVERIFY(m_rules->halvePoints(*form));
-        QVERIFY(m_rules->halvePoints(*form));
-        QVERIFY(m_rules->halvePoints(*form));
-        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(QStringLiteral("1.5")));
+        QVERIFY(m_rules->doublePoints(*form) == mayChange);
+        if (!mayChange)
+            QCOMPARE(lastText(), text("您没有修改积分权，本单积分最多为计算积分的两倍！"));
+        for (int i = 2; i < 16; ++i)
+            m_rules->doublePoints(*form);
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(doubled));
+        QVERIFY(form->save());
+        QCOMPARE(Decimal::fromVariant(f->store().scalar(
+                     QStringLiteral("SELECT JF FROM XSD_ZB WHERE ID = ?"), {form->number()})),
+                 dec(doubled));
+        for (int i = 0; i < 16; ++i)
+            m_rules->halvePoints(*form);
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")), dec(halved));
+        if (!mayChange)
+            QCOMPARE(lastText(), text("您没有修改积分权，本单积分不能少于计算的积分！"));
+        // Typed points need the right too.
+        QCOMPARE(m_rules->typePoints(*form, QStringLiteral("500")), mayChange);
+        QCOMPARE(form->headerDecimal(QStringLiteral("JF")),
+                 mayChange ? dec(QStringLiteral("500")) : dec(halved));
+        if (!mayChange)
+            QCOMPARE(lastText(), text("您没有修改积分权，不能修改本单积分！"));
     }
 
     void aPackageIsChargedItsOwnPrice()

@@ -15,6 +15,7 @@
 #include "foundation/store.h"
 
 #include <QSet>
+#include <QSqlQuery>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -164,6 +165,16 @@ private:
         return v.join(u'/');
     }
     QString lastText() { return f->dialogs.entries.isEmpty() ? QString() : f->dialogs.last().text; }
+    // A receipt voucher for the member, filled with its open documents.
+    std::unique_ptr<DocumentForm> receiptVoucher(const char* member)
+    {
+        auto voucher = std::make_unique<DocumentForm>(
+            f->dm(), f->dialogs, SettlementRules::receiptType(),
+            std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
+        voucher->newDocument();
+        voucher->counterpartEntered(QString::fromLatin1(member));
+        return voucher;
+    }
     std::unique_ptr<OrderWindow> window()
     {
         return std::make_unique<OrderWindow>(f->dm(), f->dialogs);
@@ -580,11 +591,7 @@ private slots:
         w->pay(OrderStage::Shooting, "300");
         QCOMPARE(memberOf("0001"), QStringLiteral("1500/70/65/200/1000"));
 
-        auto voucher = std::make_unique<DocumentForm>(
-            f->dm(), f->dialogs, SettlementRules::receiptType(),
-            std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
-        voucher->newDocument();
-        QVERIFY(voucher->counterpartEntered(QStringLiteral("0001")));
+        auto voucher = receiptVoucher("0001");
         QCOMPARE(voucher->lines().rowCount(), 1);
         QVERIFY(voucher->editLine(0, QStringLiteral("BCSK"), QVariant::fromValue(dec("150"))));
         QVERIFY(voucher->Shtg(true));
@@ -600,11 +607,238 @@ private slots:
 
         QVERIFY(w->stages->reversePickup());
         QCOMPARE(orderOf(number, QStringLiteral("QX, QXSK, QK")), QStringLiteral("F/0/50"));
+        // The voucher's settlement stays tied to the shot order.
+        QVERIFY(!w->stages->cancelShooting());
+        QCOMPARE(orderOf(number, QStringLiteral("SH, SS, QK, HK")), QStringLiteral("T/300/50/150"));
+        QVERIFY(voucher->Shtg(false));
+        QCOMPARE(memberOf("0001"), QStringLiteral("1500/70/65/200/1000"));
         QVERIFY(w->stages->cancelShooting());
-        QCOMPARE(orderOf(number, QStringLiteral("SH, SS, QK, HK")), QStringLiteral("F/0/350/150"));
-        // Only what the order still owed comes off: the voucher's 150 stays
-        // paid on the order and nothing is owed by an unapproved one.
+        QCOMPARE(orderOf(number, QStringLiteral("SH, SS, QK, HK")), QStringLiteral("F/0/500/0"));
         QCOMPARE(memberOf("0001"), QStringLiteral("1000/20/15/0/1000"));
+    }
+
+    // A receipt voucher's settlement cannot be pulled away from under it:
+    // the appointment's and the shooting's cancel and the order's deletion
+    // are refused naming the voucher, and nothing changes; the pickup's
+    // reversal only gives the pickup's payment back and stays allowed.
+    void aSettledOrderIsNotPulledAway_data()
+    {
+        QTest::addColumn<QString>("settledAt"); // the order's stage when the voucher settled it
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("cancel the appointment") << "YY"
+                                                << "cancelAppointment" << true;
+        QTest::newRow("cancel the shooting") << "ZX"
+                                             << "cancelShooting" << true;
+        QTest::newRow("reverse the pickup") << "QX"
+                                            << "reversePickup" << false;
+        QTest::newRow("delete (an older store's cancelled order)") << "--"
+                                                                   << "delete" << true;
+    }
+    void aSettledOrderIsNotPulledAway()
+    {
+        QFETCH(QString, settledAt);
+        QFETCH(QString, action);
+        QFETCH(bool, refused);
+        addProduct("0101", false, "0", "0", "0", "500");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString number = w->form->number();
+        // "--": settled on its appointment, which an older release then let
+        // be cancelled under the voucher.
+        w->pay(OrderStage::Appointment, "100");
+        if (settledAt == QLatin1String("ZX") || settledAt == QLatin1String("QX"))
+            w->pay(OrderStage::Shooting, "100");
+        if (settledAt == QLatin1String("QX"))
+            w->pay(OrderStage::Pickup, "100");
+        auto voucher = receiptVoucher("0001");
+        QCOMPARE(voucher->lines().rowCount(), 1);
+        QVERIFY(voucher->editLine(0, QStringLiteral("BCSK"), QVariant::fromValue(dec("50"))));
+        QVERIFY(voucher->Shtg(true));
+        if (settledAt == QLatin1String("--"))
+            f->store().execute(
+                QStringLiteral("UPDATE XSD_ZB SET YYSH = 'F', YYSK = 0, QK = 450 WHERE ID = ?"),
+                {number});
+        w->form->setNumber(number);
+        const QString columns = QStringLiteral("YYSH, SH, QX, YYSK, SS, QXSK, QK, HK");
+        const QString order = orderOf(number, columns);
+        const QString member = memberOf("0001");
+        f->dialogs.clear();
+        bool done = false;
+        if (action == QLatin1String("cancelAppointment"))
+            done = w->stages->cancelAppointment();
+        else if (action == QLatin1String("cancelShooting"))
+            done = w->stages->cancelShooting();
+        else if (action == QLatin1String("reversePickup"))
+            done = w->stages->reversePickup();
+        else
+            done = w->stages->deleteOrder();
+        QCOMPARE(done, !refused);
+        if (!refused) {
+            QCOMPARE(orderOf(number, QStringLiteral("QX, QXSK, QK, HK")),
+                     QStringLiteral("F/0/250/50"));
+            return;
+        }
+        const QString why =
+            text("本单据已被收款单“%1”结算，请先取消该单据的审核！").arg(voucher->number());
+        QVERIFY2(lastText().endsWith(why), qPrintable(lastText()));
+        QCOMPARE(orderOf(number, columns), order);
+        QCOMPARE(memberOf("0001"), member);
+        // Once the voucher is cancelled the order may go.
+        QVERIFY(voucher->Shtg(false));
+        w->form->setNumber(number);
+        if (action == QLatin1String("cancelAppointment"))
+            QVERIFY(w->stages->cancelAppointment());
+        else if (action == QLatin1String("cancelShooting"))
+            QVERIFY(w->stages->cancelShooting());
+        else
+            QVERIFY(w->stages->deleteOrder());
+    }
+
+    // The appointment's approval leaves off the order's debt what vouchers
+    // settled (an older store may hold such an order).
+    void theAppointmentKeepsWhatVouchersSettled()
+    {
+        addProduct("0101", false, "0", "0", "0", "3539");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString number = w->form->number();
+        f->store().execute(QStringLiteral("UPDATE XSD_ZB SET HK = 1000, QK = 2539 WHERE ID = ?"),
+                           {number});
+        w->form->setNumber(number);
+        w->pay(OrderStage::Appointment, "500");
+        QCOMPARE(w->checkouts.value(0).second, dec("2539"));
+        QCOMPARE(orderOf(number, QStringLiteral("YYSH, YYSK, QK, HK")),
+                 QStringLiteral("T/500/2039/1000"));
+    }
+
+    // A window opened before a receipt voucher settled the order: the stage
+    // offers what the stored order owes; a payment confirmed for the old
+    // figure after the voucher is refused, and nothing changes. A checkout
+    // with the figure shown keeps "不找零": paying more than is owed.
+    void aPaymentIsDecidedOnTheStoredOrder_data()
+    {
+        QTest::addColumn<bool>("race");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("opened before, no race") << false << kCash;
+        QTest::newRow("settled while the checkout was open") << true << kCash;
+        QTest::newRow("from the stored value, settled meanwhile") << true << kStoredValue;
+    }
+    void aPaymentIsDecidedOnTheStoredOrder()
+    {
+        QFETCH(bool, race);
+        QFETCH(QString, method);
+        addProduct("0101", false, "0", "0", "0", "100");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString number = w->form->number();
+        w->pay(OrderStage::Shooting, "20");
+        QCOMPARE(memberOf("0001"), QStringLiteral("1100/30/25/80/1000"));
+        auto stale = window();
+        stale->form->setNumber(number);
+        const auto settle = [&] { QVERIFY(receiptVoucher("0001")->Shtg(true)); };
+        if (!race)
+            settle();
+        stale->checkouts.clear();
+        QVERIFY(stale->stages->confirmPickup());
+        QCOMPARE(stale->checkouts.value(0).second, race ? dec("80") : dec("0"));
+        if (race)
+            settle();
+        const QString member = memberOf("0001");
+        QCOMPARE(member, QStringLiteral("1100/30/25/0/1000"));
+        stale->stages->confirmCheckout(OrderStage::Pickup, {race ? dec("80") : dec("0"), method,
+                                                            race ? dec("80") : dec("0"), dec("0")});
+        if (race) {
+            QCOMPARE(lastText(),
+                     text("本单据已被其他操作员结算或收款，现在应收 0.00，请重新收款！"));
+            QCOMPARE(orderOf(number, QStringLiteral("QX, QXSK, QK, HK")),
+                     QStringLiteral("F/null/0/80"));
+            QCOMPARE(memberOf("0001"), member);
+            // The next click offers what is owed now.
+            stale->checkouts.clear();
+            QVERIFY(stale->stages->confirmPickup());
+            QCOMPARE(stale->checkouts.value(0).second, dec("0"));
+            stale->stages->confirmCheckout(OrderStage::Pickup,
+                                           {dec("0"), kCash, dec("0"), dec("0")});
+        }
+        QCOMPARE(lastText(), text("取相确认成功！"));
+        QCOMPARE(orderOf(number, QStringLiteral("QX, QXSK, QK, HK")), QStringLiteral("T/0/0/80"));
+        QCOMPARE(memberOf("0001"), member);
+    }
+
+    // "不找零" on the figure shown: the order collects more than it owed.
+    void aCheckoutWithoutChangeStillOverpays()
+    {
+        addProduct("0101", false, "0", "0", "0", "300");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        w->pay(OrderStage::Shooting, "500");
+        QCOMPARE(lastText(), text("审核通过成功！"));
+        QCOMPARE(orderOf(w->form->number(), QStringLiteral("SS, QK")), QStringLiteral("500/-200"));
+    }
+
+    // Each reversal decides on the later stages' stored flags: a window
+    // opened before the pickup still offers "取消审核", which is refused.
+    void aReversalChecksTheLaterStages()
+    {
+        addProduct("0101", true, "5", "150", "30", "100");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString number = w->form->number();
+        w->pay(OrderStage::Shooting, "20", kStoredValue);
+        auto stale = window();
+        stale->form->setNumber(number);
+        QVERIFY(stale->stages->buttons().cancelShooting);
+        w->pay(OrderStage::Pickup, "80", kStoredValue);
+        const QString member = memberOf("0001");
+        const QString stock = stockOf("0101");
+        QVERIFY(!stale->stages->cancelShooting());
+        QCOMPARE(lastText(), text("取消审核失败！本单据已取件，请先取件反确认！"));
+        QCOMPARE(orderOf(number, QStringLiteral("SH, QX, SS, QXSK, QK")),
+                 QStringLiteral("T/T/20/80/0"));
+        QCOMPARE(memberOf("0001"), member);
+        QCOMPARE(stockOf("0101"), stock);
+    }
+
+    // Each stage payment records who took it and when; a payment taken
+    // again after a cash-up counted it waits for the next cash-up.
+    void eachPaymentKnowsItsTaker()
+    {
+        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES "
+                                          "('002', '王收银', 'wang', 'QX-12,')"));
+        f->context().clock.setFixed(QDateTime(QDate(2024, 11, 20), QTime(9, 30, 15)));
+        addProduct("0101", false, "0", "0", "0", "100");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        const QString number = w->form->number();
+        w->pay(OrderStage::Appointment, "10");
+        w->pay(OrderStage::Shooting, "20");
+        QCOMPARE(orderOf(number, QStringLiteral("YYSK_SKR, YYSK_SJ, YYSK_JB, SS_SKR")),
+                 text("张经理/2024-11-20 09:30:15/null/张经理"));
+        f->loginAs(QStringLiteral("002"), text("王收银"), QStringLiteral("QX-12,"));
+        f->context().clock.setFixed(QDateTime(QDate(2024, 11, 20), QTime(17, 5, 0)));
+        auto other = window();
+        other->form->setNumber(number);
+        other->pay(OrderStage::Pickup, "70");
+        QCOMPARE(orderOf(number, QStringLiteral("QXSK_SKR, QXSK_SJ, ZDR")),
+                 text("王收银/2024-11-20 17:05:00/张经理"));
+        // Counted by a cash-up, reversed and taken again: no cash-up has it.
+        f->store().execute(QStringLiteral("UPDATE XSD_ZB SET QXSK_JB = 7 WHERE ID = ?"), {number});
+        QVERIFY(other->stages->reversePickup());
+        other->pay(OrderStage::Pickup, "70");
+        QCOMPARE(orderOf(number, QStringLiteral("QXSK_SKR, QXSK_JB")), text("王收银/null"));
+    }
+
+    // "完成" and "取消完成" are in the operations log.
+    void completionIsLogged()
+    {
+        addProduct("0101", false, "0", "0", "0", "100");
+        auto w = orderFor("0001", {QStringLiteral("0101:1")});
+        w->pay(OrderStage::Shooting, "100");
+        QVERIFY(w->stages->complete(true));
+        QVERIFY(w->stages->complete(false));
+        QSqlQuery q = f->store().exec(
+            QStringLiteral("SELECT LX, DJ_ID FROM GG_RZ WHERE LX IN (?, ?) ORDER BY XH"),
+            {text("完成"), text("取消完成")});
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + u' ' + q.value(1).toString();
+        QCOMPARE(rows, (QStringList{text("完成 ") + w->form->number(),
+                                    text("取消完成 ") + w->form->number()}));
     }
 
     void walkInCustomerIsApproved()

@@ -1,6 +1,7 @@
 // The sales return on both engines: its lines on the shared sales line
 // arithmetic with the return's own rounding, cost and discount rules, a
 // return that starts fully refunded, the refund box, saving and deleting.
+#include "cash/settlement_documents.h"
 #include "photoorders/sales_return.h"
 #include "support/decimal_text.h"
 #include "support/studio_fixture.h"
@@ -544,6 +545,42 @@ private slots:
         QCOMPARE(Decimal::fromVariant(f->store().scalar(
                      QStringLiteral("SELECT QK FROM XTD_ZB WHERE ID = ?"), {form->number()})),
                  dec("0"));
+    }
+
+    // A refund a receipt voucher paid out keeps the return approved until
+    // that voucher is cancelled: its cancel (and so its deletion) is refused,
+    // naming the voucher, and nothing changes.
+    void aReturnSettledByAVoucherIsNotCancelled()
+    {
+        addProduct({"0101", "300", "100", "0", true, true, true, "1", "100"});
+        addMember("M1");
+        auto form = returnFor("M1", "0101");
+        m_rules->refundEntered(*form);
+        QVERIFY(m_rules->refundChanged(*form, QStringLiteral("200")));
+        QVERIFY(m_rules->approve(*form, true));
+        auto voucher = std::make_unique<DocumentForm>(
+            f->dm(), f->dialogs, SettlementRules::receiptType(),
+            std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt));
+        voucher->newDocument();
+        QVERIFY(voucher->counterpartEntered(QStringLiteral("M1")));
+        QCOMPARE(voucher->lines().rowCount(), 1);
+        QVERIFY(voucher->editLine(0, QStringLiteral("BCSK"), QVariant::fromValue(dec("-40"))));
+        QVERIFY(voucher->Shtg(true));
+        const auto settled = accountOf("M1");
+        const auto stock = stockOf("0101");
+
+        QVERIFY(!m_rules->approve(*form, false));
+        QCOMPARE(lastText(),
+                 text("本单据已被收款单“%1”结算，请先取消该单据的审核！").arg(voucher->number()));
+        QCOMPARE(storedFlag(*form), QStringLiteral("T"));
+        QCOMPARE(accountOf("M1"), settled);
+        QCOMPARE(stockOf("0101"), stock);
+        QVERIFY(!form->deleteDocument());
+
+        QVERIFY(voucher->Shtg(false));
+        QVERIFY(m_rules->approve(*form, false));
+        QCOMPARE(storedFlag(*form), QStringLiteral("F"));
+        QCOMPARE(std::get<3>(accountOf("M1")), dec("500"));
     }
 
     void cancelNeedsTheRight()

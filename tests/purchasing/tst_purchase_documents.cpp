@@ -1,5 +1,6 @@
 // The document frame with the purchase receipt, the purchase return and the
 // stock-take, on both engines, through the logic the windows drive.
+#include "cash/settlement_documents.h"
 #include "purchasing/purchase_documents.h"
 #include "purchasing/stock_take.h"
 #include "support/decimal_text.h"
@@ -721,32 +722,57 @@ private slots:
                  0);
     }
 
-    void aPartlySettledReturnRoundTripsTheSupplierBalance()
+    // What a payment voucher settled stays tied to the document: its cancel
+    // is refused, naming the voucher, until the voucher is cancelled; then
+    // the document round-trips the supplier's balances exactly.
+    void aSettledDocumentIsNotCancelledUnderItsVoucher_data()
     {
-        // Approved, then a payment voucher settled 3 of its 10: HK 3, QK 7.
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("settles"); // the voucher's line
+        QTest::addColumn<QString>("payableSettled");
+        QTest::newRow("purchase receipt") << false << "3"
+                                          << "7";
+        QTest::newRow("purchase return") << true << "-3"
+                                         << "-7";
+    }
+    void aSettledDocumentIsNotCancelledUnderItsVoucher()
+    {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, settles);
+        QFETCH(QString, payableSettled);
         addProduct("0101", "8", "40", "5");
-        f->store().execute(
-            QStringLiteral("UPDATE BM_GHS SET LJJE = 0, ZHQK = 93.38 WHERE BM = '001'"));
-        f->store().execute(QStringLiteral(
-            "INSERT INTO THD_ZB (ID, RQ, GHSBM, GHSMC, ZSL, ZJE, SS, QK, HK, SH) VALUES "
-            "('2024111800100001', '2024-11-18', '001', '通用供货商', 2, 10, 0, 7, 3, 'T')"));
-        f->store().execute(QStringLiteral("INSERT INTO THD_MX (ID, SPBM, SPMC, SL, DJ, JE) VALUES "
-                                          "('2024111800100001', '0101', '相框0101', 2, 5, 10)"));
-        auto form = purchaseReturn();
-        form->setNumber(QStringLiteral("2024111800100001"));
-        QVERIFY(form->isApproved());
-        QCOMPARE(form->headerDecimal(QStringLiteral("HK")), dec("3"));
-
-        QVERIFY(form->Shtg(false));
-        QCOMPARE(supplier().second, dec("100.38"));
-        QCOMPARE(Decimal::fromVariant(f->store().scalar(
-                     QStringLiteral("SELECT QK FROM THD_ZB WHERE ID = '2024111800100001'"))),
-                 dec("7"));
+        auto form = isReturn ? purchaseReturn() : receipt();
+        form->newDocument();
+        addLine(*form, "0101", "2", "5");
+        m_rules->paidAmountEntered(*form);
+        QVERIFY(m_rules->paidAmountChanged(*form, QStringLiteral("0")));
         QVERIFY(form->Shtg(true));
-        QCOMPARE(supplier().second, dec("93.38"));
-        QCOMPARE(Decimal::fromVariant(f->store().scalar(
-                     QStringLiteral("SELECT HK FROM THD_ZB WHERE ID = '2024111800100001'"))),
-                 dec("3"));
+        const auto approved = supplier();
+        const auto stockApproved = stockOf("0101");
+
+        auto voucher =
+            std::make_unique<DocumentForm>(f->dm(), f->dialogs, SettlementRules::paymentType(),
+                                           std::make_unique<SettlementRules>());
+        voucher->newDocument();
+        QVERIFY(voucher->counterpartEntered(QStringLiteral("001")));
+        QCOMPARE(voucher->lines().rowCount(), 1);
+        QVERIFY(voucher->editLine(0, QStringLiteral("BCSK"),
+                                  QVariant::fromValue(dec(settles.toUtf8().constData()))));
+        QVERIFY(voucher->Shtg(true));
+        QCOMPARE(supplier().second, dec(payableSettled.toUtf8().constData()));
+
+        QVERIFY(!form->Shtg(false));
+        QCOMPARE(lastText(), QStringLiteral("本单据已被付款单“%1”结算，请先取消该单据的审核！")
+                                 .arg(voucher->number()));
+        QVERIFY(form->isApproved());
+        QCOMPARE(supplier().second, dec(payableSettled.toUtf8().constData()));
+        QCOMPARE(stockOf("0101"), stockApproved);
+
+        QVERIFY(voucher->Shtg(false));
+        QCOMPARE(supplier(), approved);
+        QVERIFY(form->Shtg(false));
+        QCOMPARE(supplier(), std::make_pair(dec("0"), dec("0")));
+        QCOMPARE(stockOf("0101"), std::make_tuple(dec("8"), dec("40"), dec("5")));
     }
 
     void twoWindowsKeepTheirOwnDocuments()

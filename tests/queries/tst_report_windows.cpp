@@ -214,8 +214,12 @@ private slots:
         const QDate today = f->context().clock.today();
         QCOMPARE(w->fromDate()->date(), today);
         QCOMPARE(w->toDate()->date(), today);
+        QVERIFY(w->employeeBox()->isEnabled()); // the administrator cashes up anyone
         child<QToolButton>(w, "ToolButton_hz")->click();
-        QCOMPARE(w->methodBox(QStringLiteral("现金"))->text(), QStringLiteral("300.00"));
+        // The parts of the expected cash, each once; the other methods apart.
+        QCOMPARE(w->partBox(QStringLiteral("ZXXJ"))->text(), QStringLiteral("300.00"));
+        QCOMPARE(w->partBox(QStringLiteral("QJXJ"))->text(), QStringLiteral("0.00"));
+        QVERIFY(!w->methodBox(QStringLiteral("现金")));
         QCOMPARE(w->methodBox(QStringLiteral("刷卡"))->text(), QStringLiteral("0.00"));
         QCOMPARE(w->expectedBox()->text(), QStringLiteral("300.00"));
         QCOMPARE(w->totalBox()->text(), QStringLiteral("300.00"));
@@ -223,11 +227,23 @@ private slots:
         QTest::keyClicks(w->countedBox(), QStringLiteral("290"));
         QCOMPARE(w->differenceBox()->text(), QStringLiteral("-10.00"));
         {
+            // A count typed and not saved: leaving asks, and No keeps it.
+            ModalAnswerer answerer({QMessageBox::No});
+            QVERIFY(!w->close());
+            QCOMPARE(answerer.seen,
+                     QStringList{QStringLiteral(
+                         "实点现金已经输入，本次交班还没有保存，是否关闭当前窗口？")});
+        }
+        {
             ModalAnswerer answerer({QMessageBox::Ok});
             child<QToolButton>(w, "ToolButton_bc")->click();
             QCOMPARE(answerer.seen, QStringList{QStringLiteral("交班记录已保存")});
             QVERIFY(answerer.unexpected.isEmpty());
         }
+        // Another employee starts with nothing counted.
+        w->employeeBox()->addItem(QStringLiteral("王收银"));
+        w->employeeBox()->setCurrentText(QStringLiteral("王收银"));
+        QCOMPARE(w->countedBox()->text(), QString());
         const QVariant stored = f->store().scalar(
             QStringLiteral("SELECT CE FROM GG_JB WHERE YGMC = ?"), {QStringLiteral("系统管理员")});
         QCOMPARE(

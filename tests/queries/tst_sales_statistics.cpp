@@ -376,6 +376,55 @@ private slots:
                  (QStringList{"100.00", "300.00", "200.00"}));
     }
 
+    // The profit is a margin like every other: without the cost right "10"
+    // it is neither in the grid, the print nor the export, and the ranking
+    // by it does nothing.
+    void theProfitNeedsTheCostRight_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("with the cost right") << "QX-10,18," << true;
+        QTest::newRow("without it") << "QX-18," << false;
+    }
+    void theProfitNeedsTheCostRight()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, granted);
+        f->store().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES "
+                                          "('002', '王收银', 'wang', ?)"),
+                           {rights});
+        f->loginAs(QStringLiteral("002"), QStringLiteral("王收银"), rights);
+        threeProducts("100", "300", "200");
+        ProductRanking r(f->dm(), f->dialogs);
+        QCOMPARE(r.mayRankByProfit(), granted);
+        QVERIFY(r.query(day, day));
+        QCOMPARE(r.rows().column(r.rows().fieldIndex(QStringLiteral("SXML"))).withheld, !granted);
+        // Profits 10, 30, 20 against amounts 100, 300, 200: P03 leads only by profit.
+        f->store().execute(QStringLiteral("UPDATE XSD_MX SET ML = 40 WHERE SPBM = 'P03'"));
+        QVERIFY(r.query(day, day));
+        r.rankBy(Measure::Profit);
+        const QStringList order =
+            granted ? QStringList{"P03", "P02", "P01"} : QStringList{"P01", "P02", "P03"};
+        QCOMPARE(column(r.rows(), QStringLiteral("SPBM")), order);
+
+        Presenter presenter;
+        f->dm().setReportPresenter(&presenter);
+        r.print();
+        f->dm().setReportPresenter(nullptr);
+        QCOMPARE(presenter.previewed.size(), 1);
+        const QStringList printed = presenter.previewed.first().texts();
+        QCOMPARE(printed.contains(QStringLiteral("销售利润")), granted);
+        QCOMPARE(printed.contains(QStringLiteral("40.00")), granted);
+
+        const QString file = f->folder().filePath(QStringLiteral("ranking.xlsx"));
+        f->dialogs.textAnswers = {file};
+        QVERIFY(r.exportRows());
+        const WorkbookCells book = readWorkbookCells(file);
+        QCOMPARE(book.error, QString());
+        QCOMPARE(book.values.values().contains(QStringLiteral("销售利润")), granted);
+        QCOMPARE(book.values.values().contains(QStringLiteral("40")), granted);
+    }
+
     void theRankingPrintsAsATableWithTheDateAtTheFoot()
     {
         threeProducts("100", "300", "200");

@@ -355,6 +355,13 @@ private slots:
                 {members.value(0).toString()}));
             QCOMPARE(Decimal::fromVariant(members.value(1)), owed - refundOwed);
         }
+        // Among them a voucher settling part of an order whose appointment
+        // only is approved: the arrears above still agree.
+        QCOMPARE(count(store, QStringLiteral(
+                                  "SELECT COUNT(*) FROM SKD_MX m JOIN SKD_ZB z ON z.ID = m.ID "
+                                  "JOIN XSD_ZB o ON o.ID = m.DJ_ID WHERE z.SH = 'T' AND "
+                                  "o.YYSH = 'T' AND COALESCE(o.SH, 'F') <> 'T' AND m.BCSK > 0")),
+                 1);
     }
 
     void theDemoStudio()

@@ -17,9 +17,22 @@
 //   topup:MEMBER:AMOUNT[:cancel]             member top-up
 //   payment:SUPPLIER[:cancel]                payment voucher settling all that the
 //                                            supplier's approved documents owe
+//   collect:MEMBER[:stored][:cancel]         receipt voucher settling all that the
+//                                            member's open documents owe (from the
+//                                            stored value with "stored")
+//   order:MEMBER:PRODUCT:QUANTITY[:unpick|:unshoot]
+//                                            photo order: save, appointment, shooting
+//                                            and pickup, each paying part in cash
+//                                            (then the pickup or the shooting undone)
+//   salesreturn:MEMBER:PRODUCT:QUANTITY[:cancel]
+//                                            sales return refunded in full
+//   stocktake:PRODUCT:COUNT[:cancel]         stock-take of one product
+//   income:AMOUNT, expense:AMOUNT            other income and expense documents
+//   redeem:MEMBER:GIFT:QUANTITY[:cancel]     points redemption
 //   hold:product|member:CODE:MS              a transaction that keeps the row (on
 //                                            SQLite the file) for MS ms
 // A new document kind is one more entry in kKinds.
+#include "cash/income_expense_document.h"
 #include "cash/settlement_documents.h"
 #include "documents/document_form.h"
 #include "foundation/app_context.h"
@@ -27,7 +40,12 @@
 #include "foundation/login.h"
 #include "foundation/user_dialogs.h"
 #include "memberaccounts/member_topup.h"
+#include "memberaccounts/points_redemption.h"
+#include "photoorders/photo_order.h"
+#include "photoorders/photo_order_stages.h"
+#include "photoorders/sales_return.h"
 #include "purchasing/purchase_documents.h"
+#include "purchasing/stock_take.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,6 +113,15 @@ bool step(Workstation& w, const char* name, const QString& kind,
     return ok;
 }
 
+// The approval of a saved document, and its cancel when the action asks for it.
+bool approveAndCancel(Workstation& w, const QString& kind, const std::function<QString()>& number,
+                      const std::function<bool(bool)>& approve, bool cancel)
+{
+    if (!step(w, "approve", kind, number, [&] { return approve(true); }))
+        return false;
+    return !cancel || step(w, "cancel", kind, number, [&] { return approve(false); });
+}
+
 // A document of the DocumentForm family with one product line.
 bool lineDocument(Workstation& w, const QString& kind, std::unique_ptr<DocumentForm> form,
                   const QStringList& args)
@@ -115,33 +142,30 @@ bool lineDocument(Workstation& w, const QString& kind, std::unique_ptr<DocumentF
                    form->save();
         }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return form->Shtg(true); }))
-        return false;
-    return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return form->Shtg(on); }, cancel);
 }
 
 // A voucher filled with the counterpart's open documents, each settled in full.
 bool settlement(Workstation& w, const QString& kind, std::unique_ptr<DocumentForm> form,
-                const QStringList& args)
+                const QStringList& args, SettlementRules* receipt = nullptr)
 {
     if (args.isEmpty())
         return false;
-    const bool cancel = args.value(1) == QLatin1String("cancel");
+    const bool cancel = args.contains(QStringLiteral("cancel"));
     auto number = [&] { return form->number(); };
-    bool nothingOpen = false;
-    if (!step(w, "save", kind, number, [&] {
+    // Filled first: with nothing open there is no voucher to save.
+    if (!step(w, "fill", kind, number, [&] {
             form->newDocument();
-            if (!form->hasDocument() || !form->counterpartEntered(args.at(0)))
-                return false;
-            nothingOpen = form->lines().rowCount() == 0;
-            return nothingOpen || form->save();
+            return form->hasDocument() && form->counterpartEntered(args.at(0));
         }))
         return false;
-    if (nothingOpen)
+    if (form->lines().rowCount() == 0)
         return true;
-    if (!step(w, "approve", kind, number, [&] { return form->Shtg(true); }))
+    if (receipt && args.contains(QStringLiteral("stored")))
+        receipt->setUseStoredValue(*form, true);
+    if (!step(w, "save", kind, number, [&] { return form->save(); }))
         return false;
-    return !cancel || step(w, "cancel", kind, number, [&] { return form->Shtg(false); });
+    return approveAndCancel(w, kind, number, [&](bool on) { return form->Shtg(on); }, cancel);
 }
 
 bool topUp(Workstation& w, const QString& kind, const QStringList& args)
@@ -158,9 +182,154 @@ bool topUp(Workstation& w, const QString& kind, const QStringList& args)
                    t.setAmount(args.at(1)) && t.save();
         }))
         return false;
-    if (!step(w, "approve", kind, number, [&] { return t.setApproved(true); }))
+    return approveAndCancel(w, kind, number, [&](bool on) { return t.setApproved(on); }, cancel);
+}
+
+// A photo order through its three paid stages, each paying part of what is
+// due in cash through the checkout's confirmation, then perhaps undone.
+bool photoOrder(Workstation& w, const QString& kind, const QStringList& args)
+{
+    if (args.size() < 3)
         return false;
-    return !cancel || step(w, "cancel", kind, number, [&] { return t.setApproved(false); });
+    const auto quantity = Decimal::parse(args.at(2));
+    if (!quantity)
+        return false;
+    PhotoOrderRules* rules = nullptr;
+    std::unique_ptr<DocumentForm> form = PhotoOrderRules::createForm(w.dm, w.dialogs, &rules);
+    PhotoOrderStages stages(*form, *rules, PhotoOrderStages::environmentOf(*form));
+    std::optional<Decimal> offered;
+    QObject::connect(&stages, &PhotoOrderStages::checkoutRequested,
+                     [&offered](OrderStage, const Decimal& due) { offered = due; });
+    auto number = [&] { return form->number(); };
+    if (!step(w, "save", kind, number, [&] {
+            if (!rules->newOrder(*form))
+                return false;
+            rules->customerPicked(*form, args.at(0));
+            return form->addProductLine(args.at(1)) &&
+                   form->editLine(0, QStringLiteral("SL"), QVariant::fromValue(*quantity)) &&
+                   form->save();
+        }))
+        return false;
+    // The first pass opens the checkout; its confirmation performs the stage.
+    const auto pay = [&](OrderStage stage, const std::function<bool()>& run, int share) {
+        offered.reset();
+        if (!run() || !offered)
+            return false;
+        const Decimal amount =
+            share == 1 ? *offered : (*offered / Decimal::fromInt(share)).roundedHalfAwayFromZero(2);
+        stages.confirmCheckout(stage, {amount, QStringLiteral("现金"), amount, Decimal()});
+        // Done when the stored order is in the stage's state.
+        const StageButtons now = stages.buttons();
+        return stage == OrderStage::Appointment ? now.cancelAppointment
+               : stage == OrderStage::Shooting  ? now.pickup
+                                                : now.reversePickup;
+    };
+    if (!step(w, "appoint", kind, number, [&] {
+            return pay(
+                OrderStage::Appointment, [&] { return stages.approveAppointment(); }, 3);
+        }))
+        return false;
+    if (!step(w, "shoot", kind, number, [&] {
+            return pay(
+                OrderStage::Shooting, [&] { return stages.approveShooting(); }, 2);
+        }))
+        return false;
+    if (!step(w, "pickup", kind, number, [&] {
+            return pay(
+                OrderStage::Pickup, [&] { return stages.confirmPickup(); }, 1);
+        }))
+        return false;
+    const QString undo = args.value(3);
+    if (undo == QLatin1String("unpick") || undo == QLatin1String("unshoot"))
+        if (!step(w, "unpick", kind, number, [&] { return stages.reversePickup(); }))
+            return false;
+    if (undo == QLatin1String("unshoot"))
+        return step(w, "unshoot", kind, number, [&] { return stages.cancelShooting(); });
+    return true;
+}
+
+// A sales return of one product, refunded in full.
+bool salesReturn(Workstation& w, const QString& kind, const QStringList& args)
+{
+    if (args.size() < 3)
+        return false;
+    const auto quantity = Decimal::parse(args.at(2));
+    if (!quantity)
+        return false;
+    SalesReturnRules* rules = nullptr;
+    std::unique_ptr<DocumentForm> form = SalesReturnRules::createForm(w.dm, w.dialogs, &rules);
+    auto number = [&] { return form->number(); };
+    if (!step(w, "save", kind, number, [&] {
+            if (!rules->newReturn(*form))
+                return false;
+            rules->customerPicked(*form, args.at(0));
+            return form->addProductLine(args.at(1)) &&
+                   form->editLine(0, QStringLiteral("SL"), QVariant::fromValue(*quantity)) &&
+                   form->save();
+        }))
+        return false;
+    return approveAndCancel(w, kind, number, [&](bool on) { return rules->approve(*form, on); },
+                            args.value(3) == QLatin1String("cancel"));
+}
+
+// A stock-take of one product counted at COUNT.
+bool stockTake(Workstation& w, const QString& kind, const QStringList& args)
+{
+    if (args.size() < 2)
+        return false;
+    const auto counted = Decimal::parse(args.at(1));
+    if (!counted)
+        return false;
+    DocumentForm form(w.dm, w.dialogs, StockTakeRules::type(), std::make_unique<StockTakeRules>());
+    auto number = [&] { return form.number(); };
+    if (!step(w, "save", kind, number, [&] {
+            form.newDocument();
+            return form.hasDocument() && form.addProductLine(args.at(0)) &&
+                   form.editLine(0, QStringLiteral("XSL"), QVariant::fromValue(*counted)) &&
+                   form.save();
+        }))
+        return false;
+    return approveAndCancel(w, kind, number, [&](bool on) { return form.Shtg(on); },
+                            args.value(2) == QLatin1String("cancel"));
+}
+
+// Other income or an expense: one saved row.
+bool incomeOrExpense(Workstation& w, const QString& kind, const QStringList& args)
+{
+    if (args.isEmpty())
+        return false;
+    IncomeExpenseDocument d(w.dm, w.dialogs,
+                            kind == QLatin1String("income") ? IncomeExpenseDocument::Kind::Income
+                                                            : IncomeExpenseDocument::Kind::Expense);
+    auto number = [&] { return d.number(); };
+    return step(w, "save", kind, number, [&] {
+        d.newDocument();
+        d.setItem(QStringLiteral("杂项"));
+        return !d.number().isEmpty() && d.setAmount(args.at(0)) && d.save();
+    });
+}
+
+// A points redemption of a gift.
+bool redemption(Workstation& w, const QString& kind, const QStringList& args)
+{
+    if (args.size() < 3)
+        return false;
+    const auto quantity = Decimal::parse(args.at(2));
+    if (!quantity)
+        return false;
+    DocumentForm form(w.dm, w.dialogs, PointsRedemptionRules::type(),
+                      std::make_unique<PointsRedemptionRules>());
+    auto number = [&] { return form.number(); };
+    if (!step(w, "save", kind, number, [&] {
+            form.newDocument();
+            return form.hasDocument() && form.counterpartEntered(args.at(0)) &&
+                   form.setLineProduct(form.insertLine(), args.at(1)) &&
+                   form.editLine(0, QStringLiteral("SL"), QVariant::fromValue(*quantity)) &&
+                   form.save();
+        }))
+        return false;
+    return approveAndCancel(w, kind, number, [&](bool on) { return form.Shtg(on); },
+                            args.value(3) == QLatin1String("cancel"));
 }
 
 // Another workstation in the middle of a long approval: it keeps a product's
@@ -226,6 +395,22 @@ const QList<Kind>& kinds()
                                                               std::make_unique<SettlementRules>()),
                                args);
          }},
+        {"collect",
+         [](Workstation& w, const QString& kind, const QStringList& args) {
+             auto rules = std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt);
+             SettlementRules* r = rules.get();
+             return settlement(w, kind,
+                               std::make_unique<DocumentForm>(w.dm, w.dialogs,
+                                                              SettlementRules::receiptType(),
+                                                              std::move(rules)),
+                               args, r);
+         }},
+        {"order", photoOrder},
+        {"salesreturn", salesReturn},
+        {"stocktake", stockTake},
+        {"income", incomeOrExpense},
+        {"expense", incomeOrExpense},
+        {"redeem", redemption},
         {"hold", hold},
     };
     return all;

@@ -7,6 +7,8 @@
 #include "workstations/workstation_run.h"
 
 #include <QElapsedTimer>
+#include <QMap>
+#include <QSet>
 #include <QTest>
 
 using namespace workstations;
@@ -52,15 +54,19 @@ private slots:
     {
         const QString target = targetOf(*f);
         const QStringList round = QStringLiteral("--rounds %1").arg(rounds()).split(u' ');
-        // No receipt is cancelled here while the voucher may be cancelled: a
-        // voucher cancelled after one of its receipts was raises that receipt's
-        // QK and the payable again (an open question of the settlement rules),
-        // which the ledger below would rightly report.
+        // Every document, on the same members, products and supplier: a
+        // receipt that a voucher settled refuses its cancel, a top-up whose
+        // value a voucher spent refuses its cancel, a settled order refuses
+        // its shooting's cancel.
         const QList<QStringList> plans{
-            {"receipt:0102:3:4", "topup:0001:7:cancel", "receipt:0101:1:5"},
-            {"return:0101:1:5", "topup:0002:5", "receipt:0102:2:4", "topup:0001:3"},
-            {"receipt:0101:2:5", "topup:0001:10", "return:0102:1:4"},
-            {"payment:001", "receipt:0101:1:5", "payment:001:cancel"},
+            {"receipt:0102:3:4:cancel", "topup:0001:7:cancel", "receipt:0101:1:5",
+             "order:0001:0101:1:unpick", "stocktake:0102:5"},
+            {"return:0101:1:5", "topup:0002:5", "receipt:0102:2:4", "topup:0001:3",
+             "salesreturn:0002:0102:1:cancel", "income:12.5", "redeem:0001:J01:2:cancel"},
+            {"receipt:0101:2:5", "topup:0001:10", "return:0102:1:4", "order:0002:0102:2:unshoot",
+             "expense:8", "collect:0001:stored"},
+            {"payment:001", "receipt:0101:1:5", "payment:001:cancel", "collect:0002:cancel",
+             "redeem:0002:J01:1", "stocktake:0101:3:cancel", "order:0001:0102:1"},
         };
         std::vector<std::unique_ptr<Workstation>> stations;
         for (const QStringList& plan : plans)
@@ -78,29 +84,57 @@ private slots:
             all << s->outcomes();
         }
         // A step that failed did so only because the other held the data, and
-        // said so, or (a voucher) because another settled or cancelled its
-        // document meanwhile.
+        // said so, or because the stored documents refused it: a voucher's
+        // document settled or cancelled meanwhile, a document a voucher
+        // settled, a top-up whose value was spent, points or gifts gone, a
+        // payment for an order settled meanwhile.
+        const QStringList refusals{
+            QStringLiteral("本次结算只能在"), QStringLiteral("结算，请先取消"),
+            QStringLiteral("不能取消审核"),   QStringLiteral("可兑换积分不足"),
+            QStringLiteral("不足以兑换"),     QStringLiteral("请重新收款")};
         int approvals = 0;
+        QSet<QString> kinds;
+        QMap<QString, int> seen;
         for (const Outcome& o : all) {
-            const bool settledMeanwhile =
-                o.kind == QLatin1String("payment") && !o.messages.isEmpty() &&
-                o.messages.first().contains(QStringLiteral("本次结算只能在"));
-            if (!o.ok && !settledMeanwhile)
+            const bool refused =
+                std::any_of(refusals.begin(), refusals.end(),
+                            [&](const QString& r) { return o.messages.join(u'|').contains(r); });
+            if (!o.ok)
+                ++seen[o.step + u' ' + o.kind + u' ' +
+                       (refused ? o.messages.join(u'|').left(12) : QStringLiteral("busy"))];
+            if (!o.ok && !refused)
                 QVERIFY2(!o.messages.isEmpty() && o.messages.last() == kBusy,
                          qPrintable(o.step + u' ' + o.kind + u' ' + o.number + u' ' +
                                     o.messages.join(u'|')));
-            else if (o.step == QLatin1String("approve"))
+            else if (o.ok)
+                kinds.insert(o.kind);
+            if (o.ok && (o.step == QLatin1String("approve") || o.step == QLatin1String("shoot")))
                 ++approvals;
         }
         QVERIFY(approvals > 0);
+        QStringList refused;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            refused << QStringLiteral("%1 ×%2").arg(it.key()).arg(it.value());
+        qInfo("refused: %s", qPrintable(refused.join(QStringLiteral("; "))));
+        // Every kind of document got through at least once.
+        for (const char* kind : {"receipt", "return", "topup", "payment", "collect", "order",
+                                 "salesreturn", "stocktake", "income", "expense", "redeem"})
+            QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
         // Every document is stored as its workstation last left it.
         const auto last = lastStates(all);
         for (auto it = last.cbegin(); it != last.cend(); ++it) {
             const QVariant sh = f->store().scalar(
                 QStringLiteral("SELECT COALESCE(SH, 'F') FROM %1 WHERE ID = ?").arg(it.key().first),
                 {it.key().second});
-            QVERIFY2(sh.isValid(), qPrintable(it.key().second));
-            QCOMPARE(sh.toString(), it.value());
+            QStringList steps;
+            for (const Outcome& o : all)
+                if (o.number == it.key().second && headerTableOf(o.kind) == it.key().first)
+                    steps << o.step + u' ' + o.kind +
+                                 (o.ok ? QStringLiteral(" ok ") : QStringLiteral(" failed ")) +
+                                 o.messages.join(u'|');
+            const QString seen = it.key().first + u' ' + it.key().second + u':' + steps.join(u';');
+            QVERIFY2(sh.isValid(), qPrintable(seen));
+            QVERIFY2(sh.toString() == it.value(), qPrintable(seen));
         }
         QCOMPARE(partialDocuments(f->store()), QString());
         QCOMPARE(ledgerDifferences(f->store()), QString());

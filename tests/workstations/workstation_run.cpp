@@ -32,23 +32,42 @@ QList<Outcome> parseOutcomes(const QByteArray& output)
 
 QString headerTableOf(const QString& kind)
 {
-    if (kind == QLatin1String("receipt"))
-        return QStringLiteral("RKD_ZB");
-    if (kind == QLatin1String("return"))
-        return QStringLiteral("THD_ZB");
-    if (kind == QLatin1String("payment"))
-        return QStringLiteral("FKD_ZB");
-    return QStringLiteral("CZD_ZB");
+    static const QHash<QString, QString> tables{
+        {QStringLiteral("receipt"), QStringLiteral("RKD_ZB")},
+        {QStringLiteral("return"), QStringLiteral("THD_ZB")},
+        {QStringLiteral("payment"), QStringLiteral("FKD_ZB")},
+        {QStringLiteral("collect"), QStringLiteral("SKD_ZB")},
+        {QStringLiteral("order"), QStringLiteral("XSD_ZB")},
+        {QStringLiteral("salesreturn"), QStringLiteral("XTD_ZB")},
+        {QStringLiteral("stocktake"), QStringLiteral("PDD_ZB")},
+        {QStringLiteral("income"), QStringLiteral("SRD_ZB")},
+        {QStringLiteral("expense"), QStringLiteral("ZCD_ZB")},
+        {QStringLiteral("redeem"), QStringLiteral("DJF_ZB")},
+        {QStringLiteral("topup"), QStringLiteral("CZD_ZB")}};
+    return tables.value(kind);
 }
 
 QHash<std::pair<QString, QString>, QString> lastStates(const QList<Outcome>& outcomes)
 {
+    // The approval flag (SH) each step leaves: a photo order is approved by
+    // its shooting and stays so through its pickup and the pickup's reversal.
+    static const QHash<QString, QString> flagAfter{
+        {QStringLiteral("save"), QStringLiteral("F")},
+        {QStringLiteral("approve"), QStringLiteral("T")},
+        {QStringLiteral("cancel"), QStringLiteral("F")},
+        {QStringLiteral("appoint"), QStringLiteral("F")},
+        {QStringLiteral("shoot"), QStringLiteral("T")},
+        {QStringLiteral("pickup"), QStringLiteral("T")},
+        {QStringLiteral("unpick"), QStringLiteral("T")},
+        {QStringLiteral("unshoot"), QStringLiteral("F")}};
     QHash<std::pair<QString, QString>, QString> last;
     for (const Outcome& o : outcomes) {
-        if (!o.ok || o.step == QLatin1String("login") || o.step == QLatin1String("hold"))
+        if (!o.ok || !flagAfter.contains(o.step))
             continue;
-        last[{headerTableOf(o.kind), o.number}] =
-            o.step == QLatin1String("approve") ? QStringLiteral("T") : QStringLiteral("F");
+        // Income and expense documents have no approval.
+        if (o.kind == QLatin1String("income") || o.kind == QLatin1String("expense"))
+            continue;
+        last[{headerTableOf(o.kind), o.number}] = flagAfter.value(o.step);
     }
     return last;
 }
@@ -114,17 +133,41 @@ void Workstation::killHard()
 
 QList<Ledger> ledgers()
 {
-    // Receipts put stock in and raise what is owed to the supplier; returns
-    // the opposite; top-ups credit the member's stored value.
+    // Stock: receipts in, purchase returns out, stock-takes by their gains,
+    // shot photo orders out (the products keep a stock count), sales returns in.
     const QString stock = QStringLiteral(
         "SELECT COALESCE((SELECT SUM(L.SL) FROM RKD_MX L JOIN RKD_ZB H ON H.ID = L.ID "
         "WHERE H.SH = 'T' AND L.SPBM = '%1'), 0) - COALESCE((SELECT SUM(L.SL) FROM THD_MX L "
-        "JOIN THD_ZB H ON H.ID = L.ID WHERE H.SH = 'T' AND L.SPBM = '%1'), 0)");
+        "JOIN THD_ZB H ON H.ID = L.ID WHERE H.SH = 'T' AND L.SPBM = '%1'), 0) + "
+        "COALESCE((SELECT SUM(L.YKSL) FROM PDD_MX L JOIN PDD_ZB H ON H.ID = L.ID "
+        "WHERE H.SH = 'T' AND L.SPBM = '%1'), 0) - COALESCE((SELECT SUM(L.SL) FROM XSD_MX L "
+        "JOIN XSD_ZB H ON H.ID = L.ID WHERE H.SH = 'T' AND L.SPBM = '%1'), 0) + "
+        "COALESCE((SELECT SUM(L.SL) FROM XTD_MX L JOIN XTD_ZB H ON H.ID = L.ID "
+        "WHERE H.SH = 'T' AND L.SPBM = '%1'), 0)");
     const QString supplier = QStringLiteral(
         "SELECT COALESCE((SELECT SUM(%1) FROM RKD_ZB WHERE SH = 'T' AND GHSBM = '001'), 0) - "
         "COALESCE((SELECT SUM(%1) FROM THD_ZB WHERE SH = 'T' AND GHSBM = '001'), 0)");
-    const QString member =
-        QStringLiteral("SELECT COALESCE(SUM(ZJE), 0) FROM CZD_ZB WHERE SH = 'T' AND KHBM = '%1'");
+    // Stored value: top-ups in; vouchers and stage payments from it out.
+    const QString storedValue = QStringLiteral(
+        "SELECT COALESCE((SELECT SUM(ZJE) FROM CZD_ZB WHERE SH = 'T' AND KHBM = '%1'), 0) - "
+        "COALESCE((SELECT SUM(CS) FROM SKD_ZB WHERE SH = 'T' AND KHBM = '%1'), 0) - "
+        "COALESCE((SELECT SUM(YYSK) FROM XSD_ZB WHERE YYSH = 'T' AND YYSK_FS = '充值抵扣' AND "
+        "KHBM = '%1'), 0) - COALESCE((SELECT SUM(SS) FROM XSD_ZB WHERE SH = 'T' AND "
+        "SS_FS = '充值抵扣' AND KHBM = '%1'), 0) - COALESCE((SELECT SUM(QXSK) FROM XSD_ZB "
+        "WHERE QX = 'T' AND QXSK_FS = '充值抵扣' AND KHBM = '%1'), 0)");
+    // Arrears: what the shot orders still owe less what the approved returns still owe.
+    const QString arrears = QStringLiteral(
+        "SELECT COALESCE((SELECT SUM(QK) FROM XSD_ZB WHERE SH = 'T' AND KHBM = '%1'), 0) - "
+        "COALESCE((SELECT SUM(QK) FROM XTD_ZB WHERE SH = 'T' AND KHBM = '%1'), 0)");
+    // Points: the opening 1000, the shot orders' less the approved returns',
+    // the redemptions' taken off what is left.
+    const QString points = QStringLiteral(
+        "SELECT 1000 + COALESCE((SELECT SUM(JF) FROM XSD_ZB WHERE SH = 'T' AND KHBM = '%1'), 0) - "
+        "COALESCE((SELECT SUM(JF) FROM XTD_ZB WHERE SH = 'T' AND KHBM = '%1'), 0) - "
+        "COALESCE((SELECT SUM(BCJF) FROM DJF_ZB WHERE SH = 'T' AND KHBM = '%1'), 0)");
+    const QString gifts = QStringLiteral(
+        "SELECT 500 - COALESCE((SELECT SUM(L.SL) FROM DJF_MX L JOIN DJF_ZB H ON H.ID = L.ID "
+        "WHERE H.SH = 'T' AND L.SPBM = '%1'), 0)");
     QList<Ledger> all;
     for (const char* product : {"0101", "0102"})
         all << Ledger{
@@ -137,11 +180,21 @@ QList<Ledger> ledgers()
     all << Ledger{QStringLiteral("ZHQK of 001"),
                   QStringLiteral("SELECT ZHQK FROM BM_GHS WHERE BM = '001'"),
                   supplier.arg(QStringLiteral("QK"))};
-    for (const char* code : {"0001", "0002"})
-        all << Ledger{
-            QStringLiteral("ZHYE of %1").arg(QLatin1String(code)),
-            QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = '%1'").arg(QLatin1String(code)),
-            member.arg(QLatin1String(code))};
+    for (const char* code : {"0001", "0002"}) {
+        const QString c = QLatin1String(code);
+        all << Ledger{QStringLiteral("ZHYE of %1").arg(c),
+                      QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = '%1'").arg(c),
+                      storedValue.arg(c)};
+        all << Ledger{QStringLiteral("ZHQK of %1").arg(c),
+                      QStringLiteral("SELECT ZHQK FROM BM_KH WHERE BM = '%1'").arg(c),
+                      arrears.arg(c)};
+        all << Ledger{QStringLiteral("SYJF of %1").arg(c),
+                      QStringLiteral("SELECT SYJF FROM BM_KH WHERE BM = '%1'").arg(c),
+                      points.arg(c)};
+    }
+    all << Ledger{QStringLiteral("KCSL of gift J01"),
+                  QStringLiteral("SELECT KCSL FROM BM_JFSP WHERE BM = 'J01'"),
+                  gifts.arg(QStringLiteral("J01"))};
     return all;
 }
 
@@ -185,6 +238,33 @@ QString partialDocuments(Store& store)
                        "WHERE L.ID = H.ID)"));
     while (vouchers.next())
         found << vouchers.value(0).toString();
+    // Sales documents: their totals are their lines'; a stock-take's gains
+    // are its lines'; a receipt voucher's money is what its lines settle.
+    for (const char* kind : {"XSD", "XTD"}) {
+        QSqlQuery q = store.exec(
+            QStringLiteral("SELECT H.ID FROM %1_ZB H WHERE NOT EXISTS (SELECT 1 FROM %1_MX L "
+                           "WHERE L.ID = H.ID) OR H.ZJE <> (SELECT COALESCE(SUM(L.JE), 0) FROM "
+                           "%1_MX L WHERE L.ID = H.ID)")
+                .arg(QLatin1String(kind)));
+        while (q.next())
+            found << q.value(0).toString();
+    }
+    QSqlQuery takes = store.exec(QStringLiteral(
+        "SELECT H.ID FROM PDD_ZB H WHERE NOT EXISTS (SELECT 1 FROM PDD_MX L WHERE L.ID = H.ID) "
+        "OR H.ZSL <> (SELECT COALESCE(SUM(L.YKSL), 0) FROM PDD_MX L WHERE L.ID = H.ID)"));
+    while (takes.next())
+        found << takes.value(0).toString();
+    QSqlQuery collected = store.exec(QStringLiteral(
+        "SELECT H.ID FROM SKD_ZB H WHERE NOT EXISTS (SELECT 1 FROM SKD_MX L WHERE L.ID = H.ID) "
+        "OR COALESCE(H.SS, 0) + COALESCE(H.CS, 0) <> (SELECT COALESCE(SUM(L.BCSK), 0) FROM "
+        "SKD_MX L WHERE L.ID = H.ID)"));
+    while (collected.next())
+        found << collected.value(0).toString();
+    QSqlQuery redeemed = store.exec(QStringLiteral(
+        "SELECT H.ID FROM DJF_ZB H WHERE NOT EXISTS (SELECT 1 FROM DJF_MX L WHERE L.ID = H.ID) "
+        "OR H.BCJF <> (SELECT COALESCE(SUM(L.JF), 0) FROM DJF_MX L WHERE L.ID = H.ID)"));
+    while (redeemed.next())
+        found << redeemed.value(0).toString();
     // A top-up is one row: its total is its amount and bonus.
     QSqlQuery q = store.exec(QStringLiteral("SELECT ID FROM CZD_ZB WHERE ZJE <> COALESCE(JE, 0) + "
                                             "COALESCE(ZS, 0) OR KHBM IS NULL"));
@@ -195,13 +275,19 @@ QString partialDocuments(Store& store)
 
 void addMasterData(Store& store)
 {
-    store.execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, KCSL, KCJE, CBJJ, JJ) VALUES "
-                                 "('0101', '相框', 'XK', 0, 0, 0, 5), "
-                                 "('0102', '相册', 'XC', 0, 0, 0, 4)"));
-    store.execute(
-        QStringLiteral("INSERT INTO BM_KH (BM, KH, MC, JP, DH, ZHYE, ZJF, DXJF, SYJF, TSJ) VALUES "
-                       "('0001', 'K100', '张三', 'ZS', '13912345678', 0, 0, 0, 0, FALSE), "
-                       "('0002', 'K200', '李四', 'LS', '13822221111', 0, 0, 0, 0, FALSE)"));
+    // Stock-counted products that earn points; members with points to
+    // redeem; a gift.
+    store.execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, KCSL, KCJE, CBJJ, JJ, LSJ, SLHS, "
+                                 "TDZ, TJF) VALUES "
+                                 "('0101', '相框', 'XK', 0, 0, 0, 5, 30, TRUE, FALSE, TRUE), "
+                                 "('0102', '相册', 'XC', 0, 0, 0, 4, 60, TRUE, FALSE, TRUE)"));
+    store.execute(QStringLiteral(
+        "INSERT INTO BM_KH (BM, KH, MC, JP, DH, JG, ZHYE, ZHQK, ZJF, DXJF, SYJF, TSJ) VALUES "
+        "('0001', 'K100', '张三', 'ZS', '13912345678', '原价', 0, 0, 1000, 0, 1000, FALSE), "
+        "('0002', 'K200', '李四', 'LS', '13822221111', '原价', 0, 0, 1000, 0, 1000, FALSE)"));
+    store.execute(QStringLiteral("INSERT INTO BM_JFSP (BM, MC, DW, JF, KCSL) VALUES "
+                                 "('J01', '相框', '个', 30, 500)"));
+    store.execute(QStringLiteral("UPDATE BM_GSXX SET TZK = 1, XJF = 10"));
 }
 
 } // namespace workstations

@@ -9,6 +9,7 @@
 #include "reports/ui/tgg_dj.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -85,6 +86,9 @@ TCZD::TCZD(WindowHost& host, QWidget* parent)
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_remark = edit("BZ");
     m_remark->setMaxLength(200);
+    m_method = new QComboBox(this);
+    m_method->setObjectName(QStringLiteral("FS"));
+    m_method->addItems(MemberTopUp::paymentMethods());
 
     const auto withUnit = [this](QLineEdit* e) {
         auto* box = new QHBoxLayout;
@@ -117,8 +121,10 @@ TCZD::TCZD(WindowHost& host, QWidget* parent)
     fields->addLayout(withUnit(m_total), 4, 1);
     fields->addWidget(new QLabel(u("赠送积分："), this), 4, 2);
     fields->addWidget(m_bonusPoints, 4, 3);
-    fields->addWidget(new QLabel(u("备注："), this), 5, 0);
-    fields->addWidget(m_remark, 5, 1, 1, 3);
+    fields->addWidget(new QLabel(u("收款方式："), this), 5, 0);
+    fields->addWidget(m_method, 5, 1);
+    fields->addWidget(new QLabel(u("备注："), this), 6, 0);
+    fields->addWidget(m_remark, 6, 1, 1, 3);
 
     m_approve = new QPushButton(u("审核通过"), this);
     m_approve->setObjectName(QStringLiteral("BitBtn_sh"));
@@ -138,7 +144,7 @@ TCZD::TCZD(WindowHost& host, QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(m_number), static_cast<QWidget*>(m_date),
                        static_cast<QWidget*>(m_code), static_cast<QWidget*>(m_amount),
                        static_cast<QWidget*>(m_bonus), static_cast<QWidget*>(m_bonusPoints),
-                       static_cast<QWidget*>(m_remark)})
+                       static_cast<QWidget*>(m_method), static_cast<QWidget*>(m_remark)})
         w->installEventFilter(this);
 
     connect(newButton, &QToolButton::clicked, this, [this] {
@@ -176,6 +182,12 @@ TCZD::TCZD(WindowHost& host, QWidget* parent)
     connect(m_code, &QLineEdit::editingFinished, this, &TCZD::takeMember);
     for (QLineEdit* e : {m_amount, m_bonus, m_bonusPoints})
         connect(e, &QLineEdit::editingFinished, this, &TCZD::takeFigures);
+    connect(m_method, &QComboBox::currentTextChanged, this, [this](const QString& method) {
+        if (m_showing)
+            return;
+        takeFigures(); // the document is shown again: what was typed counts first
+        m_topUp.setMethod(method);
+    });
     connect(m_remark, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_topUp.setRemark(text); });
     connect(&m_topUp, &MemberTopUp::documentChanged, this, &TCZD::showTopUp);
@@ -216,6 +228,7 @@ void TCZD::showTopUp()
     m_bonusPoints->setText(shown(m_topUp.bonusPoints(), "#0.##"));
     if (m_remark->text() != m_topUp.remark())
         m_remark->setText(m_topUp.remark());
+    m_method->setCurrentText(m_topUp.method());
     // The figures an approval credited stay until it is cancelled.
     const bool approved = m_topUp.isApproved();
     m_approve->setEnabled(!approved);
@@ -223,6 +236,7 @@ void TCZD::showTopUp()
     for (QLineEdit* e : {m_code, m_amount, m_bonus, m_bonusPoints})
         e->setReadOnly(approved);
     m_pick->setEnabled(!approved);
+    m_method->setEnabled(!approved);
     m_showing = false;
 }
 

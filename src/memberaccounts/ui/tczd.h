@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -53,6 +54,7 @@ private:
     QLineEdit* m_bonus = nullptr;
     QLineEdit* m_total = nullptr;
     QLineEdit* m_bonusPoints = nullptr;
+    QComboBox* m_method = nullptr;
     QLineEdit* m_remark = nullptr;
     QPushButton* m_approve = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -298,7 +298,7 @@ void Txsd::buildBottom()
     m_points->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_points, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!m_showing)
-            form().setHeader(QStringLiteral("JF"), text);
+            rules().typePoints(form(), text);
     });
     m_double = button(panel, u("双倍积分"), "Button_sbjf");
     m_halve = button(panel, u("取消双倍"), "Button_qxsb");
@@ -435,6 +435,7 @@ void Txsd::applyPermissions()
     TDM_CS& dm = form().dataModule();
     setPrintEnabled(m_printing->mayUseToolbarPrint());
     numberBox()->setReadOnly(!dm.HasPermission(QStringLiteral("17")));
+    m_points->setReadOnly(!rules().mayChangePoints());
     form().lines().applyRights([&dm](const QString& right) { return dm.HasPermission(right); });
 }
 

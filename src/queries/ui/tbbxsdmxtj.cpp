@@ -35,6 +35,7 @@ Tbbxsdmxtj::Tbbxsdmxtj(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     m_byAmount = radio("RadioButton1", "销售金额排行");
     m_byQuantity = radio("RadioButton2", "销售数排行");
     m_byProfit = radio("RadioButton3", "销售利润排行");
+    m_byProfit->setEnabled(m_ranking.mayRankByProfit());
     bar->addStretch();
 
     m_grid = new DataGrid(this);

@@ -3,6 +3,7 @@
 #include "foundation/ui/window_host.h"
 #include "queries/ui/report_window_parts.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -53,30 +54,63 @@ Tjbjz::Tjbjz(TDM_CS& dataModule, WindowHost& host, QWidget* parent)
     m_to = range.to;
     who->addStretch();
 
-    // The methods in two columns, then the drawer's figures.
+    // The parts of the expected cash, then the other methods, each in two
+    // columns: every figure once.
     auto* grid = new QGridLayout;
-    const QStringList& methods = ShiftCashUp::methods();
-    for (int i = 0; i < methods.size(); ++i) {
-        QLineEdit* edit = figureBox(this, QStringLiteral("Edit_fs%1").arg(i + 1));
-        m_methods.insert(methods[i], edit);
-        grid->addWidget(new QLabel(methods[i] + u'：', this), i / 2, (i % 2) * 2);
-        grid->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+    grid->setVerticalSpacing(3);
+    int row = 0;
+    auto heading = [this, grid, &row](const QString& text) {
+        auto* label = new QLabel(text, this);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        grid->addWidget(label, row++, 0, 1, 4);
+    };
+    auto boxes = [this, grid, &row](const QStringList& labels, const QStringList& names) {
+        QList<QLineEdit*> made;
+        for (int i = 0; i < labels.size(); ++i) {
+            QLineEdit* edit = figureBox(this, names.at(i));
+            grid->addWidget(new QLabel(labels.at(i) + u'：', this), row + i / 2, (i % 2) * 2);
+            grid->addWidget(edit, row + i / 2, (i % 2) * 2 + 1);
+            made << edit;
+        }
+        row += (static_cast<int>(labels.size()) + 1) / 2;
+        return made;
+    };
+    heading(QStringLiteral("现金收支（付出为负）"));
+    QStringList partLabels, partNames;
+    const QList<ShiftCashUp::Part> parts = ShiftCashUp::cashParts({});
+    for (const ShiftCashUp::Part& part : parts) {
+        partLabels << part.label;
+        partNames << QStringLiteral("Edit_xj_") + part.column.toLower();
     }
-    int row = (static_cast<int>(methods.size()) + 1) / 2;
-    m_total = figureBox(this, QStringLiteral("Edit_srhj"));
-    grid->addWidget(new QLabel(QStringLiteral("收入合计："), this), row - 1, 2);
-    grid->addWidget(m_total, row - 1, 3);
+    const QList<QLineEdit*> partEdits = boxes(partLabels, partNames);
+    for (int i = 0; i < parts.size(); ++i)
+        m_parts.insert(parts.at(i).column, partEdits.at(i));
     m_expected = figureBox(this, QStringLiteral("Edit_yyxj"));
     grid->addWidget(new QLabel(QStringLiteral("应有现金："), this), row, 0);
-    grid->addWidget(m_expected, row, 1);
+    grid->addWidget(m_expected, row++, 1);
+
+    heading(QStringLiteral("其他收款方式"));
+    QStringList methodNames;
+    const QStringList& methods = ShiftCashUp::otherMethods();
+    for (int i = 0; i < methods.size(); ++i)
+        methodNames << QStringLiteral("Edit_fs%1").arg(i + 1);
+    const QList<QLineEdit*> methodEdits = boxes(methods, methodNames);
+    for (int i = 0; i < methods.size(); ++i)
+        m_methods.insert(methods.at(i), methodEdits.at(i));
+    m_total = figureBox(this, QStringLiteral("Edit_srhj"));
+    grid->addWidget(new QLabel(QStringLiteral("收入合计："), this), row, 0);
+    grid->addWidget(m_total, row++, 1);
+
     m_counted = new QLineEdit(this);
     m_counted->setObjectName(QStringLiteral("Edit_sdxj"));
     m_counted->setAlignment(Qt::AlignRight);
-    grid->addWidget(new QLabel(QStringLiteral("实点现金："), this), row, 2);
-    grid->addWidget(m_counted, row, 3);
+    grid->addWidget(new QLabel(QStringLiteral("实点现金："), this), row, 0);
+    grid->addWidget(m_counted, row, 1);
     m_difference = figureBox(this, QStringLiteral("Edit_ce"));
-    grid->addWidget(new QLabel(QStringLiteral("差额："), this), row + 1, 0);
-    grid->addWidget(m_difference, row + 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("差额："), this), row, 2);
+    grid->addWidget(m_difference, row, 3);
 
     reportwindow::layOutFigures(this, toolbar, who, grid);
 
@@ -92,6 +126,8 @@ void Tjbjz::clearFigures()
 {
     for (QLineEdit* edit : std::as_const(m_methods))
         edit->clear();
+    for (QLineEdit* edit : std::as_const(m_parts))
+        edit->clear();
     m_expected->clear();
     m_total->clear();
     m_difference->clear();
@@ -99,9 +135,11 @@ void Tjbjz::clearFigures()
 
 void Tjbjz::employeeChosen()
 {
-    // A new employee starts after their own last cash-up.
+    // A new employee starts after their own last cash-up, with nothing counted.
     m_from->setDate(m_cashUp.defaultFrom(m_employee->currentText()));
     m_to->setDate(m_cashUp.today());
+    m_counted->clear();
+    m_cashUp.setCounted(QString());
     clearFigures();
 }
 
@@ -110,10 +148,15 @@ void Tjbjz::compute()
     clearFigures();
     if (!m_cashUp.compute(m_employee->currentText(), m_from->date(), m_to->date()))
         return;
-    for (const auto& [method, amount] : m_cashUp.byMethod())
-        m_methods.value(method)->setText(ShiftCashUp::text(amount));
+    for (const ShiftCashUp::Part& part : ShiftCashUp::cashParts(m_cashUp.figures()))
+        m_parts.value(part.column)->setText(ShiftCashUp::text(part.amount));
+    for (const QString& method : ShiftCashUp::otherMethods())
+        m_methods.value(method)->setText(ShiftCashUp::text(m_cashUp.amountOf(method)));
     m_expected->setText(ShiftCashUp::text(m_cashUp.expectedCash()));
-    m_total->setText(ShiftCashUp::text(m_cashUp.figures().totalIncome));
+    m_total->setText(ShiftCashUp::text(m_cashUp.figures().totalIncome()));
+    // A count typed for another cash-up is not this one's.
+    if (!m_cashUp.counted())
+        m_counted->clear();
     countTyped();
 }
 
@@ -152,9 +195,21 @@ void Tjbjz::showEvent(QShowEvent* event)
         m_employee->addItems(m_cashUp.employees());
         const int me = m_employee->findText(m_cashUp.currentEmployee());
         m_employee->setCurrentIndex(me >= 0 ? me : 0);
+        // Without the menu item's right only one's own shift.
+        m_employee->setEnabled(m_cashUp.mayCashUpOthers());
     }
     employeeChosen();
     reportwindow::placeTopLeft(this, reportwindow::FiguresSize);
+}
+
+void Tjbjz::closeEvent(QCloseEvent* event)
+{
+    m_cashUp.setCounted(m_counted->text());
+    if (!m_cashUp.canClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void Tjbjz::keyPressEvent(QKeyEvent* event)

@@ -23,8 +23,10 @@ public:
     QComboBox* employeeBox() const { return m_employee; }
     QDateEdit* fromDate() const { return m_from; }
     QDateEdit* toDate() const { return m_to; }
-    /// The box of a payment method's amount.
+    /// The box of a payment method's amount (the methods besides cash).
     QLineEdit* methodBox(const QString& method) const { return m_methods.value(method); }
+    /// The box of a part of the expected cash, by its GG_JB column.
+    QLineEdit* partBox(const QString& column) const { return m_parts.value(column); }
     QLineEdit* expectedBox() const { return m_expected; }
     QLineEdit* totalBox() const { return m_total; }
     QLineEdit* countedBox() const { return m_counted; }
@@ -38,6 +40,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void employeeChosen();
@@ -51,6 +54,7 @@ private:
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     QHash<QString, QLineEdit*> m_methods;
+    QHash<QString, QLineEdit*> m_parts;
     QLineEdit* m_expected = nullptr;
     QLineEdit* m_total = nullptr;
     QLineEdit* m_counted = nullptr;
