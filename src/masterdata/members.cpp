@@ -136,15 +136,19 @@ void Members::open()
 
 void Members::refreshCounts()
 {
-    m_countText = m_dm.store().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH")).toString();
     m_levelCounts.clear();
-    // An empty level and no level are the same to the studio.
+    // An empty level and no level are the same to the studio. Every member
+    // is in one level, so the levels' counts add up to the member count.
     QSqlQuery q = m_dm.store().exec(
         QStringLiteral("SELECT COALESCE(JB, ''), COUNT(*) FROM BM_KH GROUP BY COALESCE(JB, '') "
                        "ORDER BY 1"));
-    while (q.next())
-        m_levelCounts
-            << QStringLiteral("有%1个%2").arg(q.value(1).toLongLong()).arg(q.value(0).toString());
+    qint64 members = 0;
+    while (q.next()) {
+        const qint64 count = q.value(1).toLongLong();
+        members += count;
+        m_levelCounts << QStringLiteral("有%1个%2").arg(count).arg(q.value(0).toString());
+    }
+    m_countText = QString::number(members);
     emit countsChanged();
 }
 
