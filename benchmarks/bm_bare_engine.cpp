@@ -256,39 +256,27 @@ public:
         return rows;
     }
 
-    // The first rows as they arrive (single-row mode); the time to them is
-    // given back, the rest is cancelled and dropped after the clock stopped.
+    // The first rows as a list reads them: a cursor in a transaction
+    // (without the JIT compiler), its first block fetched; the time to them
+    // is given back, the cursor is closed after the clock stopped.
     double firstRows(const QByteArray& sql, const QList<QByteArray>& params, int limit)
     {
         std::vector<const char*> values;
         for (const QByteArray& p : params)
             values.push_back(p.constData());
+        const QByteArray declare = "DECLARE bare NO SCROLL CURSOR FOR " + sql;
         const auto start = Clock::now();
-        PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(),
-                          nullptr, nullptr, 0);
-        PQsetSingleRowMode(m_conn);
-        int rows = 0;
-        while (rows < limit) {
-            PGresult* r = PQgetResult(m_conn);
-            if (!r)
-                break;
-            const bool row = PQresultStatus(r) == PGRES_SINGLE_TUPLE;
-            if (row)
-                for (int c = 0; c < PQnfields(r); ++c)
-                    benchmark::DoNotOptimize(PQgetvalue(r, 0, c));
-            PQclear(r);
-            if (!row)
-                break;
-            ++rows;
-        }
+        PQclear(PQexec(m_conn, "BEGIN; SET LOCAL jit = off"));
+        PQclear(PQexecParams(m_conn, declare.constData(), int(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0));
+        PGresult* r = PQexec(
+            m_conn, QByteArray("FETCH " + QByteArray::number(limit) + " FROM bare").constData());
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int c = 0; c < PQnfields(r); ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, row, c));
         const double ms = msSince(start);
-        if (PGcancel* cancel = PQgetCancel(m_conn)) {
-            char why[256];
-            PQcancel(cancel, why, sizeof why);
-            PQfreeCancel(cancel);
-        }
-        while (PGresult* r = PQgetResult(m_conn))
-            PQclear(r);
+        PQclear(r);
+        PQclear(PQexec(m_conn, "COMMIT"));
         return ms;
     }
 
