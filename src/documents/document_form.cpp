@@ -127,9 +127,10 @@ DocumentForm::DocumentForm(TDM_CS& dataModule, UserDialogs& dialogs, DocumentTyp
     m_lines = std::make_unique<RowTableModel>(m_dm.store(), m_rules->lineColumns(), this);
     // Line edits stay in the window; bc writes them with the header.
     m_lines->setTable(m_type.lineTable, schema::lineKey, RowTableModel::EditMode::Cached);
+    // The grid's edits are the user's.
     connect(m_lines.get(), &RowTableModel::cellEdited, this,
             [this](int row, int column, const QVariant& before) {
-                lineEdited(row, m_lines->column(column).field, before);
+                lineTypedOver(row, m_lines->column(column).field, before);
             });
 }
 
@@ -458,39 +459,17 @@ bool DocumentForm::editLine(int row, const QString& field, const QVariant& value
         m_dialogs.message(m_lines->lastError(), kTitle, UserDialogs::Icon::Warning);
         return false;
     }
-    if (!lineEdited(row, field, before))
-        return false;
-    logPriceTyped(row, field, before);
-    return true;
+    return lineTypedOver(row, field, before);
 }
 
-void DocumentForm::logPriceTyped(int row, const QString& field, const QVariant& before)
+bool DocumentForm::lineTypedOver(int row, const QString& field, const QVariant& before)
 {
-    // Sales lines only: what a customer is charged, typed over by hand.
-    static const QStringList priceFields{QStringLiteral("ZQDJ"), QStringLiteral("ZK"),
-                                         QStringLiteral("DJ"), QStringLiteral("JE")};
-    const bool salesLines = m_type.lineTable == QLatin1String("XSD_MX") ||
-                            m_type.lineTable == QLatin1String("XTD_MX");
-    if (!salesLines || !priceFields.contains(field))
-        return;
-    const Decimal was = Decimal::fromVariant(before);
-    const Decimal now = Decimal::fromVariant(m_lines->value(row, field));
-    if (was == now)
-        return;
-    const QString label = field == QLatin1String("ZK")     ? QStringLiteral("折扣")
-                          : field == QLatin1String("ZQDJ") ? QStringLiteral("原价")
-                          : field == QLatin1String("DJ")   ? QStringLiteral("单价")
-                                                           : QStringLiteral("金额");
-    try {
-        audit_trail::record(
-            m_dm, {audit_trail::kind::priceTyped, m_type.caption, m_number,
-                   QStringLiteral("商品 %1：%2 %3→%4")
-                       .arg(m_lines->value(row, QStringLiteral("SPBM")).toString(), label,
-                            was.format(QStringLiteral("0.00##")),
-                            now.format(QStringLiteral("0.00##")))});
-    } catch (const StoreError& e) {
-        m_dialogs.error(e.message());
-    }
+    if (!lineEdited(row, field, before))
+        return false;
+    // A product code typed in fills the line (or drops it): no cell of it was typed over.
+    if (field.compare(QLatin1String("SPBM"), Qt::CaseInsensitive) != 0)
+        m_rules->lineTyped(*this, row, field.toUpper(), before);
+    return true;
 }
 
 bool DocumentForm::headerFits() const
@@ -889,7 +868,8 @@ void DocumentForm::approvalFailed(const QString& text)
                                                   : UserDialogs::Icon::Information);
 }
 
-void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages)
+void DocumentForm::approvalTransaction(bool approve, const ApprovalInput& input,
+                                       UserDialogs& effectMessages)
 {
     Store& store = m_dm.store();
     Transaction tx(store);
@@ -922,7 +902,7 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
         m_type.counterpart ? headerText(m_type.counterpart->codeColumn) : QString();
     const audit_trail::Balances before =
         audit_trail::readBalances(store, counterpartTable, counterpartCode);
-    m_rules->applyApproval(*this, approve, effectMessages);
+    m_rules->applyApprovalWith(*this, approve, input, effectMessages);
     store.execute(
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_type.headerTable, kFlag),
         {approve ? QStringLiteral("T") : QStringLiteral("F"), m_number});
@@ -936,7 +916,7 @@ void DocumentForm::approvalTransaction(bool approve, UserDialogs& effectMessages
     tx.commit();
 }
 
-bool DocumentForm::Shtg(bool approve)
+bool DocumentForm::Shtg(bool approve, const ApprovalInput& input)
 {
     if (!hasDocument())
         return false;
@@ -958,7 +938,7 @@ bool DocumentForm::Shtg(bool approve)
     BusyCursor busy;
     DeferredMessages effectMessages(m_dialogs);
     try {
-        approvalTransaction(approve, effectMessages);
+        approvalTransaction(approve, input, effectMessages);
     } catch (const StaleDocument& e) {
         m_loading = false;
         busy.release();

@@ -48,6 +48,15 @@ private:
     QString m_message;
 };
 
+/// What the caller of an approval hands to its effects: the photo order's
+/// checkout gives the shooting stage's payment. Documents whose approval
+/// takes nothing from its caller get this empty one.
+class ApprovalInput
+{
+public:
+    virtual ~ApprovalInput() = default;
+};
+
 /// What a document type adds to the shared frame: its line columns, how a
 /// line is filled from a product and recomputed, its totals and the effects
 /// of its approval.
@@ -68,6 +77,17 @@ public:
         Q_UNUSED(row);
         Q_UNUSED(field);
         return true;
+    }
+    /// A line cell the user typed over (in the grid or through
+    /// DocumentForm::editLine) was taken, its rules and totals run; `before`
+    /// is what the cell held. The sales lines log a price typed over.
+    virtual void lineTyped(DocumentForm& form, int row, const QString& field,
+                           const QVariant& before)
+    {
+        Q_UNUSED(form);
+        Q_UNUSED(row);
+        Q_UNUSED(field);
+        Q_UNUSED(before);
     }
     /// The header's totals from the lines, after every line post and delete;
     /// false when a total does not fit its column.
@@ -101,6 +121,14 @@ public:
     /// transaction; a failing step throws ApprovalStepFailed. Messages given
     /// to `dialogs` are shown once the transaction has ended.
     virtual void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) = 0;
+    /// The same with what the approval's caller handed to Shtg; documents
+    /// that take nothing from it keep applyApproval() alone.
+    virtual void applyApprovalWith(DocumentForm& form, bool approve, const ApprovalInput& input,
+                                   UserDialogs& dialogs)
+    {
+        Q_UNUSED(input);
+        applyApproval(form, approve, dialogs);
+    }
 };
 
 /// The logic of a document window: one document at a time by its number,
@@ -120,6 +148,9 @@ public:
     TDM_CS& dataModule() { return m_dm; }
     UserDialogs& dialogs() { return m_dialogs; }
     RowTableModel& lines() { return *m_lines; }
+    /// The document type's rules, and the same as their own class.
+    DocumentRules& rules() { return *m_rules; }
+    template <class Rules> Rules& rules() { return dynamic_cast<Rules&>(*m_rules); }
 
     // --- The document -----------------------------------------------------
     QString number() const { return m_number; }
@@ -132,6 +163,8 @@ public:
     bool isApproved() const { return m_approved; }
 
     QVariant header(const QString& column) const;
+    /// The header's values by column name (the stored row after a load).
+    const QVariantMap& headerValues() const { return m_header; }
     Decimal headerDecimal(const QString& column) const;
     QString headerText(const QString& column) const;
     /// Sets a header value (converted to the column's type) and marks the
@@ -198,8 +231,8 @@ public:
     void refreshStoredHeader();
     /// Approve (true) or unapprove (false): one save before an approval,
     /// then the claim of the stored flag, the effects of the stored lines
-    /// and the flag in one transaction.
-    bool Shtg(bool approve);
+    /// and the flag in one transaction. `input` goes to the effects as it is.
+    bool Shtg(bool approve, const ApprovalInput& input = ApprovalInput());
     /// "删除[&D]"; refused when the stored document was approved meanwhile.
     bool deleteDocument();
     /// Ctrl+Up (+1) and Ctrl+Down (-1); false when the number cannot be stepped.
@@ -235,9 +268,9 @@ private:
     void lockFirstSaves();
     bool numberStored();
     int storedLineCount();
-    void approvalTransaction(bool approve, UserDialogs& effectMessages);
-    /// A sales line's price or discount typed over goes into the operations log.
-    void logPriceTyped(int row, const QString& field, const QVariant& before);
+    void approvalTransaction(bool approve, const ApprovalInput& input, UserDialogs& effectMessages);
+    /// A user's edit of a line cell: lineEdited(), then the rules' lineTyped().
+    bool lineTypedOver(int row, const QString& field, const QVariant& before);
     /// A failed approval's message, with the document type's title and icon.
     void approvalFailed(const QString& text);
     /// "单据已被其他操作员…": says so and shows the stored document.

@@ -258,68 +258,66 @@ bool PhotoOrderRules::halvePoints(DocumentForm& form)
     return form.setHeader(QStringLiteral("JF"), QVariant::fromValue(points));
 }
 
-void PhotoOrderRules::applyApproval(DocumentForm& form, bool approve, UserDialogs&)
+void PhotoOrderRules::applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs)
 {
-    const QString failed = approve ? u("审核通过失败！") : u("取消审核失败！");
-    if (approve && !m_shooting)
+    applyApprovalWith(form, approve, ApprovalInput(), dialogs);
+}
+
+void PhotoOrderRules::applyApprovalWith(DocumentForm& form, bool approve,
+                                        const ApprovalInput& input, UserDialogs&)
+{
+    const PaidStage& stage = paidStage(OrderStage::Shooting);
+    const QString failed = approve ? stage.failed : stage.reversalFailed;
+    const auto* shooting = dynamic_cast<const ShootingApproval*>(&input);
+    if (approve && !shooting)
         throw ApprovalStepFailed(failed);
     Store& store = form.dataModule().store();
     const QString number = form.number();
     // The frame read the stored header and lines under the document's lock.
+    const StoredOrder order(form.headerValues());
     const QString member = form.headerText(QStringLiteral("KHBM"));
     const Decimal total = form.headerDecimal(QStringLiteral("ZJE"));
-    const Decimal appointment = form.headerDecimal(QStringLiteral("YYSK"));
-    const Decimal repaid = form.headerDecimal(QStringLiteral("HK"));
     const Decimal points = form.headerDecimal(QStringLiteral("JF"));
     const QVariant orderDay = form.header(QStringLiteral("RQ"));
     const QString storedValue = u("充值抵扣");
     const bool refuseNegative =
-        m_shooting ? m_shooting->refuseNegativeStock
-                   : form.dataModule().context().settings.flag(keys::XsdForbidNegativeStock);
+        shooting ? shooting->refuseNegativeStock
+                 : form.dataModule().context().settings.flag(keys::XsdForbidNegativeStock);
     try {
+        if (const StageCondition* unmet = stage_payment::unmet(
+                approve ? stage.conditions : stage.reversalConditions, order, store))
+            throw ApprovalStepFailed(unmet->refusal);
         const auto memberValue = [&] {
             return Decimal::fromVariant(
                 store.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {member}));
         };
         if (approve) {
-            const ShootingInput& in = *m_shooting;
+            const stage_payment::Booking& paid = shooting->payment;
+            const bool fromStoredValue = paid.method == storedValue;
             // The member's stored value as it is now, under the frame's lock,
             // not as the window read it.
-            if (in.method == storedValue && in.paid > memberValue())
+            if (fromStoredValue && paid.amount > memberValue())
                 throw ApprovalStepFailed(u("当前客户账务余额不足以支付！"));
             sale_posting::postStock(store, sale_posting::linesOf(form.lines()),
                                     sale_posting::Direction::Out, refuseNegative);
-            const Decimal owed = total - (appointment + in.paid) - repaid;
+            const Decimal owed = stage.owedAfter(order, paid.amount);
             form.dataModule().RecalcMember(member, true, total, owed, points);
-            QString sets = QStringLiteral("SS = ?, QK = ?, SS_RQ = ?, SS_FS = ?");
-            QVariantList values{dbValue(in.paid), dbValue(owed), in.day, in.method};
-            if (in.tendered) {
-                sets += QStringLiteral(", SK = ?");
-                values << dbValue(*in.tendered);
-            }
-            if (in.change) {
-                sets += QStringLiteral(", ZL = ?");
-                values << dbValue(*in.change);
-            }
-            values << number;
-            store.execute(QStringLiteral("UPDATE XSD_ZB SET %1 WHERE ID = ?").arg(sets), values);
-            if (in.method == storedValue)
-                store.execute(QStringLiteral("UPDATE BM_KH SET ZJRQ = ?, "
-                                             "ZHYE = ROUND(COALESCE(ZHYE, 0) - ?, 2) WHERE BM = ?"),
-                              {orderDay, dbValue(in.paid), member});
+            stage_payment::book(store, stage, number, paid, owed);
+            stage_payment::moveMember(store, member, stage_payment::Move::Pay, paid.amount,
+                                      fromStoredValue, stage.paysArrears, true, orderDay);
         } else {
             sale_posting::postStock(store, sale_posting::linesOf(form.lines()),
                                     sale_posting::Direction::In, refuseNegative);
             // The arrears as stored: receipt vouchers may have lowered them since.
             form.dataModule().RecalcMember(member, false, total,
                                            form.headerDecimal(QStringLiteral("QK")), points);
-            if (form.headerText(QStringLiteral("SS_FS")) == storedValue)
-                store.execute(QStringLiteral("UPDATE BM_KH SET ZHYE = ROUND(COALESCE(ZHYE, 0) + ?, "
-                                             "2) WHERE BM = ?"),
-                              {dbValue(form.headerDecimal(QStringLiteral("SS"))), member});
+            stage_payment::moveMember(store, member, stage_payment::Move::Refund,
+                                      order.amount(stage.amount),
+                                      order.text(stage.method) == storedValue, stage.paysArrears,
+                                      stage.refundDatesMember, orderDay);
             // The order without its shooting payment; SS_RQ and SS_FS stay.
-            store.execute(QStringLiteral("UPDATE XSD_ZB SET SS = 0, QK = ? WHERE ID = ?"),
-                          {dbValue(total - appointment - repaid), number});
+            stage_payment::unbook(store, stage, number, shooting ? shooting->payment.day : QDate(),
+                                  stage.owedAfterReversal(order));
         }
     } catch (const ApprovalStepFailed& e) {
         throw ApprovalStepFailed(failed + e.message(), e.isLockTimeout());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photoorders/paid_stages.h"
 #include "photoorders/sales_lines.h"
 
 #include <QDate>
@@ -54,26 +55,21 @@ public:
 
     void loaded(DocumentForm& form) override;
 
-    /// What the shooting stage hands to its approval: the payment, the day
-    /// and whether negative stock is refused ([xsd] NOFKC).
-    struct ShootingInput
+    /// What the shooting stage hands to its approval (DocumentForm::Shtg):
+    /// the checkout's payment and whether negative stock is refused ([xsd]
+    /// NOFKC); the reversal takes the latter alone.
+    struct ShootingApproval : ApprovalInput
     {
-        Decimal paid;                            ///< SS
-        QString method;                          ///< SS_FS
-        std::optional<Decimal> tendered, change; ///< SK, ZL (none: left as stored)
-        QDate day;                               ///< SS_RQ
+        stage_payment::Booking payment; ///< SS, SS_FS, SS_RQ, SK, ZL
         bool refuseNegativeStock = false;
     };
-    /// Set by the shooting stage around DocumentForm::Shtg; cleared after.
-    void setShootingInput(std::optional<ShootingInput> input) { m_shooting = std::move(input); }
     /// The shooting approval's effects on the stored order, inside the
-    /// frame's transaction: stock and average cost, RecalcMember, SS, QK,
-    /// SS_RQ, SS_FS, SK, ZL and the stored value for "充值抵扣"; reversed,
+    /// frame's transaction: stock and average cost, RecalcMember, the
+    /// payment with SK and ZL and the stored value for "充值抵扣"; reversed,
     /// all of it undone, SS 0 and QK without it. Only the shooting stage
-    /// approves: without its input an approval is refused, so no order is
-    /// marked approved without its payment.
+    /// approves: without its payment an approval is refused, so no order is
+    /// marked approved without it.
+    void applyApprovalWith(DocumentForm& form, bool approve, const ApprovalInput& input,
+                           UserDialogs& dialogs) override;
     void applyApproval(DocumentForm& form, bool approve, UserDialogs& dialogs) override;
-
-private:
-    std::optional<ShootingInput> m_shooting;
 };

@@ -24,19 +24,6 @@ bool isSet(const QString& flag)
 
 } // namespace
 
-QString checkoutMode(OrderStage stage)
-{
-    switch (stage) {
-    case OrderStage::Appointment:
-        return QStringLiteral("YY");
-    case OrderStage::Shooting:
-        return QStringLiteral("ZX");
-    case OrderStage::Pickup:
-        return QStringLiteral("QX");
-    }
-    return {};
-}
-
 StageButtons stageButtons(const QString& SH, const QString& YYSH, const QString& QX,
                           const QString& WC)
 {
@@ -79,12 +66,17 @@ int indexOf(OrderStage stage)
     return static_cast<int>(stage);
 }
 
-// A stage's write refused because the stored order is no longer in the state
-// the stage starts from (another workstation moved it meanwhile).
+// A stage's write refused by the stored order: it is no longer in the state
+// the stage starts from (another workstation moved it meanwhile), or a
+// condition of the stage says why.
 class StageRefused : public std::runtime_error
 {
 public:
-    StageRefused() : std::runtime_error("the stored order is in another stage") {}
+    explicit StageRefused(const QString& why = QString())
+        : std::runtime_error("the stored order refuses the stage"), reason(why)
+    {
+    }
+    QString reason;
 };
 
 } // namespace
@@ -111,10 +103,11 @@ struct PhotoOrderStages::Private
 
     Store& store() { return form.dataModule().store(); }
     UserDialogs& dialogs() { return form.dialogs(); }
-    bool setting(const char* key) const
+    bool setting(const QString& key) const
     {
-        return env.xsdSetting && env.xsdSetting(QString::fromLatin1(key)) == QLatin1String("T");
+        return env.xsdSetting && env.xsdSetting(key) == QLatin1String("T");
     }
+    bool setting(const char* key) const { return setting(QString::fromLatin1(key)); }
     QDate today() const { return env.today ? env.today() : QDate::currentDate(); }
     void say(const QString& text)
     {
@@ -123,15 +116,14 @@ struct PhotoOrderStages::Private
     /// The stage's row of the operations log, inside its transaction and
     /// last, after the member's row was written.
     void logStage(const QString& kind, const QString& stageName, const Decimal& amount,
-                  const QString& paidBy, const QString& member,
-                  const audit_trail::Balances& before)
+                  const QString& paidBy, const QString& member, const audit_trail::Balances& before)
     {
         const QString details =
             QStringLiteral("%1 %2 %3 %4")
                 .arg(stageName, amount.format(QStringLiteral("0.00")), paidBy,
                      audit_trail::describeChange(
-                         before, audit_trail::readBalances(store(), QStringLiteral("BM_KH"),
-                                                           member)));
+                         before,
+                         audit_trail::readBalances(store(), QStringLiteral("BM_KH"), member)));
         audit_trail::record(form.dataModule(), {kind, QStringLiteral("照相取件单"), form.number(),
                                                 details.simplified()});
     }
@@ -195,11 +187,13 @@ struct PhotoOrderStages::Private
     /// After a refused or failed stage write: the stored order, as it is now.
     void stageFailed(const QString& message, const std::exception& failure)
     {
-        dialogs().message(message, u("提示"), UserDialogs::Icon::Information);
+        const auto* refused = dynamic_cast<const StageRefused*>(&failure);
+        dialogs().message(refused && !refused->reason.isEmpty() ? refused->reason : message,
+                          u("提示"), UserDialogs::Icon::Information);
         const auto* store = dynamic_cast<const StoreError*>(&failure);
         if (store && store->isLockTimeout())
             say(u("数据正被其他工作站使用，请稍后再试"));
-        if (dynamic_cast<const StageRefused*>(&failure))
+        if (refused)
             form.setNumber(form.number());
     }
     /// A stage's write in one transaction; on success the window shows the
@@ -217,63 +211,18 @@ struct PhotoOrderStages::Private
         stageDone();
         return true;
     }
-    /// The stage's payment into the stored order: the stage's own SET list,
-    /// then what was tendered and the change when the checkout gave them.
-    void writePayment(QString sets, QVariantList values)
+    /// The payment as the checkout handed it over, for `day`.
+    stage_payment::Booking booking(const Decimal& amount) const
     {
-        if (tendered) {
-            sets += QStringLiteral(", SK = ?");
-            values << dbValue(*tendered);
-        }
-        if (change) {
-            sets += QStringLiteral(", ZL = ?");
-            values << dbValue(*change);
-        }
-        values << form.number();
-        store().execute(QStringLiteral("UPDATE XSD_ZB SET %1 WHERE ID = ?").arg(sets), values);
+        return {amount, method, tendered, change, today()};
     }
-    enum class Move { Pay, Refund };
-    /// The member's stored value (ZHYE, with the order's day as ZJRQ) and,
-    /// when the stage counts against it, the member's debt (ZHQK) move by the
-    /// amount: down for a payment, back up for a refund.
-    void moveBalances(const QString& member, Move move, const Decimal& amount, bool storedValue,
-                      bool debt, const QVariant& day)
+    /// The stage's conditions on the stored order: one unmet refuses it.
+    void check(const QList<StageCondition>& conditions, const StoredOrder& order)
     {
-        const QString op = move == Move::Pay ? QStringLiteral("-") : QStringLiteral("+");
-        QStringList sets;
-        QVariantList values;
-        if (storedValue) {
-            sets << QStringLiteral("ZJRQ = ?")
-                 << QStringLiteral("ZHYE = ROUND(COALESCE(ZHYE, 0) %1 ?, 2)").arg(op);
-            values << day << dbValue(amount);
-        }
-        if (debt) {
-            sets << QStringLiteral("ZHQK = ROUND(COALESCE(ZHQK, 0) %1 ?, 2)").arg(op);
-            values << dbValue(amount);
-        }
-        if (sets.isEmpty())
-            return;
-        values << member;
-        store().execute(
-            QStringLiteral("UPDATE BM_KH SET %1 WHERE BM = ?").arg(sets.join(QStringLiteral(", "))),
-            values);
+        if (const StageCondition* unmet = stage_payment::unmet(conditions, order, store()))
+            throw StageRefused(unmet->refusal);
     }
 };
-
-namespace {
-
-bool flagSet(const QSqlRecord& row, const char* column)
-{
-    const QString v = row.value(QString::fromLatin1(column)).toString();
-    return !v.isEmpty() && v != QLatin1String("F");
-}
-
-Decimal amountOf(const QSqlRecord& row, const char* column)
-{
-    return Decimal::fromVariant(row.value(QString::fromLatin1(column)));
-}
-
-} // namespace
 
 PhotoOrderStages::PhotoOrderStages(DocumentForm& form, PhotoOrderRules& rules, StageEnvironment env,
                                    QObject* parent)
@@ -381,124 +330,109 @@ void PhotoOrderStages::refreshButtons()
     Q_EMIT buttonsChanged(d->shown);
 }
 
-// --- Appointment ----------------------------------------------------------------
+// --- The paid stages -----------------------------------------------------------------
 
 bool PhotoOrderStages::approveAppointment()
 {
-    constexpr OrderStage stage = OrderStage::Appointment;
-    if (!d->isPending(stage)) {
-        if (!d->save())
-            return false;
-        Q_EMIT checkoutRequested(stage, amountDue());
-        return true;
-    }
-    const Decimal amount = d->stageAmount.value_or(Decimal());
-    if (d->balanceRefused(stage, amount))
-        return false;
-    d->pending[indexOf(stage)] = false;
-    if (!d->save())
-        return false;
-    d->stageAmount.reset();
-    const bool written = d->writeStage(u("预约失败！"), [&] {
-        const QSqlRecord order = d->lockOrder();
-        if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() == "T")
-            throw StageRefused();
-        const QString member = order.value(QStringLiteral("KHBM")).toString();
-        const bool fromStoredValue = d->method == u(kStoredValue);
-        if (fromStoredValue) {
-            d->lockMember(member);
-            if (amount > d->storedValueOfMember())
-                throw StageRefused();
-        }
-        const audit_trail::Balances before =
-            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
-        d->writePayment(
-            QStringLiteral("YYSH = 'T', YYSK = ?, YYSK_RQ = ?, YYSK_FS = ?, QK = ?"),
-            {dbValue(amount), d->today(), d->method, dbValue(amountOf(order, "ZJE") - amount)});
-        d->moveBalances(member, Private::Move::Pay, amount, fromStoredValue, false,
-                        order.value(QStringLiteral("RQ")));
-        d->logStage(audit_trail::kind::approve, QStringLiteral("预约审核 收款"), amount, d->method,
-                    member, before);
-    });
-    refreshButtons();
-    if (!written)
-        return false;
-    d->say(u("预约成功！"));
-    d->drawerIfSet();
-    return true;
+    return pay(paidStage(OrderStage::Appointment));
+}
+
+bool PhotoOrderStages::approveShooting(PrintRequest request)
+{
+    if (request != PrintRequest::FollowSetting)
+        d->printRequest = request;
+    return pay(paidStage(OrderStage::Shooting));
+}
+
+bool PhotoOrderStages::confirmPickup()
+{
+    return pay(paidStage(OrderStage::Pickup));
 }
 
 bool PhotoOrderStages::cancelAppointment()
 {
-    if (!d->env.hasPermission || !d->env.hasPermission(QStringLiteral("12"))) {
-        d->say(u(kNoRight));
-        return false;
-    }
-    if (!d->save())
-        return false;
-    const bool written = d->writeStage(u("取消失败！"), [&] {
-        const QSqlRecord order = d->lockOrder();
-        if (flagSet(order, "SH") || order.value(QStringLiteral("YYSH")).toString() != "T")
-            throw StageRefused();
-        const QString member = order.value(QStringLiteral("KHBM")).toString();
-        // The payment as stored before this cancellation; YYSK_FS keeps its text.
-        const Decimal paid = amountOf(order, "YYSK");
-        const audit_trail::Balances before =
-            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
-        d->store().execute(QStringLiteral("UPDATE XSD_ZB SET YYSH = 'F', YYSK_RQ = ?, YYSK = 0, "
-                                          "QK = ? WHERE ID = ?"),
-                           {d->today(), dbValue(amountOf(order, "ZJE")), d->form.number()});
-        if (order.value(QStringLiteral("YYSK_FS")).toString() == u(kStoredValue)) {
-            d->lockMember(member);
-            d->moveBalances(member, Private::Move::Refund, paid, true, false,
-                            order.value(QStringLiteral("RQ")));
-        }
-        d->logStage(audit_trail::kind::unapprove, QStringLiteral("取消预约 退还"), paid,
-                    order.value(QStringLiteral("YYSK_FS")).toString(), member, before);
-    });
-    refreshButtons();
-    if (!written)
-        return false;
-    d->say(u("取消成功！"));
-    return true;
+    return reverse(paidStage(OrderStage::Appointment));
 }
 
-// --- Shooting ---------------------------------------------------------------------
-
-bool PhotoOrderStages::approveShooting(PrintRequest request)
+bool PhotoOrderStages::cancelShooting()
 {
-    constexpr OrderStage stage = OrderStage::Shooting;
-    if (request != PrintRequest::FollowSetting)
-        d->printRequest = request;
+    return reverse(paidStage(OrderStage::Shooting));
+}
+
+bool PhotoOrderStages::reversePickup()
+{
+    return reverse(paidStage(OrderStage::Pickup));
+}
+
+bool PhotoOrderStages::pay(const PaidStage& s)
+{
+    const OrderStage stage = s.stage;
+    bool& pending = d->pending[indexOf(stage)];
     if (!d->isPending(stage)) {
         if (!d->save())
             return false;
         Q_EMIT checkoutRequested(stage, amountDue());
         return true;
     }
-    if (!d->stageAmount && d->setting("SKTS")) {
+    // The second pass, started by the confirmed checkout.
+    if (!s.amountRequiredBy.isEmpty() && !d->stageAmount && d->setting(s.amountRequiredBy)) {
         d->say(u("请先填写收款金额！"));
-        d->pending[indexOf(stage)] = false;
+        pending = false;
         return false;
     }
     const Decimal amount = d->stageAmount.value_or(Decimal());
     if (d->balanceRefused(stage, amount))
         return false;
-    d->pending[indexOf(stage)] = false;
+    if (s.approvedByTheFrame)
+        return approveByTheFrame(s, amount);
+    if (!(s.savesWithChecks ? d->save() : d->form.bc())) {
+        pending = false;
+        return false;
+    }
+    if (!s.asksAboutArrearsBy.isEmpty() && d->setting(s.asksAboutArrearsBy) &&
+        d->form.headerDecimal(QStringLiteral("QK")) > amount &&
+        d->dialogs().ask(u("当前单据存在欠款，是否继续审核？"), u("提示"),
+                         UserDialogs::Buttons::YesNo,
+                         UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
+        return false; // the checkout stays confirmed: the next click goes on
+    pending = false;
+    d->stageAmount.reset();
+    const bool written = d->writeStage(s.failed, [&] {
+        const StoredOrder order = StoredOrder::of(d->lockOrder());
+        d->check(s.conditions, order);
+        const QString member = order.text(QStringLiteral("KHBM"));
+        const bool fromStoredValue = d->method == u(kStoredValue);
+        if (s.paysArrears || fromStoredValue)
+            d->lockMember(member);
+        if (fromStoredValue && amount > d->storedValueOfMember())
+            throw StageRefused();
+        const audit_trail::Balances before =
+            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
+        stage_payment::book(d->store(), s, d->form.number(), d->booking(amount),
+                            s.owedAfter(order, amount));
+        stage_payment::moveMember(d->store(), member, stage_payment::Move::Pay, amount,
+                                  fromStoredValue, s.paysArrears, true,
+                                  order.value(QStringLiteral("RQ")));
+        d->logStage(audit_trail::kind::approve, s.loggedPayment, amount, d->method, member, before);
+    });
+    refreshButtons();
+    if (!written)
+        return false;
+    d->say(s.done);
+    d->drawerIfSet();
+    return true;
+}
+
+bool PhotoOrderStages::approveByTheFrame(const PaidStage& s, const Decimal& amount)
+{
+    d->pending[indexOf(s.stage)] = false;
     d->stageAmount.reset();
     // The approval saves the order first (its checks, then bc) and then
-    // writes SS, QK and the rest from the stored order.
-    PhotoOrderRules::ShootingInput input;
-    input.paid = amount;
-    input.method = d->method;
-    input.tendered = d->tendered;
-    input.change = d->change;
-    input.day = d->today();
+    // writes the payment, QK and the rest from the stored order.
+    PhotoOrderRules::ShootingApproval input;
+    input.payment = d->booking(amount);
     input.refuseNegativeStock = d->setting("NOFKC");
-    d->rules.setShootingInput(input);
-    const bool approved = d->form.Shtg(true);
-    d->rules.setShootingInput(std::nullopt);
-    if (!approved) {
+    if (!d->form.Shtg(true, input)) {
         refreshButtons();
         return false;
     }
@@ -520,113 +454,47 @@ bool PhotoOrderStages::approveShooting(PrintRequest request)
     return true;
 }
 
-bool PhotoOrderStages::cancelShooting()
+bool PhotoOrderStages::reverse(const PaidStage& s)
 {
     if (!d->env.hasPermission || !d->env.hasPermission(QStringLiteral("12"))) {
         d->say(u(kNoRight));
         return false;
     }
-    if (!d->form.bc())
+    if (!(s.reversalSavesWithChecks ? d->save() : d->form.bc()))
         return false;
-    PhotoOrderRules::ShootingInput input;
-    input.day = d->today();
-    input.refuseNegativeStock = d->setting("NOFKC");
-    d->rules.setShootingInput(input);
-    const bool reversed = d->form.Shtg(false);
-    d->rules.setShootingInput(std::nullopt);
-    if (reversed)
-        d->stageDone();
-    refreshButtons();
-    return reversed;
-}
-
-// --- Pickup -------------------------------------------------------------------------
-
-bool PhotoOrderStages::confirmPickup()
-{
-    constexpr OrderStage stage = OrderStage::Pickup;
-    if (!d->isPending(stage)) {
-        if (!d->save())
-            return false;
-        Q_EMIT checkoutRequested(stage, amountDue());
-        return true;
+    if (s.approvedByTheFrame) {
+        PhotoOrderRules::ShootingApproval input;
+        input.payment.day = d->today();
+        input.refuseNegativeStock = d->setting("NOFKC");
+        const bool reversed = d->form.Shtg(false, input);
+        if (reversed)
+            d->stageDone();
+        refreshButtons();
+        return reversed;
     }
-    const Decimal amount = d->stageAmount.value_or(Decimal());
-    if (d->balanceRefused(stage, amount))
-        return false;
-    if (!d->form.bc()) {
-        d->pending[indexOf(stage)] = false;
-        return false;
-    }
-    if (d->setting("qk") && d->form.headerDecimal(QStringLiteral("QK")) > amount &&
-        d->dialogs().ask(u("当前单据存在欠款，是否继续审核？"), u("提示"),
-                         UserDialogs::Buttons::YesNo,
-                         UserDialogs::Icon::Question) != UserDialogs::Answer::Yes)
-        return false; // the checkout stays confirmed: the next click goes on
-    d->pending[indexOf(stage)] = false;
-    d->stageAmount.reset();
-    const bool written = d->writeStage(u("取相确认失败！"), [&] {
-        const QSqlRecord order = d->lockOrder();
-        if (!flagSet(order, "SH") || flagSet(order, "QX"))
-            throw StageRefused();
-        const QString member = order.value(QStringLiteral("KHBM")).toString();
-        d->lockMember(member);
-        const bool fromStoredValue = d->method == u(kStoredValue);
-        if (fromStoredValue && amount > d->storedValueOfMember())
-            throw StageRefused();
+    const bool written = d->writeStage(s.reversalFailed, [&] {
+        const StoredOrder order = StoredOrder::of(d->lockOrder());
+        d->check(s.reversalConditions, order);
+        const QString member = order.text(QStringLiteral("KHBM"));
+        // The payment as stored before this reversal; its method keeps its text.
+        const Decimal paid = order.amount(s.amount);
+        const QString paidBy = order.text(s.method);
+        const bool toStoredValue = paidBy == u(kStoredValue);
+        if (s.paysArrears || toStoredValue)
+            d->lockMember(member);
         const audit_trail::Balances before =
             audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
-        const Decimal owed = amountOf(order, "ZJE") -
-                             (amountOf(order, "YYSK") + amountOf(order, "SS") + amount) -
-                             amountOf(order, "HK");
-        d->writePayment(QStringLiteral("QX = 'T', QXSK = ?, QXSK_RQ = ?, QXSK_FS = ?, QK = ?"),
-                        {dbValue(amount), d->today(), d->method, dbValue(owed)});
-        d->moveBalances(member, Private::Move::Pay, amount, fromStoredValue, true,
-                        order.value(QStringLiteral("RQ")));
-        d->logStage(audit_trail::kind::approve, QStringLiteral("取件确认 收款"), amount, d->method,
-                    member, before);
+        stage_payment::unbook(d->store(), s, d->form.number(), d->today(),
+                              s.owedAfterReversal(order));
+        stage_payment::moveMember(d->store(), member, stage_payment::Move::Refund, paid,
+                                  toStoredValue, s.paysArrears, s.refundDatesMember,
+                                  order.value(QStringLiteral("RQ")));
+        d->logStage(audit_trail::kind::unapprove, s.loggedRefund, paid, paidBy, member, before);
     });
     refreshButtons();
     if (!written)
         return false;
-    d->say(u("取相确认成功！"));
-    d->drawerIfSet();
-    return true;
-}
-
-bool PhotoOrderStages::reversePickup()
-{
-    if (!d->env.hasPermission || !d->env.hasPermission(QStringLiteral("12"))) {
-        d->say(u(kNoRight));
-        return false;
-    }
-    if (!d->form.bc())
-        return false;
-    const bool written = d->writeStage(u("取相反确认失败！"), [&] {
-        const QSqlRecord order = d->lockOrder();
-        if (!flagSet(order, "SH") || !flagSet(order, "QX"))
-            throw StageRefused();
-        const QString member = order.value(QStringLiteral("KHBM")).toString();
-        d->lockMember(member);
-        // The pickup payment as stored before this reversal; QXSK_RQ and QXSK_FS stay.
-        const Decimal paid = amountOf(order, "QXSK");
-        const audit_trail::Balances before =
-            audit_trail::readBalances(d->store(), QStringLiteral("BM_KH"), member);
-        const Decimal owed = amountOf(order, "ZJE") - amountOf(order, "YYSK") -
-                             amountOf(order, "SS") - amountOf(order, "HK");
-        d->store().execute(QStringLiteral("UPDATE XSD_ZB SET QX = 'F', QXSK = 0, QK = ? "
-                                          "WHERE ID = ?"),
-                           {dbValue(owed), d->form.number()});
-        d->moveBalances(member, Private::Move::Refund, paid,
-                        order.value(QStringLiteral("QXSK_FS")).toString() == u(kStoredValue), true,
-                        order.value(QStringLiteral("RQ")));
-        d->logStage(audit_trail::kind::unapprove, QStringLiteral("取件反确认 退还"), paid,
-                    order.value(QStringLiteral("QXSK_FS")).toString(), member, before);
-    });
-    refreshButtons();
-    if (!written)
-        return false;
-    d->say(u("取相反确认成功！"));
+    d->say(s.reversed);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/decimal.h"
+#include "photoorders/paid_stages.h"
 
 #include <QDate>
 #include <QObject>
@@ -11,19 +12,6 @@
 
 class DocumentForm;
 class PhotoOrderRules;
-
-/// The paid stages of a photo order; checkout modes "YY", "ZX", "QX".
-enum class OrderStage { Appointment, Shooting, Pickup };
-QString checkoutMode(OrderStage stage);
-
-/// What the checkout hands back on confirmation.
-struct StagePayment
-{
-    Decimal collected; ///< the stage amount
-    QString method;    ///< the payment method ("现金", "充值抵扣" …)
-    Decimal tendered;  ///< SK
-    Decimal change;    ///< ZL
-};
 
 /// The enabled state of the stage buttons and the order lock, from the stored flags.
 struct StageButtons
@@ -52,7 +40,8 @@ struct StageEnvironment
 /// The stages of one photo order window, on its DocumentForm and
 /// PhotoOrderRules: save and delete refusals, appointment, shooting approval
 /// (stock, member totals, stored value), pickup, completion and their
-/// reversals, each stage's effects and flags in one transaction.
+/// reversals, each stage's effects and flags in one transaction. The three
+/// paid stages run one course, each by its description (`PaidStage`).
 class PhotoOrderStages : public QObject
 {
     Q_OBJECT
@@ -100,6 +89,13 @@ Q_SIGNALS:
     void buttonsChanged(const StageButtons& buttons);
 
 private:
+    /// A paid stage: the first pass opens the checkout, the second performs it.
+    bool pay(const PaidStage& stage);
+    /// A paid stage's reversal (right "12").
+    bool reverse(const PaidStage& stage);
+    /// The shooting: its payment goes to the frame's approval.
+    bool approveByTheFrame(const PaidStage& stage, const Decimal& amount);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

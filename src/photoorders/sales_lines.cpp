@@ -1,5 +1,6 @@
 #include "photoorders/sales_lines.h"
 
+#include "foundation/audit_trail.h"
 #include "foundation/data_module.h"
 #include "foundation/store.h"
 #include "foundation/text_checks.h"
@@ -361,6 +362,34 @@ Decimal SalesLineRules::productArea(DocumentForm& form, const QString& code) con
 {
     return Decimal::fromVariant(form.dataModule().store().scalar(
         QStringLiteral("SELECT MJ FROM BM_SP WHERE BM = ?"), {code}));
+}
+
+void SalesLineRules::lineTyped(DocumentForm& form, int row, const QString& field,
+                               const QVariant& before)
+{
+    // What a customer is charged, typed over by hand.
+    static const QStringList priceFields{QStringLiteral("ZQDJ"), QStringLiteral("ZK"),
+                                         QStringLiteral("DJ"), QStringLiteral("JE")};
+    if (!priceFields.contains(field))
+        return;
+    const Decimal was = Decimal::fromVariant(before);
+    const Decimal now = Decimal::fromVariant(form.lines().value(row, field));
+    if (was == now)
+        return;
+    const QString label = field == QLatin1String("ZK")     ? QStringLiteral("折扣")
+                          : field == QLatin1String("ZQDJ") ? QStringLiteral("原价")
+                          : field == QLatin1String("DJ")   ? QStringLiteral("单价")
+                                                           : QStringLiteral("金额");
+    try {
+        audit_trail::record(
+            form.dataModule(),
+            {audit_trail::kind::priceTyped, form.type().caption, form.number(),
+             QStringLiteral("商品 %1：%2 %3→%4")
+                 .arg(form.lines().value(row, QStringLiteral("SPBM")).toString(), label,
+                      was.format(QStringLiteral("0.00##")), now.format(QStringLiteral("0.00##")))});
+    } catch (const StoreError& e) {
+        form.dialogs().error(e.message());
+    }
 }
 
 bool SalesLineRules::lineEdited(DocumentForm& form, int row, const QString& name)

@@ -89,6 +89,9 @@ public:
     QList<GridColumn> lineColumns() const override;
     void fillLine(DocumentForm& form, int row, const QSqlRecord& product) override;
     bool lineEdited(DocumentForm& form, int row, const QString& field) override;
+    /// A price, discount or amount typed over goes into the operations log.
+    void lineTyped(DocumentForm& form, int row, const QString& field,
+                   const QVariant& before) override;
     bool recomputeTotals(DocumentForm& form) override;
 
     /// Asked before a user's edit of a line cell is taken: a discount typed

@@ -255,6 +255,31 @@ private slots:
         QCOMPARE(rows(), 1);
     }
 
+    void aPriceTypedIntoTheGridIsLogged()
+    {
+        // The cell editors of the grid type through the line model, as a clerk does.
+        f->store().execute(QStringLiteral("UPDATE BM_YG SET QXQT = 'QX-12,14,' WHERE BM = '001'"));
+        f->store().execute(QStringLiteral("INSERT INTO BM_SP (BM, MC, JP, LSJ, TDZ) VALUES "
+                                          "('0201', '相册', 'XC', 100, ?)"),
+                           {true});
+        auto form = PhotoOrderRules::createForm(f->dm(), f->dialogs);
+        form->newDocument();
+        QVERIFY(form->addProductLine(QStringLiteral("0201")));
+        RowTableModel& lines = form->lines();
+        const auto cell = [&lines](const char* field) {
+            return lines.index(0, lines.fieldIndex(QString::fromLatin1(field)));
+        };
+        QVERIFY(lines.setData(cell("DJ"), QStringLiteral("90"), Qt::EditRole));
+        QCOMPARE(lines.value(0, QStringLiteral("JE")).value<Decimal>(), dec("90"));
+        // A quantity is no price.
+        QVERIFY(lines.setData(cell("SL"), QStringLiteral("2"), Qt::EditRole));
+        QSqlQuery q = f->store().exec(QStringLiteral("SELECT LX, NR FROM GG_RZ"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), audit_trail::kind::priceTyped);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("商品 0201：单价 100.00→90.00"));
+        QVERIFY(!q.next());
+    }
+
     void twoWorkstationsKeepOneChain()
     {
         constexpr int perWorkstation = 40;

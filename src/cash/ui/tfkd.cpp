@@ -4,13 +4,6 @@
 
 namespace {
 
-std::unique_ptr<SettlementRules> makeRules(SettlementRules** keep)
-{
-    auto rules = std::make_unique<SettlementRules>();
-    *keep = rules.get();
-    return rules;
-}
-
 DocumentWindow::Tags tags()
 {
     DocumentWindow::Tags t;
@@ -22,8 +15,8 @@ DocumentWindow::Tags tags()
 } // namespace
 
 Tfkd::Tfkd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
-    : DocumentWindow(main, makeRules(&m_rules), SettlementRules::paymentType(), tags(),
-                     std::move(pickers), parent)
+    : DocumentWindow(main, std::make_unique<SettlementRules>(), SettlementRules::paymentType(),
+                     tags(), std::move(pickers), parent)
 {
     hideProductSelection();
     m_paid = addAmountBox(QStringLiteral("实付："), "SS", false);

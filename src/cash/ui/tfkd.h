@@ -11,13 +11,12 @@ class Tfkd : public DocumentWindow
 public:
     Tfkd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr);
 
-    SettlementRules& rules() { return *m_rules; }
+    SettlementRules& rules() { return form().rules<SettlementRules>(); }
 
 protected:
     void headerShown() override;
     void approvalShown(bool approved) override;
 
 private:
-    SettlementRules* m_rules;
     QLineEdit* m_paid = nullptr;
 };

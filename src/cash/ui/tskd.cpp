@@ -7,13 +7,6 @@
 
 namespace {
 
-std::unique_ptr<SettlementRules> makeRules(SettlementRules** keep)
-{
-    auto rules = std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt);
-    *keep = rules.get();
-    return rules;
-}
-
 DocumentWindow::Tags tags()
 {
     DocumentWindow::Tags t;
@@ -34,19 +27,18 @@ QString amountText(DocumentForm& form, const char* column)
 } // namespace
 
 Tskd::Tskd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
-    : DocumentWindow(main, makeRules(&m_rules), SettlementRules::receiptType(), tags(),
-                     std::move(pickers), parent)
+    : DocumentWindow(main, std::make_unique<SettlementRules>(SettlementRules::Kind::Receipt),
+                     SettlementRules::receiptType(), tags(), std::move(pickers), parent)
 {
     hideProductSelection();
     m_storedValue = addAmountBox(QStringLiteral("预存款："), "TYE", false);
     m_useStoredValue = new QCheckBox(QStringLiteral("使用预存款抵扣欠款"), this);
     m_useStoredValue->setObjectName(QStringLiteral("CheckBox3"));
-    bottomPanel()->addWidget(m_useStoredValue);
-    bottomPanel()->addSpacing(10);
+    addBottomWidget(m_useStoredValue);
     m_cash = addAmountBox(QStringLiteral("实收："), "SS", false);
     m_fromStoredValue = addAmountBox(QStringLiteral("预存抵扣："), "CS", false);
     connect(m_useStoredValue, &QCheckBox::toggled, this, [this](bool on) {
-        m_rules->setUseStoredValue(form(), on);
+        rules().setUseStoredValue(form(), on);
         headerShown();
     });
     headerShown();
@@ -58,10 +50,10 @@ void Tskd::headerShown()
         return;
     m_cash->setText(amountText(form(), "SS"));
     m_fromStoredValue->setText(amountText(form(), "CS"));
-    const std::optional<Decimal> stored = m_rules->storedValue(form());
+    const std::optional<Decimal> stored = rules().storedValue(form());
     m_storedValue->setText(stored ? stored->format(QStringLiteral("#0.00")) : QString());
     const QSignalBlocker quiet(m_useStoredValue);
-    m_useStoredValue->setChecked(m_rules->usesStoredValue());
+    m_useStoredValue->setChecked(rules().usesStoredValue());
 }
 
 void Tskd::approvalShown(bool approved)

@@ -14,14 +14,13 @@ class Tskd : public DocumentWindow
 public:
     Tskd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr);
 
-    SettlementRules& rules() { return *m_rules; }
+    SettlementRules& rules() { return form().rules<SettlementRules>(); }
 
 protected:
     void headerShown() override;
     void approvalShown(bool approved) override;
 
 private:
-    SettlementRules* m_rules;
     QLineEdit* m_storedValue = nullptr;
     QLineEdit* m_cash = nullptr;
     QLineEdit* m_fromStoredValue = nullptr;

@@ -8,17 +8,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
-
-std::unique_ptr<PointsRedemptionRules> makeRules(PointsRedemptionRules** keep)
-{
-    auto rules = std::make_unique<PointsRedemptionRules>();
-    *keep = rules.get();
-    return rules;
-}
 
 DocumentWindow::Tags tags()
 {
@@ -39,9 +30,8 @@ QString pointsText(const std::optional<Decimal>& points)
 } // namespace
 
 TDXJFD::TDXJFD(WindowHost& main, DocumentPickers pickers, QWidget* parent)
-    : DocumentWindow(main, makeRules(&m_rules), PointsRedemptionRules::type(), tags(),
-                     std::move(pickers), parent),
-      m_host(main)
+    : DocumentWindow(main, std::make_unique<PointsRedemptionRules>(), PointsRedemptionRules::type(),
+                     tags(), std::move(pickers), parent)
 {
     hideProductSelection();
     m_redeemable = new QLineEdit(this);
@@ -50,8 +40,7 @@ TDXJFD::TDXJFD(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     m_redeemable->setFocusPolicy(Qt::ClickFocus);
     m_redeemable->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_redeemable->setMaximumWidth(110);
-    headerPanel()->addWidget(new QLabel(QStringLiteral("可兑换积分："), this), 0, 6);
-    headerPanel()->addWidget(m_redeemable, 0, 7);
+    m_redeemableLabel = new QLabel(QStringLiteral("可兑换积分："), this);
     m_points = addAmountBox(QStringLiteral("总积分："), "BCJF", false);
 
     // A gift chosen in the points-product picker goes into the current line.
@@ -71,20 +60,21 @@ void TDXJFD::headerShown()
 {
     if (!m_points)
         return;
-    m_redeemable->setText(pointsText(m_rules->redeemablePoints()));
+    m_redeemable->setText(pointsText(rules().redeemablePoints()));
     m_points->setText(form().header(QStringLiteral("BCJF")).isNull()
                           ? QString()
                           : pointsText(form().headerDecimal(QStringLiteral("BCJF"))));
 }
 
-void TDXJFD::showEvent(QShowEvent* event)
+void TDXJFD::arrangeHeader(HeaderBoxes& header)
 {
-    DocumentWindow::showEvent(event);
-    if (m_sized)
-        return;
-    m_sized = true;
+    DocumentWindow::arrangeHeader(header);
+    header.grid.addWidget(m_redeemableLabel, 0, 6);
+    header.grid.addWidget(m_redeemable, 0, 7);
+}
+
+QSize TDXJFD::openingSize(const QSize& workArea) const
+{
     // The work area less 6 pixels across and 4 down.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        if (QMdiArea* area = m_host.workArea())
-            sub->resize(area->viewport()->size() - QSize(6, 4));
+    return workArea - QSize(6, 4);
 }

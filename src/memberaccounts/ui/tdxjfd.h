@@ -3,6 +3,7 @@
 #include "documents/ui/document_window.h"
 #include "memberaccounts/points_redemption.h"
 
+class QLabel;
 class WindowHost;
 
 /// "兑换积分单": the points redemption on the document frame, with the
@@ -14,16 +15,15 @@ class TDXJFD : public DocumentWindow
 public:
     TDXJFD(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr);
 
-    PointsRedemptionRules& rules() { return *m_rules; }
+    PointsRedemptionRules& rules() { return form().rules<PointsRedemptionRules>(); }
 
 protected:
+    void arrangeHeader(HeaderBoxes& header) override;
+    QSize openingSize(const QSize& workArea) const override;
     void headerShown() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    WindowHost& m_host;
-    PointsRedemptionRules* m_rules;
+    QLabel* m_redeemableLabel = nullptr;
     QLineEdit* m_redeemable = nullptr;
     QLineEdit* m_points = nullptr;
-    bool m_sized = false;
 };

@@ -2,7 +2,6 @@
 
 #include "foundation/data_module.h"
 #include "foundation/ui/data_grid.h"
-#include "foundation/ui/row_navigator.h"
 #include "foundation/ui/shared_windows.h"
 #include "foundation/ui/window_host.h"
 #include "masterdata/ui/tbm_tp.h"
@@ -11,7 +10,6 @@
 #include "photoorders/ui/txsdjz.h"
 #include "reports/ui/tgg_dj.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -24,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,15 +36,8 @@ QString col(const char* name)
     return QString::fromLatin1(name);
 }
 
-// The price level selector's items and the staff fields besides JBR.
+// The price level selector's items.
 const char* const kLevels[] = {"0", "1", "2", "3", "4", "5"};
-
-std::unique_ptr<PhotoOrderRules> makeRules(TDM_CS& dm, PhotoOrderRules** keep)
-{
-    auto rules = std::make_unique<PhotoOrderRules>(dm.HasPermission(QStringLiteral("14")));
-    *keep = rules.get();
-    return rules;
-}
 
 DocumentWindow::Tags tags()
 {
@@ -62,11 +52,6 @@ DocumentWindow::Tags tags()
 QString amountText(const DocumentForm& form, const char* column)
 {
     return form.headerDecimal(col(column)).format(QStringLiteral("0.00"));
-}
-
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
 QLineEdit* readOnlyBox(QWidget* parent, const char* name, int width)
@@ -88,54 +73,19 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name)
     return b;
 }
 
-/// Hands the keys meant for one window to it before the focused control
-/// sees them (the window's keys work in every box and in the grid's editors).
-class WindowKeys : public QObject
-{
-public:
-    WindowKeys(QWidget* window, std::function<bool(QObject*, QKeyEvent*)> handle)
-        : QObject(window), m_window(window), m_handle(std::move(handle))
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
-        if (w != m_window && !m_window->isAncestorOf(w))
-            return false;
-        return m_handle(watched, static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    QWidget* m_window;
-    std::function<bool(QObject*, QKeyEvent*)> m_handle;
-};
-
 } // namespace
 
 Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
-    : DocumentWindow(main, makeRules(main.dataModule(), &m_rules), PhotoOrderRules::type(), tags(),
-                     pickers, parent),
-      m_main(main), m_pickers(std::move(pickers))
+    : DocumentWindow(
+          main,
+          std::make_unique<PhotoOrderRules>(main.dataModule().HasPermission(QStringLiteral("14"))),
+          PhotoOrderRules::type(), tags(), std::move(pickers), parent),
+      m_main(main)
 {
-    m_rules->prepare(form());
-    // The member's balances at the end of the toolbar.
-    if (auto* toolbar = qobject_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())) {
-        m_balance = readOnlyBox(this, "ZHYE", 100);
-        m_arrears = readOnlyBox(this, "ZHQK", 100);
-        const int at = toolbar->count() - 1; // before the stretch
-        toolbar->insertWidget(at, m_arrears);
-        toolbar->insertWidget(at, new QLabel(u("账户欠款："), this));
-        toolbar->insertSpacing(at, 10);
-        toolbar->insertWidget(at, m_balance);
-        toolbar->insertWidget(at, new QLabel(u("账户余额："), this));
-        toolbar->insertSpacing(at, 20);
-    }
-    arrangeHeader();
+    rules().prepare(form());
+    setProductPanelCaptions(u("选择商品："), u("选择商品"),
+                            u("可直接输入编码、条码、简拼进行选择！也可直接输入数量！"));
+    buildHeader();
     buildProductBar();
     buildBottom();
     m_printing = std::make_unique<PhotoOrderPrinting>(form());
@@ -143,15 +93,6 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     applyPermissions();
     wireStages();
 
-    // The window's own buttons in place of the frame's.
-    if (auto* quick = findChild<QPushButton*>(QStringLiteral("BitBtn1"))) {
-        disconnect(quick, &QPushButton::clicked, this, nullptr);
-        connect(quick, &QPushButton::clicked, this, &Txsd::runQuickSelect);
-    }
-    if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz"))) {
-        disconnect(picker, &QToolButton::clicked, this, nullptr);
-        connect(picker, &QToolButton::clicked, this, &Txsd::pickCustomer);
-    }
     connect(grid(), &QAbstractItemView::doubleClicked, this, [this] {
         const int row = grid()->currentSourceRow();
         if (row < 0)
@@ -162,32 +103,9 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
         if (TBM_TP* picture = m_main.shared().get<TBM_TP>())
             picture->showFor(code);
     });
-    if (QLineEdit* name = counterpartNameBox()) {
-        connect(name, &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (!m_showing && m_rules->isWalkIn(form()))
-                form().setHeader(QStringLiteral("KHMC"), text);
-        });
-    }
-    // The grid's ellipsis went to the frame's picker too; only this window's stays.
-    disconnect(grid(), &DataGrid::ellipsisClicked, this, nullptr);
-    connect(grid(), &DataGrid::ellipsisClicked, this, [this](int row, int) {
-        form().lines().setCurrentRow(row);
-        pickProduct();
-    });
-
-    new WindowKeys(this, [this](QObject* watched, QKeyEvent* key) {
-        if (isEnter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            // In the grid Enter moves to the next cell (the grid's own).
-            if (watched == grid() || grid()->isAncestorOf(qobject_cast<QWidget*>(watched)))
-                return false;
-            if (watched == quickSelectBox()) {
-                runQuickSelect();
-                return true;
-            }
-            focusNextChild();
-            return true;
-        }
-        return windowKey(key);
+    connect(counterpartNameBox(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!m_showing && rules().isWalkIn(form()))
+            form().setHeader(QStringLiteral("KHMC"), text);
     });
     refresh();
 }
@@ -199,7 +117,7 @@ Txsd::~Txsd()
     m_stages = nullptr;
 }
 
-// --- Layout ------------------------------------------------------------------------------
+// --- The boxes -----------------------------------------------------------------------------
 
 QComboBox* Txsd::staffList(const char* column)
 {
@@ -230,57 +148,17 @@ QDateEdit* Txsd::dateBox(const char* column)
     return box;
 }
 
-void Txsd::arrangeHeader()
+void Txsd::buildHeader()
 {
-    QGridLayout* grid = headerPanel();
-    QWidget* panel = grid->parentWidget();
-    // The frame's boxes, laid out again in the order's two rows.
-    QLabel* numberLabel = nullptr;
-    QLabel* dateLabel = nullptr;
-    QLabel* customerLabel = nullptr;
-    QLabel* handlerLabel = nullptr;
-    QLabel* makerLabel = nullptr;
-    QLabel* remarkLabel = nullptr;
-    QLayout* customerBox = nullptr;
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        if (auto* label = qobject_cast<QLabel*>(item->widget())) {
-            const QString text = label->text();
-            if (text == u("单    号："))
-                numberLabel = label;
-            else if (text == u("日期："))
-                dateLabel = label;
-            else if (text == u("经办人："))
-                handlerLabel = label;
-            else if (text == u("制单人："))
-                makerLabel = label;
-            else if (text == u("备注："))
-                remarkLabel = label;
-            else
-                customerLabel = label;
-        } else if (item->layout()) {
-            customerBox = item->layout(); // the item is the layout itself
-            continue;
-        }
-        delete item;
-    }
-    handlerLabel->setText(u("接单人："));
-    auto* handler = panel->findChild<QComboBox*>(QStringLiteral("JBR"));
-    handler->setEditable(true);
-    handler->setMinimumWidth(90);
-    auto* date = panel->findChild<QDateEdit*>(QStringLiteral("RQ"));
-    auto* maker = panel->findChild<QLineEdit*>(QStringLiteral("zdr"));
-    maker->setMaximumWidth(100);
-    auto* remark = panel->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"));
+    // The member's balances at the end of the toolbar.
+    m_balance = readOnlyBox(this, "ZHYE", 100);
+    m_arrears = readOnlyBox(this, "ZHQK", 100);
 
+    QWidget* panel = headerPanel();
     m_time = new QLineEdit(panel);
     m_time->setObjectName(QStringLiteral("SJ"));
     m_time->setReadOnly(true);
     m_time->setMaximumWidth(50);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->setSpacing(2);
-    dateRow->addWidget(date);
-    dateRow->addWidget(m_time);
-
     m_priceLevel = new QComboBox(panel);
     m_priceLevel->setObjectName(QStringLiteral("ComboBox1"));
     m_priceLevel->setEditable(true);
@@ -289,52 +167,71 @@ void Txsd::arrangeHeader()
     m_priceLevel->setMaximumWidth(50);
     connect(m_priceLevel, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (!m_showing)
-            m_rules->setPriceLevel(text);
+            rules().setPriceLevel(text);
     });
     m_addCustomer = button(panel, u("添加新客户"), "TTJKH");
     connect(m_addCustomer, &QPushButton::clicked, this, &Txsd::addCustomer);
-    if (auto* box = qobject_cast<QHBoxLayout*>(customerBox)) {
-        box->addWidget(m_priceLevel);
-        box->addWidget(m_addCustomer);
-    }
+    m_photographer = staffList("SYR");
+    m_assistant = staffList("SYZL");
+    m_makeup = staffList("HZR");
+    m_designer = staffList("HQR");
+}
 
-    QComboBox* photographer = staffList("SYR");
-    QComboBox* assistant = staffList("SYZL");
-    QComboBox* makeup = staffList("HZR");
-    QComboBox* designer = staffList("HQR");
+void Txsd::arrangeHeader(HeaderBoxes& h)
+{
+    h.toolbar.addSpacing(20);
+    h.toolbar.addWidget(new QLabel(u("账户余额："), this));
+    h.toolbar.addWidget(m_balance);
+    h.toolbar.addSpacing(10);
+    h.toolbar.addWidget(new QLabel(u("账户欠款："), this));
+    h.toolbar.addWidget(m_arrears);
 
+    // The order's two rows: number, date and time, the staff and the memo
+    // over the customer with its price level and quick add, and the maker.
+    QWidget* panel = headerPanel();
+    h.handlerLabel->setText(u("接单人："));
+    h.handler->setEditable(true);
+    h.handler->setMinimumWidth(90);
+    h.maker->setMaximumWidth(100);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(2);
+    dateRow->addWidget(h.date);
+    dateRow->addWidget(m_time);
+    h.counterpart->addWidget(m_priceLevel);
+    h.counterpart->addWidget(m_addCustomer);
+
+    QGridLayout& grid = h.grid;
     int c = 0;
-    grid->addWidget(numberLabel, 0, c);
-    grid->addWidget(numberBox(), 0, c + 1);
-    grid->addWidget(customerLabel, 1, c);
-    grid->addLayout(customerBox, 1, c + 1, 1, 3);
+    grid.addWidget(h.numberLabel, 0, c);
+    grid.addWidget(h.number, 0, c + 1);
+    grid.addWidget(h.counterpartLabel, 1, c);
+    grid.addLayout(h.counterpart, 1, c + 1, 1, 3);
     c += 2;
-    grid->addWidget(dateLabel, 0, c);
-    grid->addLayout(dateRow, 0, c + 1);
+    grid.addWidget(h.dateLabel, 0, c);
+    grid.addLayout(dateRow, 0, c + 1);
     c += 2;
-    grid->addWidget(handlerLabel, 0, c);
-    grid->addWidget(handler, 0, c + 1);
-    grid->addWidget(makerLabel, 1, c);
-    grid->addWidget(maker, 1, c + 1);
+    grid.addWidget(h.handlerLabel, 0, c);
+    grid.addWidget(h.handler, 0, c + 1);
+    grid.addWidget(h.makerLabel, 1, c);
+    grid.addWidget(h.maker, 1, c + 1);
     c += 2;
-    grid->addWidget(new QLabel(u("摄影师："), panel), 0, c);
-    grid->addWidget(photographer, 0, c + 1);
-    grid->addWidget(new QLabel(u("化妆师："), panel), 1, c);
-    grid->addWidget(makeup, 1, c + 1);
+    grid.addWidget(new QLabel(u("摄影师："), panel), 0, c);
+    grid.addWidget(m_photographer, 0, c + 1);
+    grid.addWidget(new QLabel(u("化妆师："), panel), 1, c);
+    grid.addWidget(m_makeup, 1, c + 1);
     c += 2;
-    grid->addWidget(new QLabel(u("摄影助理："), panel), 0, c);
-    grid->addWidget(assistant, 0, c + 1);
-    grid->addWidget(new QLabel(u("设计师："), panel), 1, c);
-    grid->addWidget(designer, 1, c + 1);
+    grid.addWidget(new QLabel(u("摄影助理："), panel), 0, c);
+    grid.addWidget(m_assistant, 0, c + 1);
+    grid.addWidget(new QLabel(u("设计师："), panel), 1, c);
+    grid.addWidget(m_designer, 1, c + 1);
     c += 2;
-    grid->addWidget(remarkLabel, 0, c);
-    grid->addWidget(remark, 0, c + 1, 2, 1);
-    grid->setColumnStretch(c + 1, 1);
+    grid.addWidget(h.remarkLabel, 0, c);
+    grid.addWidget(h.remark, 0, c + 1, 2, 1);
+    grid.setColumnStretch(c + 1, 1);
 }
 
 void Txsd::buildProductBar()
 {
-    QHBoxLayout* bar = productPanel();
     m_packages = new QComboBox(this);
     m_packages->setObjectName(QStringLiteral("TXXZ"));
     m_packages->setMinimumWidth(120);
@@ -342,7 +239,7 @@ void Txsd::buildProductBar()
     connect(m_packages, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || !form().hasDocument())
             return;
-        m_rules->addPackage(form(), m_packages->itemText(index));
+        rules().addPackage(form(), m_packages->itemText(index));
         refresh();
     });
     m_packageName = new QLineEdit(this);
@@ -361,7 +258,10 @@ void Txsd::buildProductBar()
         if (!m_showing)
             form().setHeader(QStringLiteral("QXSJ"), text);
     });
+}
 
+void Txsd::arrangeProducts(ProductBoxes& products)
+{
     // The package and the dates take a row of their own above quick select.
     auto* packageRow = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -371,35 +271,27 @@ void Txsd::buildProductBar()
              m_pickupTime})
         packageRow->addWidget(w);
     packageRow->addStretch();
-    auto* column = qobject_cast<QVBoxLayout*>(layout());
-    column->insertLayout(column->indexOf(bar), packageRow);
-    for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->text() == u("可直接输入编码、条码、简拼进行方便选择！"))
-            label->setText(u("可直接输入编码、条码、简拼进行选择！也可直接输入数量！"));
-    }
+    products.rows.addLayout(packageRow);
+    products.rows.addLayout(products.quickRow);
 }
 
 void Txsd::buildBottom()
 {
-    auto* panel = findChild<QFrame*>(QStringLiteral("Panel_bottom"));
-    QHBoxLayout* box = bottomPanel();
+    QWidget* panel = bottomPanel();
 
-    // "应收：" and "未结：" in large type, one above the other.
-    auto* amounts = new QGridLayout;
+    // "应收：" and "未结：" in large type.
     QFont large = font();
     large.setPixelSize(20);
     large.setBold(true);
-    auto largeBox = [&](const QString& caption, const char* name, int row) {
-        auto* label = new QLabel(caption, panel);
+    auto largeBox = [&](QLabel*& label, const QString& caption, const char* name) {
+        label = new QLabel(caption, panel);
         label->setFont(large);
         auto* b = readOnlyBox(panel, name, 150);
         b->setFont(large);
-        amounts->addWidget(label, row, 0);
-        amounts->addWidget(b, row, 1);
         return b;
     };
-    m_total = largeBox(u("应收："), "ZJE", 0);
-    m_owed = largeBox(u("未结："), "QK", 1);
+    m_total = largeBox(m_totalLabel, u("应收："), "ZJE");
+    m_owed = largeBox(m_owedLabel, u("未结："), "QK");
 
     m_points = new QLineEdit(panel);
     m_points->setObjectName(QStringLiteral("JF"));
@@ -412,15 +304,92 @@ void Txsd::buildBottom()
     m_double = button(panel, u("双倍积分"), "Button_sbjf");
     m_halve = button(panel, u("取消双倍"), "Button_qxsb");
     connect(m_double, &QPushButton::clicked, this, [this] {
-        m_rules->doublePoints(form());
+        rules().doublePoints(form());
         refresh();
     });
     connect(m_halve, &QPushButton::clicked, this, [this] {
-        m_rules->halvePoints(form());
+        rules().halvePoints(form());
         refresh();
     });
+
+    // The stage buttons; the frame's approval pair is the shooting's.
+    m_shoot = approveButton();
+    m_cancelShooting = unapproveButton();
+    m_shoot->setText(u("照相审核"));
+    m_cancelShooting->setText(u("取消审核"));
+    m_appoint = button(panel, u("预约审核"), "BitBtn_YY");
+    m_cancelAppointment = button(panel, u("取消预约"), "BitBtn_FYY");
+    m_pickup = button(panel, u("取件确认"), "BitBtn_qx");
+    m_reversePickup = button(panel, u("取件反确认"), "BitBtn_fqx");
+    m_complete = button(panel, u("完成"), "BitBtn_WC");
+    m_uncomplete = button(panel, u("取消"), "BitBtn_WWC");
+    for (QPushButton* b : {m_appoint, m_cancelAppointment, m_shoot, m_cancelShooting, m_pickup,
+                           m_reversePickup, m_complete, m_uncomplete}) {
+        b->setMinimumSize(84, 28);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+
+    // What the stages collected, and how the last one was paid.
+    m_paid = new QGroupBox(u("已收金额"), panel);
+    m_paid->setObjectName(QStringLiteral("GroupBox1"));
+    auto* paidGrid = new QGridLayout(m_paid);
+    auto paidBox = [&](const QString& caption, const char* name, int row) {
+        paidGrid->addWidget(new QLabel(caption, m_paid), row, 0);
+        auto* b = readOnlyBox(m_paid, name, 100);
+        paidGrid->addWidget(b, row, 1);
+        return b;
+    };
+    m_appointmentPaid = paidBox(u("预约收款:"), "YYSK", 0);
+    m_shootingPaid = paidBox(u("照相收款:"), "SS", 1);
+    m_pickupPaid = paidBox(u("取件结款:"), "QXSK", 2);
+    m_repaid = paidBox(u("还款："), "HK", 3);
+    m_method = new QLineEdit(panel);
+    m_method->setObjectName(QStringLiteral("ComboBox2"));
+    m_method->setEnabled(false);
+    m_method->setReadOnly(true);
+    m_method->setMaximumWidth(160);
+
+    // The print buttons and the checkout's note.
+    m_printOrder = button(panel, u("照相打印"), "BitBtn_dy");
+    m_printProcess = button(panel, u("流程打印"), "BitBtn_lc");
+    m_printAppointment = button(panel, u("预约打印"), "BitBtn_yydy");
+    m_printPickup = button(panel, u("取件打印"), "BitBtn_qjdy");
+    m_printSettings = button(panel, u("打印设置"), "BitBtn_dysz");
+    for (QPushButton* b :
+         {m_printOrder, m_printProcess, m_printAppointment, m_printPickup, m_printSettings})
+        b->setMinimumSize(84, 26);
+    m_note = new QLabel(u("收款、找零在点审核按钮后跳出"), panel);
+    m_note->setObjectName(QStringLiteral("Label_note"));
+    m_note->setStyleSheet(QStringLiteral("color: #c00000;"));
+
+    // The framed key legend.
+    m_legend = new QFrame(panel);
+    m_legend->setObjectName(QStringLiteral("Panel_keys"));
+    m_legend->setFrameShape(QFrame::Box);
+    auto* legendLayout = new QVBoxLayout(m_legend);
+    legendLayout->setSpacing(1);
+    legendLayout->setContentsMargins(6, 4, 6, 4);
+    for (const char* text :
+         {"新  增：F1", "选择客户：F2", "快捷选择：F3", "收  款：F4",
+          "照相审核：/或F5(打印)、F6（不打印）", "取件确认：F7", "弹出钱箱：F8 （仅管理员可用）"}) {
+        auto* label = new QLabel(u(text), m_legend);
+        label->setObjectName(QStringLiteral("keyLegend"));
+        legendLayout->addWidget(label);
+    }
+}
+
+void Txsd::arrangeBottom(BottomBoxes& bottom)
+{
+    // From the left: the amounts and the points, the stage buttons in pairs,
+    // the payments, the prints; the key legend at the right.
+    auto* box = new QHBoxLayout;
+    auto* amounts = new QGridLayout;
+    amounts->addWidget(m_totalLabel, 0, 0);
+    amounts->addWidget(m_total, 0, 1);
+    amounts->addWidget(m_owedLabel, 1, 0);
+    amounts->addWidget(m_owed, 1, 1);
     auto* pointsRow = new QHBoxLayout;
-    pointsRow->addWidget(new QLabel(u("本单积分:"), panel));
+    pointsRow->addWidget(new QLabel(u("本单积分:"), bottomPanel()));
     pointsRow->addWidget(m_points);
     amounts->addLayout(pointsRow, 2, 0, 1, 2);
     auto* pointButtons = new QHBoxLayout;
@@ -430,102 +399,42 @@ void Txsd::buildBottom()
     box->addLayout(amounts);
     box->addSpacing(8);
 
-    // The stage buttons; the frame's approval pair becomes the shooting pair.
-    auto* frameLayout = qobject_cast<QHBoxLayout*>(panel->layout());
-    m_shoot = panel->findChild<QPushButton*>(QStringLiteral("BitBtn_sh"));
-    m_cancelShooting = panel->findChild<QPushButton*>(QStringLiteral("BitBtn_fsh"));
-    frameLayout->removeWidget(m_shoot);
-    frameLayout->removeWidget(m_cancelShooting);
-    m_shoot->setText(u("照相审核"));
-    m_cancelShooting->setText(u("取消审核"));
-    m_appoint = button(panel, u("预约审核"), "BitBtn_YY");
-    m_cancelAppointment = button(panel, u("取消预约"), "BitBtn_FYY");
-    m_pickup = button(panel, u("取件确认"), "BitBtn_qx");
-    m_reversePickup = button(panel, u("取件反确认"), "BitBtn_fqx");
-    m_complete = button(panel, u("完成"), "BitBtn_WC");
-    m_uncomplete = button(panel, u("取消"), "BitBtn_WWC");
     auto* stages = new QGridLayout;
     const QList<QPair<QPushButton*, QPushButton*>> pairs{{m_appoint, m_cancelAppointment},
-                                                         {m_shoot, m_cancelShooting},
+                                                         {bottom.approve, bottom.unapprove},
                                                          {m_pickup, m_reversePickup},
                                                          {m_complete, m_uncomplete}};
     for (int i = 0; i < pairs.size(); ++i) {
-        for (QPushButton* b : {pairs[i].first, pairs[i].second}) {
-            b->setMinimumSize(84, 28);
-            b->setFocusPolicy(Qt::NoFocus);
-        }
         stages->addWidget(pairs[i].first, i, 0);
         stages->addWidget(pairs[i].second, i, 1);
     }
     box->addLayout(stages);
     box->addSpacing(8);
 
-    // What the stages collected, and how the last one was paid.
-    auto* paid = new QGroupBox(u("已收金额"), panel);
-    paid->setObjectName(QStringLiteral("GroupBox1"));
-    auto* paidGrid = new QGridLayout(paid);
-    auto paidBox = [&](const QString& caption, const char* name, int row) {
-        paidGrid->addWidget(new QLabel(caption, paid), row, 0);
-        auto* b = readOnlyBox(paid, name, 100);
-        paidGrid->addWidget(b, row, 1);
-        return b;
-    };
-    m_appointmentPaid = paidBox(u("预约收款:"), "YYSK", 0);
-    m_shootingPaid = paidBox(u("照相收款:"), "SS", 1);
-    m_pickupPaid = paidBox(u("取件结款:"), "QXSK", 2);
-    m_repaid = paidBox(u("还款："), "HK", 3);
     auto* paidColumn = new QVBoxLayout;
-    paidColumn->addWidget(paid);
-    m_method = new QLineEdit(panel);
-    m_method->setObjectName(QStringLiteral("ComboBox2"));
-    m_method->setEnabled(false);
-    m_method->setReadOnly(true);
-    m_method->setMaximumWidth(160);
+    paidColumn->addWidget(m_paid);
     paidColumn->addWidget(m_method);
     box->addLayout(paidColumn);
     box->addSpacing(8);
 
-    // The print buttons (the checkout's note under them).
     auto* prints = new QGridLayout;
-    const QList<QPair<QString, const char*>> printButtons{{u("照相打印"), "BitBtn_dy"},
-                                                          {u("流程打印"), "BitBtn_lc"},
-                                                          {u("预约打印"), "BitBtn_yydy"},
-                                                          {u("取件打印"), "BitBtn_qjdy"},
-                                                          {u("打印设置"), "BitBtn_dysz"}};
-    for (int i = 0; i < printButtons.size(); ++i) {
-        QPushButton* b = button(panel, printButtons[i].first, printButtons[i].second);
-        b->setMinimumSize(84, 26);
-        prints->addWidget(b, i / 2, i % 2);
-    }
-    auto* note = new QLabel(u("收款、找零在点审核按钮后跳出"), panel);
-    note->setObjectName(QStringLiteral("Label_note"));
-    note->setStyleSheet(QStringLiteral("color: #c00000;"));
-    prints->addWidget(note, 3, 0, 1, 2);
+    const QList<QPushButton*> printButtons{m_printOrder, m_printProcess, m_printAppointment,
+                                           m_printPickup, m_printSettings};
+    for (int i = 0; i < printButtons.size(); ++i)
+        prints->addWidget(printButtons[i], i / 2, i % 2);
+    prints->addWidget(m_note, 3, 0, 1, 2);
     box->addLayout(prints);
     box->addSpacing(8);
 
-    // The framed key legend.
-    auto* legend = new QFrame(panel);
-    legend->setObjectName(QStringLiteral("Panel_keys"));
-    legend->setFrameShape(QFrame::Box);
-    auto* legendLayout = new QVBoxLayout(legend);
-    legendLayout->setSpacing(1);
-    legendLayout->setContentsMargins(6, 4, 6, 4);
-    for (const char* text :
-         {"新  增：F1", "选择客户：F2", "快捷选择：F3", "收  款：F4",
-          "照相审核：/或F5(打印)、F6（不打印）", "取件确认：F7", "弹出钱箱：F8 （仅管理员可用）"}) {
-        auto* label = new QLabel(u(text), legend);
-        label->setObjectName(QStringLiteral("keyLegend"));
-        legendLayout->addWidget(label);
-    }
-    frameLayout->addWidget(legend);
+    bottom.row.addLayout(box);
+    bottom.row.addStretch();
+    bottom.row.addWidget(m_legend);
 }
 
 void Txsd::applyPermissions()
 {
     TDM_CS& dm = form().dataModule();
-    if (auto* print = findChild<QToolButton*>(QStringLiteral("ToolButton_dy")))
-        print->setEnabled(m_printing->mayUseToolbarPrint());
+    setPrintEnabled(m_printing->mayUseToolbarPrint());
     numberBox()->setReadOnly(!dm.HasPermission(QStringLiteral("17")));
     form().lines().applyRights([&dm](const QString& right) { return dm.HasPermission(right); });
 }
@@ -549,10 +458,11 @@ void Txsd::headerShown()
         return;
     m_showing = true;
     const DocumentForm& f = form();
-    m_balance->setText(m_rules->balance().format(QStringLiteral("0.00")));
-    m_arrears->setText(m_rules->arrears().format(QStringLiteral("0.00")));
+    PhotoOrderRules& r = rules();
+    m_balance->setText(r.balance().format(QStringLiteral("0.00")));
+    m_arrears->setText(r.arrears().format(QStringLiteral("0.00")));
     m_time->setText(f.headerText(QStringLiteral("SJ")));
-    for (QComboBox* list : m_staff) {
+    for (QComboBox* list : std::as_const(m_staff)) {
         const QString value = f.headerText(list->objectName());
         QStringList items = f.handlers();
         if (!value.isEmpty() && !items.contains(value))
@@ -562,7 +472,7 @@ void Txsd::headerShown()
         list->setCurrentIndex(items.indexOf(value));
         list->setEditText(value);
     }
-    m_priceLevel->setCurrentText(QString::number(m_rules->priceLevel()));
+    m_priceLevel->setCurrentText(QString::number(r.priceLevel()));
     m_packageName->setText(f.headerText(QStringLiteral("TXMC")));
     const QDate today = QDate::currentDate();
     const QDate shooting = f.header(QStringLiteral("YYRQ")).toDate();
@@ -593,7 +503,7 @@ void Txsd::customerShown(bool focusName)
 {
     QLineEdit* name = counterpartNameBox();
     // The walk-in's name is typed, unless the order is locked.
-    const bool walkIn = m_rules->isWalkIn(form()) && !m_locked;
+    const bool walkIn = rules().isWalkIn(form()) && !m_locked;
     name->setReadOnly(!walkIn);
     name->setStyleSheet(walkIn ? QStringLiteral("background: #ffff99;")
                                : QStringLiteral("background: #e8e8e8;"));
@@ -611,12 +521,33 @@ void Txsd::approvalShown(bool approved)
         m_addCustomer->setEnabled(!approved);
 }
 
+void Txsd::showStages(const StageButtons& b)
+{
+    m_appoint->setEnabled(b.appoint);
+    m_cancelAppointment->setEnabled(b.cancelAppointment);
+    m_shoot->setEnabled(b.shoot);
+    m_cancelShooting->setEnabled(b.cancelShooting);
+    m_pickup->setEnabled(b.pickup);
+    m_reversePickup->setEnabled(b.reversePickup);
+    m_complete->setEnabled(b.complete);
+    m_uncomplete->setEnabled(b.uncomplete);
+
+    // An approved order is locked: customer, lines and product choice.
+    m_locked = b.locked;
+    customerShown(false);
+    showLocked(b.locked);
+    m_addCustomer->setEnabled(!b.locked);
+    m_method->setText(m_stages->paymentMethod());
+}
+
+// --- The stages and the prints -------------------------------------------------------------
+
 void Txsd::wireStages()
 {
     StageEnvironment env = PhotoOrderStages::environmentOf(form());
     env.newOrder = [this] { newOrder(); };
     env.printOrder = [this] { m_printing->fullPrint(); };
-    m_stages = new PhotoOrderStages(form(), *m_rules, std::move(env), this);
+    m_stages = new PhotoOrderStages(form(), rules(), std::move(env), this);
     connect(m_stages, &PhotoOrderStages::buttonsChanged, this, &Txsd::showStages);
     connect(&form(), &DocumentForm::approvalChanged, m_stages, &PhotoOrderStages::refreshButtons);
 
@@ -651,46 +582,43 @@ void Txsd::wireStages()
             [this] { runStage([this] { return m_stages->complete(true); }); });
     connect(m_uncomplete, &QPushButton::clicked, this,
             [this] { runStage([this] { return m_stages->complete(false); }); });
-    if (auto* remove = findChild<QToolButton*>(QStringLiteral("ToolButton_sc"))) {
-        disconnect(remove, &QToolButton::clicked, nullptr, nullptr);
-        connect(remove, &QToolButton::clicked, this,
-                [this] { runStage([this] { return m_stages->deleteOrder(); }); });
-    }
     m_stages->refreshButtons();
 }
 
 void Txsd::wirePrinting()
 {
-    if (auto* print = findChild<QToolButton*>(QStringLiteral("ToolButton_dy"))) {
-        disconnect(print, &QToolButton::clicked, nullptr, nullptr);
-        connect(print, &QToolButton::clicked, this, [this] {
-            m_printing->toolbarPrint();
+    auto printWith = [this](QPushButton* b, std::function<bool()> print) {
+        connect(b, &QPushButton::clicked, this, [this, print = std::move(print)] {
+            if (!form().hasDocument())
+                return;
+            print();
             refresh();
         });
-    }
-    if (auto* design = findChild<QToolButton*>(QStringLiteral("ToolButton_sj"))) {
-        disconnect(design, &QToolButton::clicked, nullptr, nullptr);
-        connect(design, &QToolButton::clicked, this, [this] {
-            m_main.templateSettings().showFor(m_printing->designCodes(), form().reportData());
-        });
-    }
-    auto printButton = [this](const char* name, std::function<bool()> print) {
-        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
-                [this, print = std::move(print)] {
-                    if (!form().hasDocument())
-                        return;
-                    print();
-                    refresh();
-                });
     };
-    printButton("BitBtn_dy", [this] { return m_printing->fullPrint(); });
+    printWith(m_printOrder, [this] { return m_printing->fullPrint(); });
     using Sheet = PhotoOrderPrinting::Sheet;
-    printButton("BitBtn_lc", [this] { return m_printing->printSheet(Sheet::Process); });
-    printButton("BitBtn_yydy", [this] { return m_printing->printSheet(Sheet::Appointment); });
-    printButton("BitBtn_qjdy", [this] { return m_printing->printSheet(Sheet::Pickup); });
+    printWith(m_printProcess, [this] { return m_printing->printSheet(Sheet::Process); });
+    printWith(m_printAppointment, [this] { return m_printing->printSheet(Sheet::Appointment); });
+    printWith(m_printPickup, [this] { return m_printing->printSheet(Sheet::Pickup); });
     // The print options are part of the system settings window (not modal).
-    connect(findChild<QPushButton*>(QStringLiteral("BitBtn_dysz")), &QPushButton::clicked, this,
+    connect(m_printSettings, &QPushButton::clicked, this,
             [this] { m_main.runCommand(QStringLiteral("systemSettings")); });
+}
+
+void Txsd::printRequested()
+{
+    m_printing->toolbarPrint();
+    refresh();
+}
+
+void Txsd::designRequested()
+{
+    m_main.templateSettings().showFor(m_printing->designCodes(), form().reportData());
+}
+
+void Txsd::deleteRequested()
+{
+    runStage([this] { return m_stages->deleteOrder(); });
 }
 
 void Txsd::approvalRequested(bool approve)
@@ -728,38 +656,7 @@ void Txsd::collectNextDue()
     }
 }
 
-void Txsd::showStages(const StageButtons& b)
-{
-    m_appoint->setEnabled(b.appoint);
-    m_cancelAppointment->setEnabled(b.cancelAppointment);
-    m_shoot->setEnabled(b.shoot);
-    m_cancelShooting->setEnabled(b.cancelShooting);
-    m_pickup->setEnabled(b.pickup);
-    m_reversePickup->setEnabled(b.reversePickup);
-    m_complete->setEnabled(b.complete);
-    m_uncomplete->setEnabled(b.uncomplete);
-
-    // An approved order is locked: customer, lines and product choice.
-    const bool open = !b.locked;
-    m_locked = b.locked;
-    customerShown(false);
-    counterpartCodeBox()->setEnabled(open);
-    if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz")))
-        picker->setEnabled(open);
-    m_addCustomer->setEnabled(open);
-    grid()->setEditTriggers(open ? QAbstractItemView::DoubleClicked |
-                                       QAbstractItemView::EditKeyPressed |
-                                       QAbstractItemView::AnyKeyPressed
-                                 : QAbstractItemView::NoEditTriggers);
-    if (auto* navigator = findChild<RowNavigator*>())
-        navigator->setEditingEnabled(open);
-    quickSelectBox()->setEnabled(open);
-    if (auto* quick = findChild<QPushButton*>(QStringLiteral("BitBtn1")))
-        quick->setEnabled(open);
-    m_method->setText(m_stages->paymentMethod());
-}
-
-// --- Operations --------------------------------------------------------------------------
+// --- The order, the customer, the products ---------------------------------------------
 
 void Txsd::newRequested()
 {
@@ -768,14 +665,14 @@ void Txsd::newRequested()
 
 void Txsd::newOrder()
 {
-    if (!m_rules->newOrder(form())) {
+    if (!rules().newOrder(form())) {
         refresh();
         return;
     }
     {
         const QSignalBlocker quiet(m_packages);
         m_packages->clear();
-        if (const std::optional<QStringList> names = m_rules->packageNames(form())) {
+        if (const std::optional<QStringList> names = rules().packageNames(form())) {
             m_packages->addItems(*names);
             m_packages->setPlaceholderText(u("套系选择"));
         } else {
@@ -788,7 +685,7 @@ void Txsd::newOrder()
     customerShown(true);
     if (!form().isNewDocument())
         return;
-    if (m_rules->focusCustomerOnNew(form()))
+    if (rules().focusCustomerOnNew(form()))
         counterpartCodeBox()->setFocus();
     else
         quickSelectBox()->setFocus();
@@ -796,12 +693,12 @@ void Txsd::newOrder()
 
 void Txsd::counterpartTyped(const QString& code)
 {
-    const SalesLineRules::CustomerLookup lookup = m_rules->customerEntered(form(), code);
+    const SalesLineRules::CustomerLookup lookup = rules().customerEntered(form(), code);
     if (lookup.result == SalesLineRules::CustomerLookup::Result::Several) {
         refresh();
         Txzkh* picker = m_main.shared().get<Txzkh>();
         if (picker && picker->choose(QStringLiteral("TXSD"), code.trimmed()))
-            m_rules->customerPicked(form(), form().headerText(QStringLiteral("KHBM")));
+            rules().customerPicked(form(), form().headerText(QStringLiteral("KHBM")));
     }
     refresh();
     if (lookup.result == SalesLineRules::CustomerLookup::Result::NotFound)
@@ -810,13 +707,13 @@ void Txsd::counterpartTyped(const QString& code)
         customerShown(true);
 }
 
-void Txsd::pickCustomer()
+void Txsd::counterpartPickRequested()
 {
     Txzkh* picker = m_main.shared().get<Txzkh>();
     if (!picker || !form().hasDocument())
         return;
     if (picker->choose(QStringLiteral("TXSD")))
-        m_rules->customerPicked(form(), form().headerText(QStringLiteral("KHBM")));
+        rules().customerPicked(form(), form().headerText(QStringLiteral("KHBM")));
     refresh();
     customerShown(true);
 }
@@ -827,17 +724,16 @@ void Txsd::addCustomer()
     if (!dialog || !form().hasDocument() || !dialog->addMember())
         return;
     // The new member's code, looked up as if it had been picked.
-    m_rules->customerPicked(form(), dialog->addedMemberCode());
+    rules().customerPicked(form(), dialog->addedMemberCode());
     refresh();
     customerShown(true);
 }
 
-void Txsd::runQuickSelect()
+void Txsd::quickSelectRequested(const QString& text)
 {
     QLineEdit* box = quickSelectBox();
     if (!form().hasDocument() || !box->isEnabled())
         return;
-    const QString text = box->text().trimmed();
     if (text.isEmpty()) {
         // The picker's choice goes into the current line: a blank one when
         // the order already has lines.
@@ -846,30 +742,28 @@ void Txsd::runQuickSelect()
         pickProduct();
         return;
     }
-    if (m_rules->quickQuantity(form(), form().lines().currentRow(), text)) {
+    if (rules().quickQuantity(form(), form().lines().currentRow(), text)) {
         box->clear();
         refresh();
         return;
     }
-    const DocumentForm::QuickSelect result = form().quickSelect(text);
-    if (result.result == DocumentForm::QuickSelect::Result::Added) {
-        box->clear();
-        box->setFocus();
-    } else if (result.result == DocumentForm::QuickSelect::Result::Several && m_pickers.matches) {
-        m_pickers.matches(QStringLiteral("txsd"), text, false);
-    }
+    runQuickSelect(text);
+}
+
+void Txsd::productPickRequested()
+{
+    pickProduct();
 }
 
 void Txsd::pickProduct()
 {
-    if (m_pickers.products)
-        m_pickers.products(QStringLiteral("txsd"));
+    openProductPicker();
     refresh();
 }
 
 // --- Keys --------------------------------------------------------------------------------
 
-bool Txsd::windowKey(QKeyEvent* key)
+bool Txsd::documentKey(QKeyEvent* key, const KeyPlace&)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::NoModifier) {
@@ -878,9 +772,8 @@ bool Txsd::windowKey(QKeyEvent* key)
             newOrder();
             return true;
         case Qt::Key_F2:
-            if (auto* picker = findChild<QToolButton*>(QStringLiteral("khxz"));
-                picker && picker->isEnabled())
-                pickCustomer();
+            if (mayPickCounterpart())
+                counterpartPickRequested();
             return true;
         case Qt::Key_F3:
             if (quickSelectBox()->isEnabled())
@@ -909,7 +802,7 @@ bool Txsd::windowKey(QKeyEvent* key)
             break;
         }
     }
-    // "/" and "*" typed without Shift are the window's, never a box's.
+    // "/" and "*" typed without Shift are the window's, in every box.
     if (!(key->modifiers() & Qt::ShiftModifier)) {
         if (key->text() == QLatin1String("/")) {
             if (m_shoot->isEnabled())

@@ -4,17 +4,9 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QSignalBlocker>
 
 namespace {
-
-std::unique_ptr<SalesReturnRules> makeRules(SalesReturnRules** keep)
-{
-    auto rules = std::make_unique<SalesReturnRules>();
-    *keep = rules.get();
-    return rules;
-}
 
 DocumentWindow::Tags tags()
 {
@@ -38,33 +30,30 @@ QString amountText(const DocumentForm& form, const char* column)
 
 Txtd::Txtd(WindowHost& main, DocumentPickers pickers,
            std::function<void(const QString&, const QString&)> chooseMember, QWidget* parent)
-    : DocumentWindow(main, makeRules(&m_rules), SalesReturnRules::type(), tags(),
+    : DocumentWindow(main, std::make_unique<SalesReturnRules>(), SalesReturnRules::type(), tags(),
                      std::move(pickers), parent),
       m_chooseMember(std::move(chooseMember))
 {
-    m_rules->attach(form());
+    rules().attach(form());
 
     m_priceLevel = new QComboBox(this);
     m_priceLevel->setObjectName(QStringLiteral("ComboBox1"));
     m_priceLevel->setEditable(true);
     for (int level = 0; level <= 5; ++level)
         m_priceLevel->addItem(QString::number(level));
-    headerPanel()->addWidget(m_priceLevel, 0, 6);
     connect(m_priceLevel, &QComboBox::currentTextChanged, this,
-            [this](const QString& level) { m_rules->setPriceLevel(level); });
+            [this](const QString& level) { rules().setPriceLevel(level); });
 
     m_total = addAmountBox(QStringLiteral("应收："), "YS", false);
     m_refund = addAmountBox(QStringLiteral("实付："), "SF", true);
     m_owed = addAmountBox(QStringLiteral("未结："), "WF", false);
     m_repaid = addAmountBox(QStringLiteral("还款："), "HK", false);
     m_points = addAmountBox(QStringLiteral("本单减少积分:"), "JF", false);
-    // Enter moves on from these too.
-    for (QWidget* w : {static_cast<QWidget*>(m_refund), static_cast<QWidget*>(m_priceLevel),
-                       static_cast<QWidget*>(counterpartNameBox())})
-        w->installEventFilter(this);
+    // Entering the refund box takes the amount due.
+    m_refund->installEventFilter(this);
     connect(m_refund, &QLineEdit::textEdited, this, [this](const QString& text) {
         // A refused text gives way to what was typed before it.
-        if (m_rules->refundChanged(form(), text))
+        if (rules().refundChanged(form(), text))
             m_refundTyped = text;
         else
             m_refund->setText(m_refundTyped);
@@ -80,14 +69,14 @@ Txtd::Txtd(WindowHost& main, DocumentPickers pickers,
     // member's discount.
     connect(counterpartNameBox(), &QLineEdit::textEdited, this, [this](const QString& name) {
         form().setHeader(QStringLiteral("KHMC"), name);
-        m_rules->loadMember(form());
+        rules().loadMember(form());
     });
     headerShown();
 }
 
 void Txtd::newRequested()
 {
-    if (m_rules->newReturn(form()) && form().isNewDocument())
+    if (rules().newReturn(form()) && form().isNewDocument())
         quickSelectBox()->setFocus();
 }
 
@@ -97,11 +86,11 @@ void Txtd::counterpartTyped(const QString& code)
         form().setCounterpart(QString(), QString());
         return;
     }
-    const SalesLineRules::CustomerLookup lookup = m_rules->customerEntered(form(), code);
+    const SalesLineRules::CustomerLookup lookup = rules().customerEntered(form(), code);
     Q_EMIT form().documentChanged();
     switch (lookup.result) {
     case SalesLineRules::CustomerLookup::Result::Found:
-        if (m_rules->isWalkIn(form()))
+        if (rules().isWalkIn(form()))
             counterpartNameBox()->setFocus();
         break;
     case SalesLineRules::CustomerLookup::Result::Several:
@@ -117,7 +106,7 @@ void Txtd::counterpartTyped(const QString& code)
 
 void Txtd::approvalRequested(bool approve)
 {
-    m_rules->approve(form(), approve);
+    rules().approve(form(), approve);
 }
 
 void Txtd::headerShown()
@@ -130,9 +119,9 @@ void Txtd::headerShown()
     m_owed->setText(amountText(form(), "QK"));
     m_repaid->setText(amountText(form(), "HK"));
     m_points->setText(amountText(form(), "JF"));
-    if (m_priceLevel->currentText() != QString::number(m_rules->priceLevel())) {
+    if (m_priceLevel->currentText() != QString::number(rules().priceLevel())) {
         const QSignalBlocker quiet(m_priceLevel);
-        m_priceLevel->setCurrentText(QString::number(m_rules->priceLevel()));
+        m_priceLevel->setCurrentText(QString::number(rules().priceLevel()));
     }
     showCustomerName();
 }
@@ -140,7 +129,7 @@ void Txtd::headerShown()
 void Txtd::showCustomerName()
 {
     // Only the walk-in customer's name is typed, and not on an approved return.
-    const bool typed = m_rules->isWalkIn(form()) && !form().isApproved();
+    const bool typed = rules().isWalkIn(form()) && !form().isApproved();
     QLineEdit* name = counterpartNameBox();
     name->setReadOnly(!typed);
     name->setStyleSheet(typed ? QStringLiteral("background: #ffffc0;")
@@ -164,22 +153,21 @@ void Txtd::approvalShown(bool approved)
 bool Txtd::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_refund && event->type() == QEvent::FocusIn && form().hasDocument()) {
-        m_rules->refundEntered(form());
+        rules().refundEntered(form());
         showRefund();
         m_owed->setText(amountText(form(), "QK"));
     }
-    return DocumentWindow::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
-void Txtd::showEvent(QShowEvent* event)
+void Txtd::arrangeHeader(HeaderBoxes& header)
 {
-    DocumentWindow::showEvent(event);
-    if (m_sized)
-        return;
-    m_sized = true;
-    // The return keeps its own size at the top left of the work area.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        sub->move(0, 0);
-        sub->resize(858, 505);
-    }
+    DocumentWindow::arrangeHeader(header);
+    header.grid.addWidget(m_priceLevel, 0, 6);
+}
+
+QSize Txtd::openingSize(const QSize&) const
+{
+    // The return keeps its own size.
+    return {858, 505};
 }

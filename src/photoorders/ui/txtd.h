@@ -17,22 +17,22 @@ public:
          std::function<void(const QString& tag, const QString& search)> chooseMember,
          QWidget* parent = nullptr);
 
-    SalesReturnRules& rules() { return *m_rules; }
+    SalesReturnRules& rules() { return form().rules<SalesReturnRules>(); }
 
 protected:
+    void arrangeHeader(HeaderBoxes& header) override;
+    QSize openingSize(const QSize& workArea) const override;
     void headerShown() override;
     void approvalShown(bool approved) override;
     void newRequested() override;
     void approvalRequested(bool approve) override;
     void counterpartTyped(const QString& code) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void showRefund();
     void showCustomerName();
 
-    SalesReturnRules* m_rules;
     std::function<void(const QString&, const QString&)> m_chooseMember;
     QComboBox* m_priceLevel = nullptr;
     QLineEdit* m_total = nullptr;
@@ -41,5 +41,4 @@ private:
     QLineEdit* m_repaid = nullptr;
     QLineEdit* m_points = nullptr;
     QString m_refundTyped; ///< the refund box's last text that was taken
-    bool m_sized = false;
 };

@@ -5,13 +5,6 @@
 
 namespace {
 
-std::unique_ptr<PurchaseRules> makeRules(PurchaseRules::Kind kind, PurchaseRules** keep)
-{
-    auto rules = std::make_unique<PurchaseRules>(kind);
-    *keep = rules.get();
-    return rules;
-}
-
 DocumentWindow::Tags tagsOf(PurchaseRules::Kind kind)
 {
     DocumentWindow::Tags tags;
@@ -34,7 +27,7 @@ QString amountText(const DocumentForm& form, const char* column)
 
 PurchaseWindow::PurchaseWindow(WindowHost& main, PurchaseRules::Kind kind, DocumentPickers pickers,
                                QWidget* parent)
-    : DocumentWindow(main, makeRules(kind, &m_rules),
+    : DocumentWindow(main, std::make_unique<PurchaseRules>(kind),
                      kind == PurchaseRules::Kind::Receipt ? PurchaseRules::receiptType()
                                                           : PurchaseRules::returnType(),
                      tagsOf(kind), std::move(pickers), parent)
@@ -48,7 +41,7 @@ PurchaseWindow::PurchaseWindow(WindowHost& main, PurchaseRules::Kind kind, Docum
     m_paid->installEventFilter(this);
     connect(m_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
         // A refused text gives way to what was typed before it.
-        if (m_rules->paidAmountChanged(form(), text))
+        if (rules().paidAmountChanged(form(), text))
             m_paidTyped = text;
         else
             m_paid->setText(m_paidTyped);
@@ -75,7 +68,7 @@ void PurchaseWindow::headerShown()
 
 void PurchaseWindow::showPaid()
 {
-    m_paid->setText(amountText(form(), m_rules->paidColumn().toLatin1().constData()));
+    m_paid->setText(amountText(form(), rules().paidColumn().toLatin1().constData()));
     m_paidTyped = m_paid->text();
 }
 
@@ -88,9 +81,9 @@ void PurchaseWindow::approvalShown(bool approved)
 bool PurchaseWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_paid && event->type() == QEvent::FocusIn && form().hasDocument()) {
-        m_rules->paidAmountEntered(form());
+        rules().paidAmountEntered(form());
         showPaid();
         m_owed->setText(amountText(form(), "QK"));
     }
-    return DocumentWindow::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }

@@ -12,7 +12,7 @@ public:
     PurchaseWindow(WindowHost& main, PurchaseRules::Kind kind, DocumentPickers pickers,
                    QWidget* parent = nullptr);
 
-    PurchaseRules& rules() { return *m_rules; }
+    PurchaseRules& rules() { return form().rules<PurchaseRules>(); }
 
 protected:
     void headerShown() override;
@@ -22,7 +22,6 @@ protected:
 private:
     void showPaid();
 
-    PurchaseRules* m_rules;
     QLineEdit* m_total = nullptr;
     QLineEdit* m_paid = nullptr;
     QLineEdit* m_owed = nullptr;

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::unique_ptr<StockTakeRules> makeRules(StockTakeRules** keep)
-{
-    auto rules = std::make_unique<StockTakeRules>();
-    *keep = rules.get();
-    return rules;
-}
-
 DocumentWindow::Tags stockTakeTags()
 {
     DocumentWindow::Tags tags;
@@ -25,8 +18,8 @@ DocumentWindow::Tags stockTakeTags()
 } // namespace
 
 Tpdd::Tpdd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
-    : DocumentWindow(main, makeRules(&m_rules), StockTakeRules::type(), stockTakeTags(),
-                     std::move(pickers), parent)
+    : DocumentWindow(main, std::make_unique<StockTakeRules>(), StockTakeRules::type(),
+                     stockTakeTags(), std::move(pickers), parent)
 {
     setProductPanelCaptions(QStringLiteral("快捷选择："), QStringLiteral("选 择"));
     grid()->setAlternatingRowColors(true);
@@ -35,11 +28,16 @@ Tpdd::Tpdd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     m_generate->setAutoDefault(false);
     m_zeroStock = new QCheckBox(QStringLiteral("含库存为零商品"), this);
     m_zeroStock->setObjectName(QStringLiteral("CheckBox3"));
-    headerPanel()->addWidget(m_generate, 0, 4);
-    headerPanel()->addWidget(m_zeroStock, 0, 5);
     connect(m_generate, &QPushButton::clicked, this,
-            [this] { m_rules->generate(form(), m_zeroStock->isChecked()); });
+            [this] { form().rules<StockTakeRules>().generate(form(), m_zeroStock->isChecked()); });
     approvalShown(form().isApproved());
+}
+
+void Tpdd::arrangeHeader(HeaderBoxes& header)
+{
+    DocumentWindow::arrangeHeader(header);
+    header.grid.addWidget(m_generate, 0, 4);
+    header.grid.addWidget(m_zeroStock, 0, 5);
 }
 
 void Tpdd::approvalShown(bool approved)

@@ -13,11 +13,11 @@ public:
     Tpdd(WindowHost& main, DocumentPickers pickers, QWidget* parent = nullptr);
 
 protected:
+    void arrangeHeader(HeaderBoxes& header) override;
     void approvalShown(bool approved) override;
     void headerShown() override;
 
 private:
-    StockTakeRules* m_rules;
     QPushButton* m_generate = nullptr;
     QCheckBox* m_zeroStock = nullptr;
 };
