@@ -386,16 +386,24 @@ bool RowTableModel::readRow(Row& row)
 
 void RowTableModel::addText(int column, QByteArrayView utf8)
 {
+    // A text of a few bytes takes no more room than its number would.
     Pooling& p = m_pooling[size_t(column)];
-    if (!p.pooled) {
+    if (!p.pooled || utf8.size() < 4) {
         m_builder.text(column, utf8);
         return;
     }
-    const int before = m_pool.size();
-    m_builder.pooledText(column, m_pool.add(utf8));
-    ++p.tried;
-    if (m_pool.size() == before)
+    // The lines of one document follow each other: the same text as the
+    // row before needs no look-up.
+    if (p.last < 0 || m_pool.text(quint32(p.last)) != utf8) {
+        const int before = m_pool.size();
+        p.last = qint64(m_pool.add(utf8));
+        if (m_pool.size() == before)
+            ++p.found;
+    } else {
         ++p.found;
+    }
+    ++p.tried;
+    m_builder.pooledText(column, quint32(p.last));
 }
 
 void RowTableModel::choosePooling()
@@ -403,7 +411,7 @@ void RowTableModel::choosePooling()
     // A column whose first rows seldom repeat a text keeps its texts in
     // the rows: the pool's number and entry would only add to them.
     for (Pooling& p : m_pooling)
-        if (p.pooled && p.found * 3 < p.tried)
+        if (p.pooled && p.found * 10 < p.tried)
             p.pooled = false;
 }
 
@@ -461,6 +469,7 @@ void RowTableModel::fetchAll()
 
 void RowTableModel::finishLoading()
 {
+    std::vector<Row>().swap(m_held);
     const QString error = m_loadError;
     m_stream.reset();
     m_loadError.clear();

@@ -196,6 +196,7 @@ private:
         bool pooled = true;
         int tried = 0;
         int found = 0;
+        qint64 last = -1; ///< the pool's number of the column's text in the row before
     };
     static constexpr int PoolSample = 2000;
 

@@ -96,6 +96,7 @@ public:
         const int columns = sqlite3_column_count(m_stmt);
         for (int c = 0; c < columns; ++c)
             m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        m_types.assign(size_t(columns), 0);
     }
 
     bool next() override
@@ -106,8 +107,10 @@ public:
             return false;
         }
         const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
+            std::fill(m_types.begin(), m_types.end(), 0);
             return true;
+        }
         if (rc == SQLITE_DONE) {
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
@@ -119,7 +122,7 @@ public:
 
     Kind kind(int column) const override
     {
-        switch (sqlite3_column_type(m_stmt, column)) {
+        switch (type(column)) {
         case SQLITE_INTEGER:
             return Kind::Integer;
         case SQLITE_FLOAT:
@@ -135,7 +138,7 @@ public:
 
     QByteArrayView bytes(int column) const override
     {
-        const void* data = sqlite3_column_type(m_stmt, column) == SQLITE_BLOB
+        const void* data = type(column) == SQLITE_BLOB
                                ? sqlite3_column_blob(m_stmt, column)
                                : static_cast<const void*>(sqlite3_column_text(m_stmt, column));
         return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column));
@@ -185,9 +188,20 @@ private:
             fail();
     }
 
+    // The current row's type of a column, asked of the engine once (each
+    // call of its API takes the connection's lock).
+    int type(int column) const
+    {
+        int8_t& known = m_types[size_t(column)];
+        if (known == 0)
+            known = int8_t(sqlite3_column_type(m_stmt, column));
+        return known;
+    }
+
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
+    mutable std::vector<int8_t> m_types; ///< 0 until asked (SQLite's types start at 1)
 };
 
 // --- PostgreSQL -------------------------------------------------------------------
@@ -425,6 +439,7 @@ protected:
         if (!m_live)
             return;
         land();
+        landOthers();
         if (m_live) {
             PGresult* r = PQexec(m_conn, QByteArray("FETCH ALL FROM " + m_cursor).constData());
             received(r, false);
@@ -486,6 +501,7 @@ private:
     // Asks for the next block; the answer is read by take().
     void request()
     {
+        landOthers();
         if (!PQsendQuery(m_conn,
                          QByteArray("FETCH " + QByteArray::number(m_size) + " FROM " + m_cursor)
                              .constData())) {
@@ -532,6 +548,7 @@ private:
     // cursor the streams' own transaction.
     void finish()
     {
+        landOthers();
         m_live = false;
         if (m_ownTransaction && !otherStreamsLive()) {
             streamTransaction() = false;
@@ -554,6 +571,9 @@ private:
     }
 
     bool otherStreamsLive() const;
+    /// The connection takes one statement at a time: the other lists'
+    /// blocks on their way arrive first.
+    void landOthers() const;
     void endOtherStreams(const QString& why) const;
 
     PGconn* m_conn;
@@ -577,6 +597,13 @@ bool PgRowStream::otherStreamsLive() const
         if (auto* pg = dynamic_cast<PgRowStream*>(s); pg && pg != this && pg->m_live)
             return true;
     return false;
+}
+
+void PgRowStream::landOthers() const
+{
+    for (RowStream* s : openStreams())
+        if (auto* pg = dynamic_cast<PgRowStream*>(s); pg && pg != this)
+            pg->land();
 }
 
 void PgRowStream::endOtherStreams(const QString& why) const
