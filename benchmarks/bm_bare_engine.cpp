@@ -256,28 +256,13 @@ public:
         return rows;
     }
 
-    // The first rows as a list reads them: a cursor in a transaction
-    // (without the JIT compiler), its first block fetched; the time to them
-    // is given back, the cursor is closed after the clock stopped.
+    // The first rows as a list reads them (see benchtiming::cursorFirstRows).
     double firstRows(const QByteArray& sql, const QList<QByteArray>& params, int limit)
     {
         std::vector<const char*> values;
         for (const QByteArray& p : params)
             values.push_back(p.constData());
-        const QByteArray declare = "DECLARE bare NO SCROLL CURSOR FOR " + sql;
-        const auto start = Clock::now();
-        PQclear(PQexec(m_conn, "BEGIN; SET LOCAL jit = off"));
-        PQclear(PQexecParams(m_conn, declare.constData(), int(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0));
-        PGresult* r = PQexec(
-            m_conn, QByteArray("FETCH " + QByteArray::number(limit) + " FROM bare").constData());
-        for (int row = 0; row < PQntuples(r); ++row)
-            for (int c = 0; c < PQnfields(r); ++c)
-                benchmark::DoNotOptimize(PQgetvalue(r, row, c));
-        const double ms = msSince(start);
-        PQclear(r);
-        PQclear(PQexec(m_conn, "COMMIT"));
-        return ms;
+        return benchtiming::cursorFirstRows(m_conn, sql, values, limit);
     }
 
 private:

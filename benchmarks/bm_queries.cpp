@@ -203,28 +203,14 @@ public:
         return rows;
     }
 
-    // The first rows as a list reads them: a cursor in a transaction (without
-    // the JIT compiler), its first block fetched. Closed after the clock stopped.
+    // The first rows as a list reads them (see benchtiming::cursorFirstRows).
     double firstRows(const QString& sql, const QVariantList& params, int rows)
     {
-        const QByteArray text = "DECLARE bare NO SCROLL CURSOR FOR " + pgStatement(sql);
         const QList<QByteArray> given = pgValues(params);
         std::vector<const char*> values;
         for (const QByteArray& p : given)
             values.push_back(p.constData());
-        const auto start = Clock::now();
-        PQclear(PQexec(m_conn, "BEGIN; SET LOCAL jit = off"));
-        PQclear(PQexecParams(m_conn, text.constData(), int(values.size()), nullptr, values.data(),
-                             nullptr, nullptr, 0));
-        PGresult* r = PQexec(
-            m_conn, QByteArray("FETCH " + QByteArray::number(rows) + " FROM bare").constData());
-        for (int row = 0; row < PQntuples(r); ++row)
-            for (int c = 0; c < PQnfields(r); ++c)
-                benchmark::DoNotOptimize(PQgetvalue(r, row, c));
-        const double ms = msSince(start);
-        PQclear(r);
-        PQclear(PQexec(m_conn, "COMMIT"));
-        return ms;
+        return benchtiming::cursorFirstRows(m_conn, pgStatement(sql), values, rows);
     }
 
     QStringList plan(const QString& sql, const QVariantList& params)
@@ -363,6 +349,16 @@ Studio& studio(bool postgres)
     return *s;
 }
 
+// The studio of the engine, or nullptr after the benchmark was skipped for want of it.
+Studio* studioOrSkip(benchmark::State& state, bool postgres)
+{
+    Studio& s = studio(postgres);
+    if (s.unavailable.isEmpty())
+        return &s;
+    state.SkipWithError(s.unavailable.toUtf8().constData());
+    return nullptr;
+}
+
 // The last year of the studio, or its whole history.
 QDate fromDate(bool allYears)
 {
@@ -388,11 +384,10 @@ void runQuery(
 {
     const bool postgres = state.range(0) != 0;
     const bool allYears = state.range(1) != 0;
-    Studio& s = studio(postgres);
-    if (!s.unavailable.isEmpty()) {
-        state.SkipWithError(s.unavailable.toUtf8().constData());
+    Studio* made = studioOrSkip(state, postgres);
+    if (!made)
         return;
-    }
+    Studio& s = *made;
     BenchDialogs dialogs;
     const QByteArray commandText = member.command.toLatin1();
     const char* command = commandText.constData();
@@ -571,11 +566,10 @@ QString likeSql(const QString& select, const QStringList& fields)
 void BM_MemberWindow(benchmark::State& state)
 {
     const bool postgres = state.range(0) != 0;
-    Studio& s = studio(postgres);
-    if (!s.unavailable.isEmpty()) {
-        state.SkipWithError(s.unavailable.toUtf8().constData());
+    Studio* made = studioOrSkip(state, postgres);
+    if (!made)
         return;
-    }
+    Studio& s = *made;
     QStringList fields;
     for (const GridColumn& c : Members::columns({}))
         fields << c.field;
@@ -613,11 +607,10 @@ void BM_MemberWindow(benchmark::State& state)
 void BM_ProductWindow(benchmark::State& state)
 {
     const bool postgres = state.range(0) != 0;
-    Studio& s = studio(postgres);
-    if (!s.unavailable.isEmpty()) {
-        state.SkipWithError(s.unavailable.toUtf8().constData());
+    Studio* made = studioOrSkip(state, postgres);
+    if (!made)
         return;
-    }
+    Studio& s = *made;
     BenchDialogs dialogs;
     QString sql;
     {
@@ -669,11 +662,10 @@ double residentBytes()
 void BM_LineListMemory(benchmark::State& state)
 {
     const bool postgres = state.range(0) != 0;
-    Studio& s = studio(postgres);
-    if (!s.unavailable.isEmpty()) {
-        state.SkipWithError(s.unavailable.toUtf8().constData());
+    Studio* made = studioOrSkip(state, postgres);
+    if (!made)
         return;
-    }
+    Studio& s = *made;
     BenchDialogs dialogs;
     const QueryMember& member = *querymembers::byCommand(QStringLiteral("photoOrderLines"));
     for (auto _ : state) {
