@@ -41,15 +41,6 @@ using benchtiming::median;
 using benchtiming::msSince;
 using benchtiming::Rounds;
 
-double residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 int memberCount()
 {
     bool ok = false;

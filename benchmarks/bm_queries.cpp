@@ -349,10 +349,11 @@ Studio& studio(bool postgres)
     return *s;
 }
 
-// The studio of the engine, or nullptr after the benchmark was skipped for want of it.
-Studio* studioOrSkip(benchmark::State& state, bool postgres)
+// The studio of the benchmark's engine (its first argument), or nullptr
+// after the benchmark was skipped for want of it.
+Studio* studioOrSkip(benchmark::State& state)
 {
-    Studio& s = studio(postgres);
+    Studio& s = studio(state.range(0) != 0);
     if (s.unavailable.isEmpty())
         return &s;
     state.SkipWithError(s.unavailable.toUtf8().constData());
@@ -384,7 +385,7 @@ void runQuery(
 {
     const bool postgres = state.range(0) != 0;
     const bool allYears = state.range(1) != 0;
-    Studio* made = studioOrSkip(state, postgres);
+    Studio* made = studioOrSkip(state);
     if (!made)
         return;
     Studio& s = *made;
@@ -565,8 +566,7 @@ QString likeSql(const QString& select, const QStringList& fields)
 // The member window over the studio's members (50,000).
 void BM_MemberWindow(benchmark::State& state)
 {
-    const bool postgres = state.range(0) != 0;
-    Studio* made = studioOrSkip(state, postgres);
+    Studio* made = studioOrSkip(state);
     if (!made)
         return;
     Studio& s = *made;
@@ -606,8 +606,7 @@ void BM_MemberWindow(benchmark::State& state)
 // The product window over the studio's products (5,000), every category.
 void BM_ProductWindow(benchmark::State& state)
 {
-    const bool postgres = state.range(0) != 0;
-    Studio* made = studioOrSkip(state, postgres);
+    Studio* made = studioOrSkip(state);
     if (!made)
         return;
     Studio& s = *made;
@@ -648,21 +647,11 @@ void BM_ProductWindow(benchmark::State& state)
     r.report(state);
 }
 
-double residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 // Resident memory of 照相取件明细 over all years: its rows, then its filter
 // keys for "全部" (made at the first keystroke).
 void BM_LineListMemory(benchmark::State& state)
 {
-    const bool postgres = state.range(0) != 0;
-    Studio* made = studioOrSkip(state, postgres);
+    Studio* made = studioOrSkip(state);
     if (!made)
         return;
     Studio& s = *made;
