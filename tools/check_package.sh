@@ -27,6 +27,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 expected=$(IFS=,; echo "${QINGHE_RUNTIME_PACKAGES[*]}" | sed 's/,/, /g')
 [ "$depends" = "$expected" ] || fail "Depends: $depends (expected $expected)"
 case "$depends" in *-dev*) fail "Depends names a -dev package: $depends" ;; esac
+# A program to read the manual with ("操作手册" opens it through xdg-open).
+recommends=$(dpkg-deb -f "$deb" Recommends)
+expected=$(IFS=,; echo "${QINGHE_RECOMMENDED_PACKAGES[*]}" | sed 's/,/, /g; s/|/ | /g')
+[ -n "$recommends" ] && [ "$recommends" = "$expected" ] ||
+  fail "Recommends: $recommends (expected $expected)"
 
 dpkg -x "$deb" "$work/root"
 root=$work/root
@@ -73,6 +78,9 @@ for path in Installation.ini data/data.db PrintFormat backup 图片 log.jpg 操�
 done
 [ -f "$work/home/.config/qinghe/secret.key" ] || fail "no key of the account's own"
 [ "$(stat -c %a "$folder/data/data.db")" = 600 ] || fail "the data file is not the owner's only"
+for path in . data PrintFormat backup 图片; do
+  [ "$(stat -c %a "$folder/$path")" = 700 ] || fail "the folder $path is not the owner's only"
+done
 before=$(sha256sum "$folder/data/data.db" "$folder/Installation.ini")
 
 # The next start finds the folder and leaves it alone.

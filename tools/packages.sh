@@ -15,7 +15,12 @@ QINGHE_RUNTIME_PACKAGES=(
   libxlsxwriter4 libminizip1 libzint2.11 libsodium23 zlib1g libsqlite3-0 libpq5
   postgresql-client cups-client fonts-wqy-microhei fonts-arphic-ukai qt6-translations-l10n
 )
-QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libbenchmark-dev)
+# What the Debian package recommends: a browser for the manual ("操作手册"),
+# which opens through xdg-open. Alternatives are joined by "|".
+QINGHE_RECOMMENDED_PACKAGES=(xdg-utils "firefox-esr|chromium|www-browser")
+# cups-daemon: the printing tests start a CUPS print service of their own.
+QINGHE_TEST_PACKAGES=(postgresql xvfb xauth x11-utils socat openssl poppler-utils libbenchmark-dev
+  cups-daemon)
 
 # Installs the packages of the given arrays that are missing: apt-get update
 # only when something is missing, sudo when not root.

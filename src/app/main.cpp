@@ -1,11 +1,10 @@
-// Start-up: one instance per machine, the application title, the data
-// module, the main window with its login, then the message loop.
+// Start-up: one run per installation folder, the application title, the
+// data module, the main window with its login, then the message loop.
 #include "app/tform1.h"
 #include "foundation/app_context.h"
 #include "foundation/data_module.h"
 #include "foundation/fonts.h"
 #include "foundation/platform/single_instance.h"
-#include "foundation/program_title.h"
 #include "foundation/qt_translations.h"
 #include "foundation/ui/guarded_application.h"
 #include "foundation/ui/program_icon.h"
@@ -13,6 +12,7 @@
 #include "reports/report_table_printer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
@@ -43,13 +43,23 @@ int main(int argc, char** argv)
                      qPrintable(qt_translations::folder()));
     QApplication::setWindowIcon(programIcon());
 
-    platform::SingleInstanceLock lock(program::defaultTitle());
-    if (!lock.acquire()) {
+    const ProgramFolder folder = ProgramFolder::locate();
+    platform::SingleInstanceLock lock(folder.path());
+    switch (lock.acquire()) {
+    case platform::SingleInstanceLock::Result::Acquired:
+        break;
+    case platform::SingleInstanceLock::Result::HeldElsewhere:
         WidgetUserDialogs().inform(QStringLiteral("程序已运行！"), QStringLiteral("提示"));
         return 0;
+    case platform::SingleInstanceLock::Result::Unavailable:
+        WidgetUserDialogs().warn(
+            QStringLiteral("无法在安装目录中建立运行锁文件“%1”，请检查该目录是否存在、可写。\n%2")
+                .arg(QDir::toNativeSeparators(lock.lockFilePath()), lock.error()),
+            QStringLiteral("提示"));
+        return 1;
     }
 
-    AppContext context(ProgramFolder::locate());
+    AppContext context(folder);
     TDM_CS dataModule(context);
     dataModule.setTablePrinter(std::make_unique<ReportTablePrinter>(dataModule));
 

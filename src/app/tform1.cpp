@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -407,7 +408,9 @@ void Tform1::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     SetupQX();
-    if (m_dm.context().settings.value(keys::DlBirthdayReminder) == QLatin1String("T"))
+    // An older data file lacks the reminder's columns until its upgrade.
+    if (m_dm.context().settings.value(keys::DlBirthdayReminder) == QLatin1String("T") &&
+        !m_dm.login().dataNeedsUpgrade)
         runCommand(QStringLiteral("birthdayReminder"));
 }
 
@@ -490,6 +493,23 @@ void Tform1::openManual()
 {
     const QString manual =
         m_dm.context().folder.filePath(m_dm.context().installation.value(install::Manual));
-    if (!QFileInfo::exists(manual) || !platform::openWithDesktop(manual))
-        m_dialogs.inform(QStringLiteral("找不到操作手册：") + manual, QStringLiteral("提示"));
+    if (!QFileInfo::exists(manual)) {
+        m_dialogs.inform(QStringLiteral("找不到操作手册：") + QDir::toNativeSeparators(manual),
+                         QStringLiteral("提示"));
+        return;
+    }
+    platform::openDocument(manual, this, [this, manual](platform::OpenFailure why) {
+        const QString file = QDir::toNativeSeparators(manual);
+        QString text;
+        if (why == platform::OpenFailure::Failed)
+            text = QStringLiteral("打开操作手册的程序没有打开它：%1\n"
+                                  "也可以用网页浏览器直接打开这个文件。")
+                       .arg(file);
+        else
+            text = QStringLiteral("这台电脑上没有可以打开操作手册的网页浏览器。\n"
+                                  "请安装一个浏览器（例如 firefox-esr）后再试，"
+                                  "或在别的电脑上用浏览器打开：%1")
+                       .arg(file);
+        m_dialogs.inform(text, QStringLiteral("提示"));
+    });
 }

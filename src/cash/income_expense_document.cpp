@@ -2,7 +2,6 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
-#include "foundation/program_title.h"
 #include "foundation/schema.h"
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
@@ -217,11 +216,12 @@ bool IncomeExpenseDocument::print()
     if (!save())
         return false;
     TemplatePrinter printer(m_dm, m_dialogs);
-    if (printer.printByCode(m_parameters.templateCode, reportData(),
-                            TemplatePrinter::Mode::Preview) != TemplatePrinter::Outcome::Shown)
+    const auto outcome = printer.printByCode(m_parameters.templateCode, reportData(),
+                                             TemplatePrinter::Mode::Preview);
+    if (!TemplatePrinter::used(outcome))
         return false;
-    m_dialogs.message(u("打印成功"), program::title(program::edition(m_dm.context().settings)),
-                      UserDialogs::Icon::None);
+    if (outcome == TemplatePrinter::Outcome::Printed)
+        TemplatePrinter::confirmPrinted(m_dialogs);
     return true;
 }
 

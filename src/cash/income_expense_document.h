@@ -66,7 +66,7 @@ public:
     bool deleteDocument();
     /// The row for the template.
     ReportData reportData() const;
-    /// "打印[&P]": the save, the template in the preview, "打印成功".
+    /// "打印[&P]": the save, the template in the preview, "打印成功" once printed.
     bool print();
     /// The close question; true lets the window close.
     bool canClose();

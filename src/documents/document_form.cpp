@@ -1108,9 +1108,11 @@ bool DocumentForm::print()
     if (!bc())
         return false;
     TemplatePrinter printer(m_dm, m_dialogs);
-    if (printer.printByCode(m_type.templateCode, reportData(), TemplatePrinter::Mode::BySetting) !=
-        TemplatePrinter::Outcome::Shown)
+    const auto outcome =
+        printer.printByCode(m_type.templateCode, reportData(), TemplatePrinter::Mode::BySetting);
+    if (!TemplatePrinter::used(outcome))
         return false;
-    plainMessage(u("打印成功"));
+    if (outcome == TemplatePrinter::Outcome::Printed)
+        TemplatePrinter::confirmPrinted(m_dialogs);
     return true;
 }

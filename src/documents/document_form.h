@@ -244,7 +244,7 @@ public:
 
     /// Datasets for printing: the header row, the lines (main) and the company.
     class ReportData reportData() const;
-    /// "打印[&P]": checks, `bc`, the template of the document's code, "打印成功".
+    /// "打印[&P]": checks, `bc`, the template of the document's code, "打印成功" once printed.
     bool print();
 
 Q_SIGNALS:

@@ -4,7 +4,7 @@
 #include "foundation/platform/hidden_program.h"
 #include "foundation/platform/parallel_port.h"
 #include "foundation/platform/port_devices.h"
-#include "foundation/platform/raw_printer.h"
+#include "foundation/platform/print_queue.h"
 #include "foundation/platform/serial_port.h"
 #include "foundation/settings.h"
 #include "foundation/user_dialogs.h"
@@ -98,50 +98,60 @@ QStringList CashDrawer::commandChoices()
     return choices;
 }
 
-void CashDrawer::OpenCashDrawer()
+bool CashDrawer::OpenCashDrawer()
 {
-    OpenCashDrawer(m_settings.value(keys::XsdDrawerPort), m_settings.value(keys::XsdDrawerBaud),
-                   m_settings.value(keys::XsdDrawerCommand),
-                   m_settings.value(keys::XsdDrawerDriverVariant));
+    return OpenCashDrawer(
+        m_settings.value(keys::XsdDrawerPort), m_settings.value(keys::XsdDrawerBaud),
+        m_settings.value(keys::XsdDrawerCommand), m_settings.value(keys::XsdDrawerDriverVariant));
 }
 
-void CashDrawer::OpenCashDrawer(const QString& port, const QString& baudRate,
+bool CashDrawer::OpenCashDrawer(const QString& port, const QString& baudRate,
                                 const QString& command, const QString& variant)
 {
-    if (port == driverPort()) {
-        // A printer that is off or missing simply leaves the drawer shut.
-        platform::printRawToDefaultPrinter(driverPulse(variant));
-        return;
-    }
+    if (port == driverPort())
+        return printDriverPulse(variant);
     const QByteArray bytes = DrawerCommand(command);
     if (port.contains(QLatin1String("LPT")))
-        writeParallel(port, bytes);
-    else if (port.contains(QLatin1String("COM")))
-        writeSerial(port, baudRate, bytes);
-    else
-        platform::runHidden(command); // a program that cannot be run is ignored
+        return writeParallel(port, bytes);
+    if (port.contains(QLatin1String("COM")))
+        return writeSerial(port, baudRate, bytes);
+    return platform::runHidden(command); // a program that cannot be run is ignored
 }
 
-void CashDrawer::writeParallel(const QString& port, const QByteArray& bytes)
+bool CashDrawer::printDriverPulse(const QString& variant)
+{
+    platform::PrintJob job;
+    job.printer = m_settings.value(keys::XsdReceiptPrinter).trimmed();
+    job.title = QStringLiteral("钱箱");
+    job.raw = true;
+    const platform::PrintJobResult result = platform::submitPrintJob(job, driverPulse(variant));
+    if (!result.accepted)
+        m_dialogs.message(QStringLiteral("钱箱没有打开：") + result.failure, QStringLiteral("提示"),
+                          UserDialogs::Icon::Warning);
+    return result.accepted;
+}
+
+bool CashDrawer::writeParallel(const QString& port, const QByteArray& bytes)
 {
     const QString device = platform::portDevicePath(m_installation, port);
     QString why;
-    if (!platform::writeParallelPort(device, bytes, &why))
-        m_dialogs.error(
-            QStringLiteral("钱箱端口“%1”（%2）输入/输出错误：%3")
-                .arg(port, device.isEmpty() ? QStringLiteral("未设置设备") : device, why));
+    if (platform::writeParallelPort(device, bytes, &why))
+        return true;
+    m_dialogs.error(QStringLiteral("钱箱端口“%1”（%2）输入/输出错误：%3")
+                        .arg(port, device.isEmpty() ? QStringLiteral("未设置设备") : device, why));
+    return false;
 }
 
-void CashDrawer::writeSerial(const QString& port, const QString& baudRate, const QByteArray& bytes)
+bool CashDrawer::writeSerial(const QString& port, const QString& baudRate, const QByteArray& bytes)
 {
     bool isNumber = false;
     const int baud = baudRate.toInt(&isNumber);
     if (!isNumber) {
         m_dialogs.error(QStringLiteral("“%1”不是有效的整数，请检查波特率！").arg(baudRate));
-        return;
+        return false;
     }
     // The port number is the last character of the name ("COM3" is port 3).
     const QString device =
         platform::portDevicePath(m_installation, QStringLiteral("COM") + port.right(1));
-    platform::writeSerialPort(device, baud, bytes); // a port that will not open is ignored
+    return platform::writeSerialPort(device, baud, bytes); // a port that will not open is ignored
 }

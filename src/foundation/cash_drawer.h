@@ -20,13 +20,18 @@ public:
 
     /// With the workstation's drawer settings: [xsd] tcqx1 (port), tcqx2
     /// (baud rate), tcqx3 (command) and tcqxFS (printer-driver variant).
-    void OpenCashDrawer();
-    /// Sends the pulse through \a port: "打印机驱动", a port name containing
-    /// "LPT" or "COM", or anything else to run \a command as a program.
-    /// Only a parallel port that fails and a baud rate that is no number are
-    /// reported (in the standard error box); every other failure leaves the
-    /// drawer shut without a word, since the payment is already stored.
-    void OpenCashDrawer(const QString& port, const QString& baudRate, const QString& command,
+    bool OpenCashDrawer();
+    /// Sends the pulse through \a port: "打印机驱动" (a raw job "钱箱" to the
+    /// printer of [xsd] xpdyj, empty: the default printer), a port name
+    /// containing "LPT" or "COM", or anything else to run \a command as a
+    /// program. True when the pulse left: the print service took the job, the
+    /// port took the bytes, the program started. A queue that is stopped or
+    /// refuses jobs gets nothing (a pulse waiting there would open the drawer
+    /// by itself later) and is reported, as are a parallel port that fails and
+    /// a baud rate that is no number; a serial port that will not open and a
+    /// program that cannot be run leave the drawer shut without a word, since
+    /// the payment is already stored.
+    bool OpenCashDrawer(const QString& port, const QString& baudRate, const QString& command,
                         const QString& variant);
 
     /// The pulse of a command choice ("01" … "07" at the start); any other
@@ -44,8 +49,9 @@ public:
     static QStringList commandChoices();
 
 private:
-    void writeParallel(const QString& port, const QByteArray& bytes);
-    void writeSerial(const QString& port, const QString& baudRate, const QByteArray& bytes);
+    bool printDriverPulse(const QString& variant);
+    bool writeParallel(const QString& port, const QByteArray& bytes);
+    bool writeSerial(const QString& port, const QString& baudRate, const QByteArray& bytes);
 
     const Settings& m_settings;
     const Settings& m_installation;

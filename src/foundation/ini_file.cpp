@@ -11,12 +11,8 @@ namespace {
 
 // Profile files written on the studio's Windows machines are in the system
 // code page; ours are UTF-8. Anything that is not valid UTF-8 is read as GBK.
-QStringList readLines(const QString& path)
+QStringList decodeLines(QByteArray bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -31,6 +27,14 @@ QStringList readLines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decodeLines(file.readAll());
 }
 
 bool writeLines(const QString& path, const QStringList& lines)
@@ -60,18 +64,25 @@ std::optional<QString> sectionName(const QString& line)
     return std::nullopt;
 }
 
-bool isKeyLine(const QString& line, const QString& key, QString* value = nullptr)
+// The key and value of a "key=value" line; nothing for comments and others.
+std::optional<std::pair<QString, QString>> keyAndValue(const QString& line)
 {
     const QString t = line.trimmed();
     if (t.startsWith(u';') || t.startsWith(u'#'))
-        return false;
+        return std::nullopt;
     const qsizetype eq = t.indexOf(u'=');
     if (eq < 0)
-        return false;
-    if (t.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return std::pair{t.left(eq).trimmed(), t.mid(eq + 1).trimmed()};
+}
+
+bool isKeyLine(const QString& line, const QString& key, QString* value = nullptr)
+{
+    const auto entry = keyAndValue(line);
+    if (!entry || entry->first.compare(key, Qt::CaseInsensitive) != 0)
         return false;
     if (value)
-        *value = t.mid(eq + 1).trimmed();
+        *value = entry->second;
     return true;
 }
 
@@ -140,6 +151,23 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
         lines << u'[' + section + u']' << entry;
     }
     return writeLines(m_path, lines);
+}
+
+QList<IniFile::Entry> IniFile::entries(const QByteArray& bytes)
+{
+    QList<Entry> result;
+    QString section;
+    int sectionLine = 0;
+    const QStringList lines = decodeLines(bytes);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            section = *name;
+            sectionLine = int(i + 1);
+        } else if (const auto entry = keyAndValue(lines[i])) {
+            result.append({section, entry->first, entry->second, int(i + 1), sectionLine});
+        }
+    }
+    return result;
 }
 
 bool IniFile::remove(const QString& section, const QString& key) const

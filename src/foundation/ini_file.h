@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -22,6 +24,19 @@ public:
     bool write(const QString& section, const QString& key, const QString& value) const;
     /// Removes the key; nothing happens when it is absent.
     bool remove(const QString& section, const QString& key) const;
+
+    /// One "key=value" line of a profile's text.
+    struct Entry
+    {
+        QString section;
+        QString key;
+        QString value;
+        int line = 0;        ///< 1-based
+        int sectionLine = 0; ///< the line of its "[section]" (0: before any)
+    };
+    /// Every key line of the bytes of a profile file (decoded as read()
+    /// decodes them), in order, for readers that report by line.
+    static QList<Entry> entries(const QByteArray& bytes);
 
 private:
     QString m_path;

@@ -45,6 +45,8 @@ inline constexpr SettingKey SmsEnterpriseId{"sms", "EnterpriseId", ""};
 inline constexpr SettingKey SmsDefaultUser{"sms", "DefaultUser", ""};
 /// Protected form (see SecretStore) of that account's password.
 inline constexpr SettingKey SmsDefaultPassword{"sms", "DefaultPassword", ""};
+/// The longest a gateway call may take in all, in seconds.
+inline constexpr SettingKey SmsTimeoutSeconds{"sms", "TimeoutSeconds", "600"};
 /// The studio's own mobile number that receives a copy of every send.
 inline constexpr SettingKey SmsTestNumber{"sms", "TestNumber", ""};
 /// Who opens gateway accounts, named by the bulk SMS window.

@@ -3,6 +3,7 @@
 #include "foundation/audit_trail.h"
 #include "foundation/data_module.h"
 #include "foundation/password_hash.h"
+#include "foundation/schema.h"
 #include "foundation/user_dialogs.h"
 
 namespace {
@@ -96,10 +97,33 @@ Login::Outcome Login::attempt()
     state.otherPermissions = textOf(*employee, "QXQT");
     state.shortNumbers = m_dm.context().settings.value(keys::XsdShortNumbers) == QLatin1String("T");
     state.loggedIn = true;
+    // A data file of an older release: said before any window's first query
+    // meets a column it lacks.
+    QStringList missing;
+    try {
+        missing = schema::missingFrom(m_dm.store());
+    } catch (const StoreError&) {
+        // Not known; the windows say what they meet.
+    }
+    state.dataNeedsUpgrade = !missing.isEmpty();
     m_dm.setLogin(state);
     writeSettings();
     logLogin(audit_trail::kind::login, code, state.employeeName);
+    if (state.dataNeedsUpgrade)
+        m_dialogs.inform(upgradeNote(missing), kTitle);
     return Outcome::Accepted;
+}
+
+QString Login::upgradeNote(const QStringList& missing)
+{
+    const int shown = 5;
+    QString parts = missing.mid(0, shown).join(QStringLiteral("、"));
+    if (missing.size() > shown)
+        parts += QStringLiteral(" 等 %1 处").arg(missing.size());
+    return QStringLiteral("这个账套的数据是旧版本软件的，还没有升级（缺少 %1）。\n"
+                          "请先在“系统维护”菜单中运行“账套升级”（升级前请让其他工作站退出本软件），"
+                          "否则有的窗口会出错。")
+        .arg(parts);
 }
 
 void Login::logLogin(const QString& kind, const QString& code, const QString& name)

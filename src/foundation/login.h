@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TDM_CS;
 class UserDialogs;
@@ -24,6 +25,10 @@ public:
 
     /// [dl] cs is 0: the first run on this workstation (make the desktop launcher).
     bool isFirstRun() const;
+
+    /// What the login says of a data file that lacks these tables and
+    /// columns ("BM_KH.HQ"): it needs "账套升级".
+    static QString upgradeNote(const QStringList& missing);
 
     QString loginName;
     QString password;

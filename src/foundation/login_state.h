@@ -11,4 +11,7 @@ struct LoginState
     QString otherPermissions; ///< QXQT at login time
     bool shortNumbers = false;
     bool loggedIn = false;
+    /// The data file is of an older release: the start-up lists wait for
+    /// its upgrade ("账套升级").
+    bool dataNeedsUpgrade = false;
 };

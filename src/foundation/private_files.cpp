@@ -1,5 +1,6 @@
 #include "foundation/private_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +14,19 @@ bool createEmpty(const QString& path, QFileDevice::Permissions mode)
     file.close();
     // The process's umask may have taken away bits the mode asks for.
     return QFile::setPermissions(path, mode);
+}
+
+bool makeFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    const QString absolute = info.absoluteFilePath();
+    if (!QDir().mkpath(QFileInfo(absolute).absolutePath()))
+        return false;
+    return QDir().mkdir(absolute,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+           QFileInfo(absolute).isDir();
 }
 
 QFileDevice::Permissions modeOf(const QString& path)

@@ -1,5 +1,7 @@
 #include "foundation/schema.h"
 
+#include <QSet>
+
 namespace {
 
 ColumnDef text(const char* name, int length, const char* label = "")
@@ -490,6 +492,73 @@ QStringList createStatements(StoreEngine engine)
     for (const TableDef& t : tables())
         statements << createStatements(t, engine);
     return statements;
+}
+
+namespace {
+// Whether the engine's catalogue has a row for the names.
+bool inCatalogue(const Store& store, const char* postgresql, const char* sqlite,
+                 const QVariantList& names)
+{
+    const bool pg = store.engine() == StoreEngine::Postgresql;
+    return store.scalar(QString::fromLatin1(pg ? postgresql : sqlite), names).toInt() > 0;
+}
+} // namespace
+
+bool storeHasTable(const Store& store, const QString& table)
+{
+    return inCatalogue(store,
+                       "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                       "current_schema() AND table_name = lower(?)",
+                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? "
+                       "COLLATE NOCASE",
+                       {table});
+}
+
+bool storeHasColumn(const Store& store, const QString& table, const QString& column)
+{
+    return inCatalogue(store,
+                       "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                       "current_schema() AND table_name = lower(?) AND column_name = lower(?)",
+                       "SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
+                       {table, column});
+}
+
+bool storeHasIndex(const Store& store, const QString& index)
+{
+    return inCatalogue(store,
+                       "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                       "indexname = lower(?)",
+                       "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ? "
+                       "COLLATE NOCASE",
+                       {index});
+}
+
+QStringList missingFrom(const Store& store)
+{
+    // Every column of every table in one statement.
+    QSet<QString> stored;
+    QSqlQuery q = store.exec(
+        store.engine() == StoreEngine::Postgresql
+            ? QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                             "WHERE table_schema = current_schema()")
+            : QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, "
+                             "pragma_table_info(m.name) p WHERE m.type = 'table'"));
+    while (q.next())
+        stored.insert(q.value(0).toString().toUpper() + u'.' + q.value(1).toString().toUpper());
+    QSet<QString> storedTables;
+    for (const QString& column : std::as_const(stored))
+        storedTables.insert(column.section(u'.', 0, 0));
+    QStringList missing;
+    for (const TableDef& t : tables()) {
+        if (!storedTables.contains(t.name)) {
+            missing << t.name;
+            continue;
+        }
+        for (const ColumnDef& c : t.columns)
+            if (!stored.contains(t.name + u'.' + c.name))
+                missing << t.name + u'.' + c.name;
+    }
+    return missing;
 }
 
 QStringList masterTables()

@@ -62,6 +62,15 @@ QStringList createStatements(const TableDef& table, StoreEngine engine);
 /// Everything a new, empty store needs, in order.
 QStringList createStatements(StoreEngine engine);
 
+/// What a store holds of the tables: whether a table, a column or an index
+/// (by its name) is there. Names are matched without regard to letter case.
+bool storeHasTable(const Store& store, const QString& table);
+bool storeHasColumn(const Store& store, const QString& table, const QString& column);
+bool storeHasIndex(const Store& store, const QString& index);
+/// The tables ("GG_JB") and columns ("BM_KH.HQ") of the definition that the
+/// store lacks: a data file of an older release, before its upgrade.
+QStringList missingFrom(const Store& store);
+
 /// Master tables whose `BM` codes are kept unique.
 QStringList masterTables();
 /// The tables that take part in import and export, with their descriptions.

@@ -45,6 +45,9 @@ inline constexpr SettingKey XsdReferrerPoints{"xsd", "JSJF", "0"};
 // The ticket printer: a port name as the drawer's ("LPT1", "COM2", "打印机驱动").
 inline constexpr SettingKey XsdReceiptPort{"xsd", "xpdk", "LPT1"};
 inline constexpr SettingKey XsdReceiptBaud{"xsd", "xpbt", "9600"};
+/// The print service's printer that the ticket and the drawer's pulse go to
+/// on the port "打印机驱动"; empty: the system's default printer.
+inline constexpr SettingKey XsdReceiptPrinter{"xsd", "xpdyj", ""};
 inline constexpr SettingKey XsdExtraCopy1{"xsd", "dyld1", "F"};
 inline constexpr SettingKey XsdExtraCopy2{"xsd", "dyld2", "F"};
 inline constexpr SettingKey XsdExtraCopy1File{"xsd", "dyld1_DZ", ""};

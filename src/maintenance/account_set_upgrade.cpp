@@ -2,13 +2,16 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
+#include "foundation/private_files.h"
 #include "foundation/schema.h"
 #include "foundation/user_dialogs.h"
+#include "maintenance/other_workstations.h"
 #include "reports/default_templates.h"
 #include "reports/engine/template_file.h"
 #include "reports/template_catalog.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -39,8 +42,15 @@ public:
         const TableDef* t = schema::table(QLatin1String(table));
         for (const QStringList& index : t->indexes)
             if (index.contains(QLatin1String(column)))
-                m_lines << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
-                               .arg(t->name, index.join(u'_'), index.join(QStringLiteral(", ")));
+                indexLine(*t, index);
+    }
+    // Every index of the definition that the script has not made yet.
+    void allIndexes()
+    {
+        for (const TableDef& t : schema::tables())
+            for (const QStringList& index : t.indexes)
+                if (!m_indexes.contains(QStringLiteral("IX_%1_%2").arg(t.name, index.join(u'_'))))
+                    indexLine(t, index);
     }
     // A column whose type changed to its current definition. SQLite keeps any
     // value in any column, so only PostgreSQL needs the statement.
@@ -93,10 +103,59 @@ public:
     QStringList lines() const { return m_lines; }
 
 private:
+    void indexLine(const TableDef& t, const QStringList& index)
+    {
+        const QString name = QStringLiteral("IX_%1_%2").arg(t.name, index.join(u'_'));
+        m_lines << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                       .arg(name, t.name, index.join(QStringLiteral(", ")));
+        m_indexes.insert(name);
+    }
+
     StoreEngine m_engine;
     QStringList m_lines;
     QSet<QString> m_templates;
+    QSet<QString> m_indexes;
 };
+
+// Whether the store has what a statement of the script adds: a column, a
+// table or an index. Only these three forms are recognised; any other
+// statement is judged by its own outcome.
+bool alreadyThere(const Store& store, const ListedStatement& s)
+{
+    static const QRegularExpression column(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(?:COLUMN\\s+)?(\\w+)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression table(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = column.match(s.sql); m.hasMatch())
+        return schema::storeHasColumn(store, m.captured(1), m.captured(2));
+    if (const auto m = table.match(s.sql); m.hasMatch())
+        return schema::storeHasTable(store, m.captured(1));
+    if (const auto m = index.match(s.sql); m.hasMatch())
+        return schema::storeHasIndex(store, m.captured(1));
+    return false;
+}
+
+// The upgrade's report when statements failed: which, and why.
+QString incompleteReport(const QList<ListedStatement>& list)
+{
+    QStringList failed;
+    for (const ListedStatement& s : list)
+        if (!s.ticked && !s.alreadyThere && !s.error.isEmpty())
+            failed << s.sql.trimmed().left(90) + QStringLiteral("：") +
+                          s.error.section(u'\n', 0, 0);
+    const int shown = 8;
+    QString text =
+        QStringLiteral("帐套升级没有完成，有 %1 条语句没有执行成功：\n").arg(failed.size());
+    text += failed.mid(0, shown).join(u'\n');
+    if (failed.size() > shown)
+        text += QStringLiteral("\n……（其余 %1 条见账套升级窗口的列表，Ctrl+F12 显示）")
+                    .arg(failed.size() - shown);
+    return text + QStringLiteral("\n请让其他工作站退出本软件后，再运行一次账套升级。");
+}
 
 } // namespace
 
@@ -165,6 +224,8 @@ QStringList AccountSetUpgrade::scriptLines(StoreEngine engine)
     s.empty();
     s.remark("//以后版本增加的打印格式");
     s.remainingTemplates();
+    s.remark("//全部索引，旧账套缺少的补上");
+    s.allIndexes();
     return s.lines();
 }
 
@@ -183,13 +244,33 @@ QList<ListedStatement> AccountSetUpgrade::entries(const QString& script)
     return list;
 }
 
+QString AccountSetUpgrade::startQuestion() const
+{
+    return QStringLiteral("账套升级会修改数据库中各表的结构，其他工作站这时还在使用的话，"
+                          "升级可能不完整。\n") +
+           other_workstations::sentence(other_workstations::count(m_dm.store())) +
+           QStringLiteral("\n确定要开始升级吗？");
+}
+
 QList<ListedStatement> AccountSetUpgrade::run(const QString& script, UserDialogs& dialogs)
 {
     QList<ListedStatement> list = entries(script);
+    Store& store = m_dm.store();
+    // The other workstations of a shared database wait on, or break, the
+    // changes of their tables: ask first, No by default.
+    const bool shared =
+        store.engine() == StoreEngine::Postgresql || store.openedSpec().sharedFolder;
+    if (shared && dialogs.ask(startQuestion(), QStringLiteral("提示："),
+                              UserDialogs::Buttons::YesNo, UserDialogs::Icon::Question,
+                              UserDialogs::Answer::No) != UserDialogs::Answer::Yes)
+        return list;
+
     QString templateProblem;
+    int failed = 0;
     {
         BusyCursor busy;
-        runStatements(m_dm.store(), list);
+        failed = runStatements(
+            store, list, [&store](const ListedStatement& s) { return alreadyThere(store, s); });
         // The default designs of the codes whose files the folder lacks.
         QList<QPair<QString, QString>> codeFiles;
         int count = 0;
@@ -198,14 +279,29 @@ QList<ListedStatement> AccountSetUpgrade::run(const QString& script, UserDialogs
             codeFiles.append({QString::fromUtf8(rows[i].code), QString::fromUtf8(rows[i].file)});
         try {
             const QString folder = m_dm.context().folder.printFormatFolder();
-            QDir().mkpath(folder);
+            private_files::makeFolder(folder);
             defaulttemplates::install(folder, codeFiles);
         } catch (const TemplateError& e) {
             templateProblem = e.message();
         }
     }
-    dialogs.message(QStringLiteral("帐套升级成功！"), QStringLiteral("提示："),
-                    UserDialogs::Icon::Information);
+    if (failed > 0) {
+        dialogs.warn(incompleteReport(list), QStringLiteral("提示："));
+    } else {
+        // The login noted an older data file: it is one no more.
+        if (m_dm.login().dataNeedsUpgrade) {
+            try {
+                if (schema::missingFrom(store).isEmpty()) {
+                    LoginState state = m_dm.login();
+                    state.dataNeedsUpgrade = false;
+                    m_dm.setLogin(state);
+                }
+            } catch (const StoreError&) {
+            }
+        }
+        dialogs.message(QStringLiteral("帐套升级成功！"), QStringLiteral("提示："),
+                        UserDialogs::Icon::Information);
+    }
     if (!templateProblem.isEmpty())
         dialogs.warn(QStringLiteral("默认打印格式没有写入：") + templateProblem,
                      QStringLiteral("提示："));

@@ -2,13 +2,16 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
+#include "foundation/private_files.h"
 #include "foundation/user_dialogs.h"
 #include "maintenance/backup_postgres.h"
 #include "maintenance/backup_snapshot.h"
+#include "maintenance/other_workstations.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace {
 const QString kTitle = QStringLiteral("提示");
@@ -32,7 +35,33 @@ QString Backup::weekdayName(const QDate& day)
     return QString::fromUtf8(names[day.dayOfWeek() - 1]) + QStringLiteral(".bak");
 }
 
-QString Backup::backupFolder() const
+namespace {
+
+// The installation folder above (or at) a folder, when it is not ours.
+QString otherInstallation(const QString& folder, const QString& ownFolder)
+{
+    const QString own = QFileInfo(ownFolder).canonicalFilePath();
+    QDir dir(QFileInfo(folder).canonicalFilePath());
+    do {
+        if (dir.absolutePath() == own)
+            return {};
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("Installation.ini"))))
+            return dir.absolutePath();
+    } while (dir.cdUp());
+    return {};
+}
+
+// Whether a file can be made in the folder (its mode, the account, the file
+// system and its mount all have a say).
+bool takesFiles(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".qinghe-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
+
+QString Backup::backupFolder(QString* whyNot) const
 {
     QString text;
     try {
@@ -44,7 +73,23 @@ QString Backup::backupFolder() const
         return {};
     const QString path =
         QDir(m_dm.context().folder.path()).absoluteFilePath(QDir::fromNativeSeparators(text));
-    return QFileInfo(path).isDir() ? path : QString();
+    if (!QFileInfo(path).isDir())
+        return {};
+    // A data file copied from another installation names that one's folder,
+    // where its copies would replace the other studio's.
+    if (const QString other = otherInstallation(path, m_dm.context().folder.path());
+        !other.isEmpty()) {
+        if (whyNot)
+            *whyNot = QStringLiteral("备份位置“%1”在另一个安装文件夹“%2”里")
+                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(other));
+        return {};
+    }
+    if (!takesFiles(path)) {
+        if (whyNot)
+            *whyNot = QStringLiteral("备份位置“%1”不能写入").arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    return path;
 }
 
 QString Backup::fallbackFolder() const
@@ -57,7 +102,7 @@ QString Backup::folderForCopies() const
     const QString folder = backupFolder();
     if (!folder.isEmpty())
         return folder;
-    QDir().mkpath(fallbackFolder());
+    private_files::makeFolder(fallbackFolder());
     return fallbackFolder();
 }
 
@@ -109,9 +154,16 @@ bool Backup::confirmClose(UserDialogs& dialogs)
     const QDate today = m_dm.context().clock.today();
 
     if (answer == UserDialogs::Answer::Yes) {
-        if (backupFolder().isEmpty())
-            dialogs.message(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""),
-                            kTitle, UserDialogs::Icon::Information);
+        QString whyNot;
+        if (backupFolder(&whyNot).isEmpty()) {
+            QString text = QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\"");
+            // A folder that is there but cannot be used: say which and where the copy goes.
+            if (!whyNot.isEmpty())
+                text += QStringLiteral("\n%1，备份保存到：%2")
+                            .arg(whyNot, QDir::toNativeSeparators(
+                                             QDir(fallbackFolder()).filePath(datedName(today))));
+            dialogs.message(text, kTitle, UserDialogs::Icon::Information);
+        }
         if (const QString why = writeCopy(folderForCopies(), datedName(today)); !why.isEmpty())
             dialogs.message(failed(QStringLiteral("备份失败！"), why), kTitle,
                             UserDialogs::Icon::Warning);
@@ -170,24 +222,6 @@ void Backup::restore(UserDialogs& dialogs)
     }
 }
 
-int Backup::otherWorkstations() const
-{
-    const Store& store = m_dm.store();
-    if (store.engine() != StoreEngine::Postgresql)
-        return 0;
-    try {
-        // Each workstation holds one connection named after the program and
-        // the account set's schema, as this one is.
-        const QVariant count = store.scalar(QStringLiteral(
-            "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-            "AND application_name = current_setting('application_name') "
-            "AND pid <> pg_backend_pid()"));
-        return count.isValid() ? count.toInt() : -1;
-    } catch (const StoreError&) {
-        return -1;
-    }
-}
-
 QString Backup::restoreQuestion(const QString& copy) const
 {
     const QFileInfo file(copy);
@@ -199,17 +233,8 @@ QString Backup::restoreQuestion(const QString& copy) const
                                   "这以后保存的数据都会丢失。")
                        .arg(QDir::toNativeSeparators(file.fileName()),
                             taken.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    if (m_dm.store().engine() == StoreEngine::Postgresql) {
-        const int others = otherWorkstations();
-        if (others > 0)
-            text += QStringLiteral("\n现在还有 %1 台其他工作站连接着这个数据库，"
-                                   "请先让它们退出本软件。")
-                        .arg(others);
-        else if (others == 0)
-            text += QStringLiteral("\n现在没有其他工作站连接着这个数据库。");
-        else
-            text += QStringLiteral("\n无法知道是否还有其他工作站连接着这个数据库。");
-    }
+    if (m_dm.store().engine() == StoreEngine::Postgresql)
+        text += u'\n' + other_workstations::sentence(other_workstations::count(m_dm.store()));
     return text + QStringLiteral("\n确定要恢复吗？");
 }
 

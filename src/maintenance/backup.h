@@ -43,8 +43,11 @@ public:
     void compact(UserDialogs& dialogs);
 
     /// The company's backup folder (BM_GSXX.BF, relative to the program
-    /// folder unless absolute) when it names an existing folder; else empty.
-    QString backupFolder() const;
+    /// folder unless absolute) when the copies can go there; else empty.
+    /// A folder that this user cannot write, or that lies in another
+    /// installation (the data came from there), is not used: `whyNot` then
+    /// says so. An empty or missing folder leaves it empty.
+    QString backupFolder(QString* whyNot = nullptr) const;
     /// The program folder's "backup" folder.
     QString fallbackFolder() const;
 
@@ -57,9 +60,6 @@ private:
     /// database password as the installation holds it now (it may have
     /// changed since the program started).
     ConnectionSpec currentConnection() const;
-    /// Connections of the program to the store's database but this one
-    /// (PostgreSQL); -1 when the server does not say.
-    int otherWorkstations() const;
 
     TDM_CS& m_dm;
 };

@@ -3,6 +3,7 @@
 #include "foundation/audit_trail.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
+#include "foundation/private_files.h"
 #include "foundation/user_dialogs.h"
 #include "maintenance/backup.h"
 #include "maintenance/backup_snapshot.h"
@@ -80,7 +81,7 @@ QString AccountSetInitialization::writeDatedCopy()
     QString folder = backup.backupFolder();
     if (folder.isEmpty()) {
         folder = backup.fallbackFolder();
-        QDir().mkpath(folder);
+        private_files::makeFolder(folder);
     }
     const QString path = QDir(folder).filePath(Backup::datedName(m_dm.context().clock.today()));
     DataSnapshot::write(m_dm.store(), path);

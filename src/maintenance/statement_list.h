@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class Store;
 
@@ -14,6 +15,8 @@ struct ListedStatement
     QString sql;
     QVariantList params;
     bool ticked = false;
+    /// Not run, or failed, only because what it adds is there already.
+    bool alreadyThere = false;
     QString error;
 
     static ListedStatement of(QString sql, QVariantList params = {})
@@ -29,5 +32,8 @@ struct ListedStatement
 
 /// Runs the entries in order, each once and on its own: a failing one is
 /// left unticked with its error and the run goes on with the next.
+/// `alreadyThere`, when given, tells an entry whose change the store has
+/// already: it is not run (or its failure is no failure) and marked so.
 /// Returns how many failed.
-int runStatements(Store& store, QList<ListedStatement>& statements);
+int runStatements(Store& store, QList<ListedStatement>& statements,
+                  const std::function<bool(const ListedStatement&)>& alreadyThere = {});

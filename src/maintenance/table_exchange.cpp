@@ -21,8 +21,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -124,49 +127,131 @@ QVariant dumpValue(const ColumnDef& c, const QVariant& value)
     return {};
 }
 
-[[noreturn]] void badValue(const QString& table, int row, const ColumnDef& c, const QString& text)
+// Where a value of an imported file is: the file, its row as the file counts
+// rows (a workbook's sheet row, a dump's row from 1) and the column.
+struct Place
 {
-    throw ExchangeError(QStringLiteral("表“%1”第 %2 行“%3”列的值“%4”无法读入")
-                            .arg(table)
-                            .arg(row)
-                            .arg(c.name, text));
+    QString file;
+    int row = 0;
+    QString column;
+
+    QString text() const
+    {
+        return QStringLiteral("文件“%1”第 %2 行“%3”列").arg(file).arg(row).arg(column);
+    }
+    [[noreturn]] void refuse(const QString& what) const { throw ExchangeError(text() + what); }
+    [[noreturn]] void unreadable(const QString& value) const
+    {
+        refuse(QStringLiteral("的值“%1”无法读入").arg(value));
+    }
+    [[noreturn]] void outOfRange(const QString& value) const
+    {
+        refuse(QStringLiteral("的值“%1”超出了这一列能保存的范围").arg(value));
+    }
+};
+
+// The places after the point of a number written as digits, a point and an
+// exponent ("12.50" 1, "1.5E+3" 0, "2.5e-3" 4); nullopt when the text is no
+// such number.
+std::optional<int> fractionPlaces(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    int whole = 0;
+    for (; i < text.size() && text[i].isDigit(); ++i)
+        ++whole;
+    QStringView fraction;
+    if (i < text.size() && text[i] == u'.') {
+        const qsizetype from = ++i;
+        while (i < text.size() && text[i].isDigit())
+            ++i;
+        fraction = text.mid(from, i - from);
+    }
+    if (whole == 0 && fraction.isEmpty())
+        return std::nullopt;
+    int exponent = 0;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        bool ok = false;
+        exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        i = text.size();
+    }
+    if (i != text.size())
+        return std::nullopt;
+    while (!fraction.isEmpty() && fraction.back() == u'0')
+        fraction.chop(1);
+    const qint64 places = qint64(fraction.size()) - exponent;
+    return int(std::clamp<qint64>(places, 0, 1000));
 }
 
-// A value of a file (dump or workbook) as the store takes it.
-QVariant storeValue(const QString& table, int row, const ColumnDef& c, const QVariant& value,
+// A value of a file (dump or workbook) as the store takes it, or refused
+// with its place. A workbook's number cell holds a double: digits beyond the
+// fifteen a double keeps are its noise, not the value's.
+QVariant storeValue(const Place& at, const ColumnDef& c, bool primaryKey, const QVariant& value,
                     bool fromNumberCell = false)
 {
-    if (value.isNull())
+    const QString text = value.isNull() ? QString() : value.toString();
+    const bool blank = c.type == ColumnType::Text ? value.isNull() : text.trimmed().isEmpty();
+    if (blank) {
+        if (c.required || primaryKey)
+            at.refuse(QStringLiteral("不能为空"));
         return {};
-    const QString text = value.toString();
-    if (c.type != ColumnType::Text && text.trimmed().isEmpty())
-        return {};
+    }
     switch (c.type) {
-    case ColumnType::Text:
+    case ColumnType::Text: {
+        const qsizetype length = text.toUcs4().size();
+        if (length > c.length)
+            at.refuse(
+                QStringLiteral("的内容有 %1 个字符，这一列最多 %2 个").arg(length).arg(c.length));
         return text;
+    }
     case ColumnType::Decimal:
     case ColumnType::Numeric: {
-        if (auto d = Decimal::parse(text))
-            return dbValue(*d);
-        bool ok = false;
-        const double number = text.toDouble(&ok); // a workbook may write 1.5E+3
-        if (ok && std::isfinite(number)) {
-            try {
-                return dbValue(Decimal::fromVariant(number));
-            } catch (const std::exception&) {
-            }
+        const int columnPlaces = c.type == ColumnType::Decimal ? 2 : 4;
+        const std::optional<int> places = fractionPlaces(text);
+        if (!places)
+            at.unreadable(text);
+        QString exact = text.trimmed();
+        if (*places > columnPlaces) {
+            bool ok = false;
+            const double number = fromNumberCell ? exact.toDouble(&ok) : 0;
+            const QString shortest = QString::number(number, 'g', 15);
+            if (!ok || !std::isfinite(number) ||
+                fractionPlaces(shortest).value_or(99) > columnPlaces)
+                at.refuse(QStringLiteral("的值“%1”有 %2 位小数，这一列只保存 %3 位")
+                              .arg(text.trimmed())
+                              .arg(*places)
+                              .arg(columnPlaces));
+            exact = shortest;
         }
-        badValue(table, row, c, text);
+        try {
+            const Decimal d = Decimal::fromVariant(exact);
+            if (!d.fitsWholeDigits(schema::wholeDigits(c.type)))
+                at.outOfRange(text.trimmed());
+            return dbValue(d);
+        } catch (const std::overflow_error&) {
+            at.outOfRange(text.trimmed());
+        } catch (const std::invalid_argument&) {
+            at.unreadable(text);
+        }
     }
     case ColumnType::Long: {
         bool ok = false;
-        const qlonglong n = text.toLongLong(&ok);
-        if (ok)
-            return n;
-        const double number = text.toDouble(&ok);
-        if (ok && number == std::floor(number) && std::abs(number) < 2147483648.0)
-            return qlonglong(number);
-        badValue(table, row, c, text);
+        qlonglong n = text.toLongLong(&ok);
+        if (!ok) {
+            const double number = text.toDouble(&ok);
+            if (!ok || !std::isfinite(number) || number != std::floor(number))
+                at.unreadable(text);
+            if (std::abs(number) >= 2147483648.0)
+                at.outOfRange(text.trimmed());
+            n = qlonglong(number);
+        }
+        if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            at.outOfRange(text.trimmed());
+        return n;
     }
     case ColumnType::YesNo: {
         const QString t = text.trimmed().toUpper();
@@ -176,7 +261,7 @@ QVariant storeValue(const QString& table, int row, const ColumnDef& c, const QVa
         if (t == QLatin1String("0") || t == QLatin1String("FALSE") || t == QLatin1String("F") ||
             t == QStringLiteral("否"))
             return false;
-        badValue(table, row, c, text);
+        at.unreadable(text);
     }
     case ColumnType::Date: {
         if (fromNumberCell) { // the workbook's day number
@@ -184,11 +269,11 @@ QVariant storeValue(const QString& table, int row, const ColumnDef& c, const QVa
             const double serial = text.toDouble(&ok);
             if (ok && serial >= 1 && serial < 3000000)
                 return QDate(1899, 12, 30).addDays(qint64(std::floor(serial)));
-            badValue(table, row, c, text);
+            at.unreadable(text);
         }
         const QDate d = dateOf(value);
         if (!d.isValid())
-            badValue(table, row, c, text);
+            at.unreadable(text);
         return d;
     }
     }
@@ -264,12 +349,27 @@ struct SourceRows
 {
     QStringList columns;
     QList<QVariantList> rows;
+    QList<int> rowNumbers;          ///< each row's number as the file counts them
     QList<QList<bool>> numberCells; ///< workbook cells written as numbers
 };
 
+// The whole dump, or an error: a replace never starts on half a file.
 SourceRows readDump(const QString& path)
 {
+    const QString file = QDir::toNativeSeparators(path);
+    const auto damaged = [&file] {
+        return ExchangeError(QStringLiteral("文件“%1”已损坏，无法完整读出，没有导入").arg(file));
+    };
     DumpConnection dump(path, true);
+    // A damaged page may lie where the rows are never read from; the
+    // engine's own check finds it before a row is taken.
+    try {
+        QSqlQuery check = dump.run(QStringLiteral("PRAGMA quick_check"));
+        if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
+            throw damaged();
+    } catch (const ExchangeError&) {
+        throw damaged();
+    }
     SourceRows source;
     QString name;
     {
@@ -281,8 +381,7 @@ SourceRows readDump(const QString& path)
             name = q.value(0).toString();
     }
     if (name.isEmpty() || !isPlainName(name))
-        throw ExchangeError(
-            QStringLiteral("文件“%1”中没有数据表").arg(QDir::toNativeSeparators(path)));
+        throw ExchangeError(QStringLiteral("文件“%1”中没有数据表").arg(file));
     QSqlQuery q = dump.run(QStringLiteral("SELECT * FROM \"%1\"").arg(name));
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i)
@@ -292,32 +391,44 @@ SourceRows readDump(const QString& path)
         for (int i = 0; i < record.count(); ++i)
             row << q.value(i);
         source.rows << row;
+        source.rowNumbers << int(source.rows.size());
     }
+    // The reading stops at a damaged page as at the end: only the error tells.
+    if (q.lastError().isValid())
+        throw damaged();
     return source;
 }
 
 SourceRows readWorkbook(const QString& path)
 {
-    const QList<QList<WorkbookCell>> cells = readWorkbookSheet(path, QStringLiteral("Sheet1"));
+    const QList<WorkbookRow> sheet = readWorkbookSheet(path, QStringLiteral("Sheet1"));
     SourceRows source;
-    if (cells.isEmpty())
-        return source;
-    for (const WorkbookCell& c : cells.first())
-        source.columns << c.value.trimmed();
-    for (qsizetype r = 1; r < cells.size(); ++r) {
-        const QList<WorkbookCell>& line = cells.at(r);
+    if (sheet.isEmpty() || sheet.first().number != 1)
+        return source; // no header row: no column of any table
+    // The header's cells, by the column they stand in.
+    QList<int> columns;
+    for (const auto& [column, cell] : sheet.first().cells) {
+        columns << column;
+        source.columns << cell.value.trimmed();
+    }
+    for (qsizetype r = 1; r < sheet.size(); ++r) {
+        const WorkbookRow& line = sheet.at(r);
         bool any = false;
         QVariantList row;
         QList<bool> numbers;
-        for (qsizetype c = 0; c < source.columns.size(); ++c) {
-            const WorkbookCell cell = line.value(c);
-            any = any || cell.kind != WorkbookCell::Kind::Empty;
-            row << (cell.kind == WorkbookCell::Kind::Empty ? QVariant() : QVariant(cell.value));
+        for (const int column : std::as_const(columns)) {
+            const WorkbookCell cell = line.cell(column);
+            // In a workbook an empty text and no text are the same.
+            const bool empty = cell.kind == WorkbookCell::Kind::Empty ||
+                               (cell.kind == WorkbookCell::Kind::Text && cell.value.isEmpty());
+            any = any || !empty;
+            row << (empty ? QVariant() : QVariant(cell.value));
             numbers << (cell.kind == WorkbookCell::Kind::Number);
         }
         if (!any)
             continue; // a blank line of the sheet
         source.rows << row;
+        source.rowNumbers << line.number;
         source.numberCells << numbers;
     }
     return source;
@@ -508,6 +619,14 @@ void TableExchange::importTable(const QString& name, const QString& path, FileTy
         throw ExchangeError(QStringLiteral("文件“%1”中没有表“%2”的列")
                                 .arg(QDir::toNativeSeparators(path), table.name));
 
+    // Nor one without a column every row must have.
+    for (const ColumnDef& c : table.columns)
+        if ((c.required || c.name == table.primaryKey) &&
+            std::none_of(targets.cbegin(), targets.cend(),
+                         [&](const ColumnDef* t) { return t->name == c.name; }))
+            throw ExchangeError(QStringLiteral("文件“%1”中没有表“%2”必须有的“%3”列")
+                                    .arg(QDir::toNativeSeparators(path), table.name, c.name));
+
     Store& store = m_dm.store();
     Transaction tx(store);
     if (replace)
@@ -520,16 +639,51 @@ void TableExchange::importTable(const QString& name, const QString& path, FileTy
     const QString insert =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(table.name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString file = QDir::toNativeSeparators(path);
+    // The store's refusal of a row, in the studio's words.
+    const auto refused = [&](const StoreError& e, int r) -> ExchangeError {
+        const int number = source.rowNumbers.value(r);
+        if (e.kind() == StoreError::Kind::DuplicateKey && !table.primaryKey.isEmpty()) {
+            const int k =
+                int(std::find_if(targets.cbegin(), targets.cend(),
+                                 [&](const ColumnDef* t) { return t->name == table.primaryKey; }) -
+                    targets.cbegin());
+            const QString value =
+                k < targets.size() ? source.rows.at(r).value(sourceIndex[k]).toString() : QString();
+            return ExchangeError(Place{file, number, table.primaryKey}.text() +
+                                 QStringLiteral("的值“%1”已经有了，不能重复").arg(value));
+        }
+        const QString why =
+            e.isLockTimeout() ? QStringLiteral("数据正被其他工作站使用，请稍后再试") : e.message();
+        return ExchangeError(
+            QStringLiteral("文件“%1”第 %2 行没有写入：%3").arg(file).arg(number).arg(why));
+    };
     for (int r = 0; r < source.rows.size(); ++r) {
         const QVariantList& row = source.rows.at(r);
         QVariantList params;
-        for (int k = 0; k < targets.size(); ++k) {
-            const bool number =
-                r < source.numberCells.size() && source.numberCells.at(r).value(sourceIndex[k]);
-            params << storeValue(table.name, r + 2, *targets[k], row.value(sourceIndex[k]), number);
+        try {
+            for (int k = 0; k < targets.size(); ++k) {
+                const bool number =
+                    r < source.numberCells.size() && source.numberCells.at(r).value(sourceIndex[k]);
+                const ColumnDef& c = *targets[k];
+                params << storeValue(Place{file, source.rowNumbers.value(r), c.name}, c,
+                                     c.name == table.primaryKey, row.value(sourceIndex[k]), number);
+            }
+        } catch (const ExchangeError&) {
+            if (!replace) { // the rows before it stay appended
+                logImport(table, path, replace, r);
+                tx.commit();
+            }
+            throw;
         }
         if (replace) {
-            store.execute(insert, params); // a failure rolls the whole table back
+            try {
+                store.execute(insert, params); // a failure rolls the whole table back
+            } catch (const StoreError& e) {
+                if (e.isConnectionFailure())
+                    throw;
+                throw refused(e, r);
+            }
             continue;
         }
         // Appending keeps the rows before the one the store refuses.
@@ -537,11 +691,13 @@ void TableExchange::importTable(const QString& name, const QString& path, FileTy
         try {
             store.execute(insert, params);
             store.exec(QStringLiteral("RELEASE SAVEPOINT import_row"));
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            if (e.isConnectionFailure())
+                throw;
             store.exec(QStringLiteral("ROLLBACK TO SAVEPOINT import_row"));
             logImport(table, path, replace, r);
             tx.commit();
-            throw;
+            throw refused(e, r);
         }
     }
     logImport(table, path, replace, int(source.rows.size()));

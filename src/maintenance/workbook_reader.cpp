@@ -1,7 +1,9 @@
 #include "maintenance/workbook_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unzip.h>
@@ -14,7 +16,7 @@ struct ZipCloser
 };
 
 // The part's bytes; nullopt when the archive has no such part.
-std::optional<QByteArray> zipPart(unzFile zip, const QString& name)
+std::optional<QByteArray> zipPart(unzFile zip, const QString& file, const QString& name)
 {
     if (unzLocateFile(zip, name.toUtf8().constData(), 1) != UNZ_OK ||
         unzOpenCurrentFile(zip) != UNZ_OK)
@@ -26,14 +28,15 @@ std::optional<QByteArray> zipPart(unzFile zip, const QString& name)
         data.append(buffer, read);
     unzCloseCurrentFile(zip);
     if (read < 0)
-        throw WorkbookError(QStringLiteral("工作簿的“%1”已损坏").arg(name));
+        throw WorkbookError(QStringLiteral("工作簿“%1”的“%2”已损坏").arg(file, name));
     return data;
 }
 
-void checkXml(const QXmlStreamReader& xml, const QString& part)
+void checkXml(const QXmlStreamReader& xml, const QString& file, const QString& part)
 {
     if (xml.hasError())
-        throw WorkbookError(QStringLiteral("工作簿的“%1”有错误：%2").arg(part, xml.errorString()));
+        throw WorkbookError(
+            QStringLiteral("工作簿“%1”的“%2”有错误：%3").arg(file, part, xml.errorString()));
 }
 
 // The text of an <si> or <is> element: its <t> runs, rich-text runs included
@@ -57,20 +60,23 @@ QString stringItem(QXmlStreamReader& xml)
     return text;
 }
 
-// "C12" -> column index 2 (from 0); -1 when the reference has no letters.
+// "C12" -> column index 2 (from 0); -1 when the reference has no letters,
+// -2 when its letters lie beyond XFD. Counted with at most three letters,
+// so that no reference can overflow the number.
 int columnOfReference(QStringView ref)
 {
     int column = 0;
     int letters = 0;
     for (QChar c : ref) {
-        if (c >= u'A' && c <= u'Z') {
-            column = column * 26 + (c.unicode() - u'A' + 1);
-            ++letters;
-        } else {
+        if (c < u'A' || c > u'Z')
             break;
-        }
+        if (++letters > 3)
+            return -2;
+        column = column * 26 + (c.unicode() - u'A' + 1);
     }
-    return letters == 0 ? -1 : column - 1;
+    if (letters == 0)
+        return -1;
+    return column > kWorkbookColumns ? -2 : column - 1;
 }
 
 QString resolveTarget(const QString& target)
@@ -83,17 +89,32 @@ QString resolveTarget(const QString& target)
 
 } // namespace
 
-QList<QList<WorkbookCell>> readWorkbookSheet(const QString& path, const QString& sheetName)
+WorkbookCell WorkbookRow::cell(int column) const
 {
-    const std::unique_ptr<void, ZipCloser> file(unzOpen64(QFile::encodeName(path).constData()));
-    if (!file)
-        throw WorkbookError(QStringLiteral("“%1”不是工作簿文件").arg(path));
-    unzFile zip = file.get();
+    const auto it = std::lower_bound(cells.cbegin(), cells.cend(), column,
+                                     [](const auto& c, int col) { return c.first < col; });
+    return it != cells.cend() && it->first == column ? it->second : WorkbookCell();
+}
+
+QList<WorkbookRow> readWorkbookSheet(const QString& path, const QString& sheetName)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const std::unique_ptr<void, ZipCloser> archive(unzOpen64(QFile::encodeName(path).constData()));
+    if (!archive)
+        throw WorkbookError(QStringLiteral("“%1”不是工作簿文件").arg(file));
+    unzFile zip = archive.get();
+    const auto part = [&](const QString& name) { return zipPart(zip, file, name); };
+    const auto check = [&](const QXmlStreamReader& xml, const QString& name) {
+        checkXml(xml, file, name);
+    };
+    const auto noSheet = [&] {
+        return WorkbookError(QStringLiteral("工作簿“%1”中没有工作表“%2”").arg(file, sheetName));
+    };
 
     // The sheet's relationship id by its name, then the part it points to.
-    const std::optional<QByteArray> workbook = zipPart(zip, QStringLiteral("xl/workbook.xml"));
+    const std::optional<QByteArray> workbook = part(QStringLiteral("xl/workbook.xml"));
     if (!workbook)
-        throw WorkbookError(QStringLiteral("“%1”不是工作簿文件").arg(path));
+        throw WorkbookError(QStringLiteral("“%1”不是工作簿文件").arg(file));
     QString relation;
     {
         QXmlStreamReader xml(*workbook);
@@ -109,13 +130,13 @@ QList<QList<WorkbookCell>> readWorkbookSheet(const QString& path, const QString&
                 break;
             }
         }
-        checkXml(xml, QStringLiteral("xl/workbook.xml"));
+        check(xml, QStringLiteral("xl/workbook.xml"));
     }
     if (relation.isEmpty())
-        throw WorkbookError(QStringLiteral("工作簿中没有工作表“%1”").arg(sheetName));
+        throw noSheet();
 
     QString sheetPart;
-    if (const auto rels = zipPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+    if (const auto rels = part(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
         QXmlStreamReader xml(*rels);
         while (!xml.atEnd()) {
             xml.readNext();
@@ -124,43 +145,73 @@ QList<QList<WorkbookCell>> readWorkbookSheet(const QString& path, const QString&
                 sheetPart =
                     resolveTarget(xml.attributes().value(QLatin1String("Target")).toString());
         }
-        checkXml(xml, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        check(xml, QStringLiteral("xl/_rels/workbook.xml.rels"));
     }
     if (sheetPart.isEmpty())
-        throw WorkbookError(QStringLiteral("工作簿中没有工作表“%1”").arg(sheetName));
+        throw noSheet();
 
     QStringList shared;
-    if (const auto strings = zipPart(zip, QStringLiteral("xl/sharedStrings.xml"))) {
+    if (const auto strings = part(QStringLiteral("xl/sharedStrings.xml"))) {
         QXmlStreamReader xml(*strings);
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("si"))
                 shared << stringItem(xml);
         }
-        checkXml(xml, QStringLiteral("xl/sharedStrings.xml"));
+        check(xml, QStringLiteral("xl/sharedStrings.xml"));
     }
 
-    const std::optional<QByteArray> sheet = zipPart(zip, sheetPart);
+    const std::optional<QByteArray> sheet = part(sheetPart);
     if (!sheet)
-        throw WorkbookError(QStringLiteral("工作簿中没有工作表“%1”").arg(sheetName));
+        throw noSheet();
 
-    QList<QList<WorkbookCell>> rows;
+    const auto beyondTheSheet = [&](const QString& what) {
+        return WorkbookError(
+            QStringLiteral("工作簿“%1”的%2超出了工作表的范围（最多 XFD 列、%3 行）")
+                .arg(file, what)
+                .arg(kWorkbookRows));
+    };
+    QList<WorkbookRow> rows;
     QXmlStreamReader xml(*sheet);
-    int rowIndex = -1;
+    int lastNumber = 0;
+    bool inRow = false;
     int nextColumn = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("row")) {
-            const int number = xml.attributes().value(QLatin1String("r")).toInt();
-            rowIndex = number > 0 ? number - 1 : rowIndex + 1;
-            while (rows.size() <= rowIndex)
-                rows.append(QList<WorkbookCell>());
+            const QStringView r = xml.attributes().value(QLatin1String("r"));
+            int number = lastNumber + 1;
+            if (!r.isEmpty()) {
+                bool ok = false;
+                number = r.toInt(&ok);
+                if (!ok || number < 1 || number > kWorkbookRows)
+                    throw beyondTheSheet(QStringLiteral("第 %1 行").arg(r.toString()));
+                if (number <= lastNumber)
+                    throw WorkbookError(
+                        QStringLiteral("工作簿“%1”的行号有错误：第 %2 行写在第 %3 行之后")
+                            .arg(file)
+                            .arg(number)
+                            .arg(lastNumber));
+            } else if (number > kWorkbookRows) {
+                throw beyondTheSheet(QStringLiteral("第 %1 行").arg(number));
+            }
+            lastNumber = number;
+            // A row without cells takes no place.
+            if (rows.isEmpty() || !rows.last().cells.isEmpty())
+                rows.append(WorkbookRow());
+            rows.last().number = number;
+            inRow = true;
             nextColumn = 0;
-        } else if (xml.name() == QLatin1String("c") && rowIndex >= 0) {
-            const int ref = columnOfReference(xml.attributes().value(QLatin1String("r")));
+        } else if (xml.name() == QLatin1String("c") && inRow) {
+            const QStringView r = xml.attributes().value(QLatin1String("r"));
+            const int ref = columnOfReference(r);
+            if (ref == -2)
+                throw beyondTheSheet(QStringLiteral("单元格“%1”").arg(r.left(20).toString()));
             const int column = ref >= 0 ? ref : nextColumn;
+            if (column >= kWorkbookColumns)
+                throw beyondTheSheet(QStringLiteral("第 %1 行的单元格").arg(lastNumber));
             nextColumn = column + 1;
             const QString type = xml.attributes().value(QLatin1String("t")).toString();
             WorkbookCell cell;
@@ -185,8 +236,8 @@ QList<QList<WorkbookCell>> readWorkbookSheet(const QString& path, const QString&
                 bool ok = false;
                 const int index = cell.value.toInt(&ok);
                 if (!ok || index < 0 || index >= shared.size())
-                    throw WorkbookError(
-                        QStringLiteral("工作簿的“%1”有错误：无效的字符串编号").arg(sheetPart));
+                    throw WorkbookError(QStringLiteral("工作簿“%1”的“%2”有错误：无效的字符串编号")
+                                            .arg(file, sheetPart));
                 cell.value = shared.at(index);
                 cell.kind = WorkbookCell::Kind::Text;
             } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
@@ -198,12 +249,18 @@ QList<QList<WorkbookCell>> readWorkbookSheet(const QString& path, const QString&
             } else {
                 cell.kind = WorkbookCell::Kind::Number;
             }
-            QList<WorkbookCell>& row = rows[rowIndex];
-            while (row.size() <= column)
-                row.append(WorkbookCell());
-            row[column] = cell;
+            // Cells come in column order; one written twice keeps the later value.
+            QList<QPair<int, WorkbookCell>>& cells = rows.last().cells;
+            auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                       [](const auto& c, int col) { return c.first < col; });
+            if (at != cells.end() && at->first == column)
+                at->second = cell;
+            else
+                cells.insert(at, qMakePair(column, cell));
         }
     }
-    checkXml(xml, sheetPart);
+    check(xml, sheetPart);
+    if (!rows.isEmpty() && rows.last().cells.isEmpty())
+        rows.removeLast();
     return rows;
 }

@@ -3,7 +3,6 @@
 #include "foundation/audit_trail.h"
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
-#include "foundation/program_title.h"
 #include "foundation/schema.h"
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
@@ -544,11 +543,12 @@ bool MemberTopUp::print()
         return false;
     }
     TemplatePrinter printer(m_dm, m_dialogs);
-    if (printer.printByCode(QString::fromLatin1(TemplateCode), data,
-                            TemplatePrinter::Mode::Preview) != TemplatePrinter::Outcome::Shown)
+    const auto outcome = printer.printByCode(QString::fromLatin1(TemplateCode), data,
+                                             TemplatePrinter::Mode::Preview);
+    if (!TemplatePrinter::used(outcome))
         return false;
-    m_dialogs.message(u("打印成功"), program::title(program::edition(m_dm.context().settings)),
-                      UserDialogs::Icon::None);
+    if (outcome == TemplatePrinter::Outcome::Printed)
+        TemplatePrinter::confirmPrinted(m_dialogs);
     return true;
 }
 

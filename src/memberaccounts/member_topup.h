@@ -81,7 +81,7 @@ public:
     bool deleteDocument();
     /// The document row, the member's row and the company for the template.
     ReportData reportData() const;
-    /// "打印[&P]": the save, the template "czd" in the preview, "打印成功".
+    /// "打印[&P]": the save, the template "czd" in the preview, "打印成功" once printed.
     bool print();
     /// The close question; true lets the window close.
     bool canClose();

@@ -26,14 +26,21 @@ StageCondition inState(std::function<bool(const StoredOrder&)> holds)
             QString()};
 }
 
-PaidStage appointment()
+// A stage and the XSD_ZB columns of its flag and its payment.
+PaidStage stageOf(OrderStage stage, const char* flag, const char* amount)
 {
     PaidStage s;
-    s.stage = OrderStage::Appointment;
-    s.flag = col("YYSH");
-    s.amount = col("YYSK");
-    s.day = col("YYSK_RQ");
-    s.method = col("YYSK_FS");
+    s.stage = stage;
+    s.flag = col(flag);
+    s.amount = col(amount);
+    s.day = col(amount) + QStringLiteral("_RQ");
+    s.method = col(amount) + QStringLiteral("_FS");
+    return s;
+}
+
+PaidStage appointment()
+{
+    PaidStage s = stageOf(OrderStage::Appointment, "YYSH", "YYSK");
     s.reversalDates = true;
     s.conditions = {inState([](const StoredOrder& o) {
         return !o.isSet(col("SH")) && o.text(col("YYSH")) != QLatin1String("T");
@@ -56,12 +63,7 @@ PaidStage appointment()
 
 PaidStage shooting()
 {
-    PaidStage s;
-    s.stage = OrderStage::Shooting;
-    s.flag = col("SH");
-    s.amount = col("SS");
-    s.day = col("SS_RQ");
-    s.method = col("SS_FS");
+    PaidStage s = stageOf(OrderStage::Shooting, "SH", "SS");
     s.approvedByTheFrame = true;
     s.reversalSavesWithChecks = false;
     s.refundDatesMember = false;
@@ -83,12 +85,7 @@ PaidStage shooting()
 
 PaidStage pickup()
 {
-    PaidStage s;
-    s.stage = OrderStage::Pickup;
-    s.flag = col("QX");
-    s.amount = col("QXSK");
-    s.day = col("QXSK_RQ");
-    s.method = col("QXSK_FS");
+    PaidStage s = stageOf(OrderStage::Pickup, "QX", "QXSK");
     s.paysArrears = true;
     s.savesWithChecks = false;
     s.reversalSavesWithChecks = false;

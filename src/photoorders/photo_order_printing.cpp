@@ -2,7 +2,6 @@
 
 #include "documents/document_form.h"
 #include "foundation/data_module.h"
-#include "foundation/program_title.h"
 #include "foundation/settings.h"
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
@@ -87,29 +86,37 @@ bool PhotoOrderPrinting::fullPrint()
     const int currentLine = m_form.lines().currentRow();
     if (!saveOrder())
         return false;
+    // "打印成功" only for what the printer took: a preview closed without
+    // printing printed nothing.
+    bool printed = false;
+    const auto printedBy = [&printed](TemplatePrinter::Outcome outcome) {
+        printed = printed || outcome == TemplatePrinter::Outcome::Printed;
+        return TemplatePrinter::used(outcome);
+    };
     if (settings.flag(keys::XsdFixedReceipt)) {
         if (!printTicket(currentLine))
             return false;
-    } else if (!printCode(m_form.type().templateCode)) {
+        printed = true;
+    } else if (!printedBy(printCode(m_form.type().templateCode))) {
         return false;
     }
     const std::pair<SettingKey, SettingKey> extras[] = {
         {keys::XsdExtraCopy1, keys::XsdExtraCopy1File},
         {keys::XsdExtraCopy2, keys::XsdExtraCopy2File}};
     for (const auto& [flag, file] : extras)
-        if (settings.flag(flag) && !printTemplateFile(settings.value(file)))
+        if (settings.flag(flag) && !printedBy(printTemplateFile(settings.value(file))))
             return false;
-    dialogs.message(QStringLiteral("打印成功"), program::title(program::edition(settings)),
-                    UserDialogs::Icon::None);
+    if (printed)
+        TemplatePrinter::confirmPrinted(dialogs);
     return true;
 }
 
 bool PhotoOrderPrinting::printSheet(Sheet sheet)
 {
-    return saveOrder() && printCode(sheetCode(sheet));
+    return saveOrder() && TemplatePrinter::used(printCode(sheetCode(sheet)));
 }
 
-bool PhotoOrderPrinting::printCode(const QString& code)
+TemplatePrinter::Outcome PhotoOrderPrinting::printCode(const QString& code)
 {
     TDM_CS& dm = m_form.dataModule();
     std::optional<PrintTemplateRow> row;
@@ -117,17 +124,17 @@ bool PhotoOrderPrinting::printCode(const QString& code)
         row = PrintTemplates(dm.store(), dm.context().folder).first(code);
     } catch (const StoreError& error) {
         m_form.dialogs().error(QString::fromUtf8(error.what()));
-        return false;
+        return TemplatePrinter::Outcome::Failed;
     }
     if (!row) {
         m_form.dialogs().error(
             QStringLiteral("打印格式“%1”没有设置，请在“设计”中选择它的文件").arg(code));
-        return false;
+        return TemplatePrinter::Outcome::NoTemplate;
     }
     return printTemplateFile(row->file);
 }
 
-bool PhotoOrderPrinting::printTemplateFile(const QString& file)
+TemplatePrinter::Outcome PhotoOrderPrinting::printTemplateFile(const QString& file)
 {
     TDM_CS& dm = m_form.dataModule();
     // An order printed from a file that is not there would print nothing and
@@ -135,11 +142,10 @@ bool PhotoOrderPrinting::printTemplateFile(const QString& file)
     const QString path = PrintTemplates(dm.store(), dm.context().folder).filePath(file);
     if (file.trimmed().isEmpty() || !QFileInfo(path).isFile()) {
         m_form.dialogs().error(QStringLiteral("找不到打印格式文件“%1”").arg(path));
-        return false;
+        return TemplatePrinter::Outcome::Failed;
     }
     TemplatePrinter printer(dm, m_form.dialogs());
-    return printer.printFile(file, m_form.reportData(), TemplatePrinter::Mode::BySetting) ==
-           TemplatePrinter::Outcome::Shown;
+    return printer.printFile(file, m_form.reportData(), TemplatePrinter::Mode::BySetting);
 }
 
 TicketOrder PhotoOrderPrinting::ticketOrder(std::optional<int> currentLine) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "photoorders/receipt_ticket.h"
+#include "reports/template_printer.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,10 @@ public:
     /// toolbar's right: with [xsd] dyqx an order with neither SH nor YYSH
     /// "T" is refused; then the save's checks and the save, the "XSD"
     /// template by [xsd] yl (or, with gdxp, the ticket), the extra copies of
-    /// dyld1/dyld2, "打印成功". False when refused or a print failed (the
-    /// order stays saved).
+    /// dyld1/dyld2, and "打印成功" when a print was accepted (the ticket's
+    /// port or the print service took it; a preview closed without printing
+    /// printed nothing). False when refused or a print failed (the order
+    /// stays saved).
     bool fullPrint();
     /// "流程打印", "预约打印", "取件打印": save, then the sheet's template by
     /// yl; no approval check and no success message.
@@ -52,10 +55,10 @@ public:
     bool printTicket(std::optional<int> currentLine = std::nullopt);
 
 private:
-    /// The template of a GG_DJ code by yl; false after telling why.
-    bool printCode(const QString& code);
+    /// The template of a GG_DJ code by yl; told why when not used.
+    TemplatePrinter::Outcome printCode(const QString& code);
     /// A file of PrintFormat/ (or an absolute path) by yl.
-    bool printTemplateFile(const QString& file);
+    TemplatePrinter::Outcome printTemplateFile(const QString& file);
     bool saveOrder();
 
     DocumentForm& m_form;

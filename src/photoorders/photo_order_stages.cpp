@@ -241,7 +241,9 @@ StageEnvironment PhotoOrderStages::environmentOf(DocumentForm& form)
         return dm.context().settings.file().read(QStringLiteral("xsd"), key).value_or(QString());
     };
     env.openCashDrawer = [&form] {
-        CashDrawer(form.dataModule().context(), form.dialogs()).OpenCashDrawer();
+        // Only a pulse that left is logged: one that never reached the drawer opened nothing.
+        if (!CashDrawer(form.dataModule().context(), form.dialogs()).OpenCashDrawer())
+            return;
         try {
             audit_trail::record(form.dataModule(), {audit_trail::kind::cashDrawer,
                                                     QStringLiteral("照相取件单"), form.number(),

@@ -2,7 +2,6 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
-#include "foundation/program_title.h"
 #include "foundation/save_failure.h"
 #include "foundation/user_dialogs.h"
 #include "reports/rows_dataset.h"
@@ -132,9 +131,10 @@ void StockList::print()
     TemplatePrinter printer(m_dm, m_dialogs);
     busy.release();
     switch (printer.printByCode(QStringLiteral("kc_kcdtb"), data, TemplatePrinter::Mode::Preview)) {
-    case TemplatePrinter::Outcome::Shown:
-        m_dialogs.message(u("打印成功"), program::title(program::edition(m_dm.context().settings)),
-                          UserDialogs::Icon::None);
+    case TemplatePrinter::Outcome::Printed:
+        TemplatePrinter::confirmPrinted(m_dialogs);
+        return;
+    case TemplatePrinter::Outcome::Previewed:
         return;
     case TemplatePrinter::Outcome::NoTemplate:
     case TemplatePrinter::Outcome::Failed:

@@ -2,7 +2,6 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
-#include "foundation/program_title.h"
 #include "foundation/store.h"
 #include "foundation/user_dialogs.h"
 #include "reports/print_templates.h"
@@ -188,11 +187,11 @@ QString CashDailyReport::templatePath() const
 bool CashDailyReport::print(QDate from, QDate to)
 {
     TemplatePrinter printer(m_dm, m_dialogs);
-    if (printer.printFile(PrintTemplates::cashReportFile(), reportData(from, to),
-                          TemplatePrinter::Mode::Preview) != TemplatePrinter::Outcome::Shown)
+    const auto outcome = printer.printFile(PrintTemplates::cashReportFile(), reportData(from, to),
+                                           TemplatePrinter::Mode::Preview);
+    if (!TemplatePrinter::used(outcome))
         return false;
-    m_dialogs.message(QStringLiteral("打印成功"),
-                      program::title(program::edition(m_dm.context().settings)),
-                      UserDialogs::Icon::None);
+    if (outcome == TemplatePrinter::Outcome::Printed)
+        TemplatePrinter::confirmPrinted(m_dialogs);
     return true;
 }

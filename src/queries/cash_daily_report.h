@@ -89,7 +89,7 @@ public:
     ReportData reportData(QDate from, QDate to) const;
     /// The fixed template's path in PrintFormat/.
     QString templatePath() const;
-    /// "打印[&P]": the template in the preview, then "打印成功". False when
+    /// "打印[&P]": the template in the preview, "打印成功" once printed. False when
     /// the template could not be used (that was said).
     bool print(QDate from, QDate to);
 

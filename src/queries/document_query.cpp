@@ -2,7 +2,6 @@
 
 #include "foundation/busy_cursor.h"
 #include "foundation/data_module.h"
-#include "foundation/program_title.h"
 #include "foundation/user_dialogs.h"
 #include "reports/rows_dataset.h"
 #include "reports/template_printer.h"
@@ -286,10 +285,10 @@ void DocumentQuery::print()
     TemplatePrinter printer(m_dm, m_dialogs);
     busy.release();
     switch (printer.printByCode(m_member.templateCode, data, TemplatePrinter::Mode::Preview)) {
-    case TemplatePrinter::Outcome::Shown:
-        m_dialogs.message(QStringLiteral("打印成功"),
-                          program::title(program::edition(m_dm.context().settings)),
-                          UserDialogs::Icon::None);
+    case TemplatePrinter::Outcome::Printed:
+        TemplatePrinter::confirmPrinted(m_dialogs);
+        return;
+    case TemplatePrinter::Outcome::Previewed:
         return;
     case TemplatePrinter::Outcome::NoTemplate:
     case TemplatePrinter::Outcome::Failed:

@@ -86,7 +86,7 @@ public:
     bool exportRows();
     /// The rows shown, the studio's details and the window's variables.
     ReportData reportData();
-    /// The template in the preview then "打印成功", or the rows as a plain
+    /// The template in the preview ("打印成功" once printed from it), or the rows as a plain
     /// table when the code has no template or it cannot be used.
     void print();
 

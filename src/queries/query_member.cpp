@@ -477,7 +477,8 @@ QList<QueryMember> build()
                     u("套系状态："),
                     {all(),
                      {u("套系"), QStringLiteral("Z.TXMC <> ?"), {QString(u(""))}},
-                     {u("非套系"), QStringLiteral("Z.TXMC IS NULL"), {}}},
+                     // An empty package name is no package, as no name is.
+                     {u("非套系"), QStringLiteral("(Z.TXMC IS NULL OR Z.TXMC = '')"), {}}},
                     0,
                     QStringLiteral("kdTX"),
                     -1}};

@@ -247,8 +247,8 @@ bool ShiftCashUp::print()
         return false;
     }
     TemplatePrinter printer(m_dm, m_dialogs);
-    return printer.printByCode(TemplateCode, reportData(), TemplatePrinter::Mode::Preview) ==
-           TemplatePrinter::Outcome::Shown;
+    return TemplatePrinter::used(
+        printer.printByCode(TemplateCode, reportData(), TemplatePrinter::Mode::Preview));
 }
 
 QString ShiftCashUp::text(const Decimal& value)

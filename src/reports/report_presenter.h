@@ -10,9 +10,12 @@ class ReportPresenter
 public:
     virtual ~ReportPresenter() = default;
     /// The preview window, from which the user prints or exports; returns
-    /// when the preview is closed.
-    virtual void preview(const PreparedReport& report) = 0;
-    /// All pages, one copy, on the default printer, without a dialog; false
-    /// when there is no printer or printing failed (the presenter has said so).
+    /// when the preview is closed: true when a print from it was accepted
+    /// by the print service (closing it without printing is false).
+    virtual bool preview(const PreparedReport& report) = 0;
+    /// All pages, one copy, on the default printer, without a dialog; true
+    /// when the print service accepted the job, false when there is no
+    /// printer, its queue is stopped or refusing, or printing failed (the
+    /// presenter has said why).
     virtual bool printDirectly(const PreparedReport& report) = 0;
 };

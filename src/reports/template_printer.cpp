@@ -72,9 +72,13 @@ TemplatePrinter::Outcome TemplatePrinter::show(const PreparedReport& report, Mod
     const bool direct =
         mode == Mode::Direct ||
         (mode == Mode::BySetting && m_dm.context().settings.flag(keys::XsdPrintWithoutPreview));
-    if (!direct) {
-        presenter->preview(report);
-        return Outcome::Shown;
-    }
-    return presenter->printDirectly(report) ? Outcome::Shown : Outcome::Failed;
+    if (!direct)
+        return presenter->preview(report) ? Outcome::Printed : Outcome::Previewed;
+    return presenter->printDirectly(report) ? Outcome::Printed : Outcome::Failed;
+}
+
+void TemplatePrinter::confirmPrinted(UserDialogs& dialogs)
+{
+    dialogs.message(QStringLiteral("打印成功"), QStringLiteral("提示"),
+                    UserDialogs::Icon::Information);
 }

@@ -24,10 +24,19 @@ public:
         BySetting, ///< Default.ini [xsd] yl: "T" prints directly, else the preview
     };
     enum class Outcome {
-        Shown,      ///< previewed or printed (possibly an empty report)
+        Printed,    ///< the print service accepted the job (directly or from the preview)
+        Previewed,  ///< the preview was shown and closed without printing
         NoTemplate, ///< the code has no row in GG_DJ
         Failed,     ///< the template could not be used, or printing failed; reported
     };
+    /// The template was used: printed or previewed.
+    static bool used(Outcome outcome)
+    {
+        return outcome == Outcome::Printed || outcome == Outcome::Previewed;
+    }
+    /// "打印成功", titled "提示": said only after a job the print service
+    /// accepted (a preview closed without printing printed nothing).
+    static void confirmPrinted(UserDialogs& dialogs);
 
     TemplatePrinter(TDM_CS& dataModule, UserDialogs& dialogs);
 

@@ -1,5 +1,7 @@
 #include "setup/installation_files.h"
 
+#include "foundation/private_files.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,7 +16,7 @@ void installInstallationFiles(const QString& folder)
         const QString target = QDir(folder).filePath(relative);
         if (QFile::exists(target))
             continue;
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        private_files::makeFolder(QFileInfo(target).absolutePath());
         if (QFile::copy(source, target)) // resources are read-only; the copy need not be
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                               QFile::ReadOther);

@@ -1,6 +1,7 @@
 #include "setup/installer.h"
 
 #include "foundation/installation_settings.h"
+#include "foundation/private_files.h"
 #include "foundation/program_folder.h"
 #include "foundation/secrets.h"
 #include "foundation/settings.h"
@@ -42,7 +43,8 @@ public:
     void make(const QString& path)
     {
         const QString absolute = QDir(path).absolutePath();
-        // The missing folders along the way are made, and so are ours.
+        // The missing folders along the way are made, and so are ours (for
+        // their owner only: they hold the data, the backups and the pictures).
         QStringList missing;
         for (QString p = absolute; !p.isEmpty() && !QFileInfo::exists(p);
              p = QFileInfo(p).absolutePath()) {
@@ -50,7 +52,7 @@ public:
             if (QFileInfo(p).absolutePath() == p)
                 break;
         }
-        if (!QDir().mkpath(absolute))
+        if (!private_files::makeFolder(absolute))
             throw InstallError(QStringLiteral("无法创建文件夹：%1").arg(path));
         m_made << missing;
     }

@@ -20,6 +20,10 @@ QString u8(const char* text)
 
 void prepareStore(Store& store, const PreparationOptions& options)
 {
+    // The server's notices ("extension citext already exists, skipping") are
+    // no news to whoever runs the setup.
+    if (store.engine() == StoreEngine::Postgresql)
+        store.exec(QStringLiteral("SET client_min_messages TO warning"));
     Transaction tx(store);
     for (const QString& statement : schema::createStatements(store.engine()))
         store.exec(statement);

@@ -88,8 +88,12 @@ public:
     void add(std::initializer_list<QVariant> values)
     {
         Q_ASSERT(int(values.size()) == m_width);
+        // A text nobody filled in is no value, as the program's windows store
+        // it (the photo order queries tell "非套系" by it).
         for (const QVariant& v : values)
-            m_values << v;
+            m_values << (v.metaType() == QMetaType::fromType<QString>() && v.toString().isNull()
+                             ? QVariant()
+                             : v);
         ++m_rows;
         ++m_total;
         if (m_rows == m_perStatement)

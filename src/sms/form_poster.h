@@ -19,6 +19,12 @@ class FormPoster
 {
 public:
     static constexpr std::chrono::milliseconds DefaultReadTimeout{600000};
+    /// The longest a whole call may take, redirects included: a gateway that
+    /// trickles its reply a byte at a time never lets the read time-out run out.
+    static constexpr std::chrono::milliseconds DefaultCallTimeout{600000};
+    /// The gateway's replies are a line or a list of words; anything bigger
+    /// (after decompression) is not a reply of it.
+    static constexpr qsizetype DefaultMaximumReplySize = 1024 * 1024;
     /// Redirects followed within one call before it gives up.
     static constexpr int MaximumRedirects = 15;
 
@@ -30,6 +36,12 @@ public:
     /// connection) before the call fails as timed out.
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
+    /// The longest the whole call may take before it fails as timed out.
+    void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }
+    std::chrono::milliseconds callTimeout() const { return m_callTimeout; }
+    /// The largest reply body, in bytes, after decompression.
+    void setMaximumReplySize(qsizetype bytes) { m_maximumReplySize = bytes; }
+    qsizetype maximumReplySize() const { return m_maximumReplySize; }
 
     /// Certificate authorities trusted besides the system's, for a gateway
     /// with a certificate of its own.
@@ -39,14 +51,17 @@ public:
     }
 
     /// POSTs \a fields in their order as application/x-www-form-urlencoded
-    /// to \a url, follows redirects and returns the reply body unchanged.
-    /// \a activity is what the progress display says. Throws GatewayError
-    /// for anything but a reply with a 2xx status.
+    /// to \a url, follows redirects on the same host (never from https to
+    /// http) and returns the reply body unchanged. \a activity is what the
+    /// progress display says. Throws GatewayError for anything but a reply
+    /// with a 2xx status within the time and size limits.
     QByteArray PostForm(const QUrl& url, const QList<FormField>& fields,
                         const QString& activity = {}) const;
 
 private:
     RequestProgress* m_progress = nullptr;
     std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
+    std::chrono::milliseconds m_callTimeout = DefaultCallTimeout;
+    qsizetype m_maximumReplySize = DefaultMaximumReplySize;
     QList<QSslCertificate> m_extraCaCertificates;
 };

@@ -1,10 +1,23 @@
 #include "sms/gateway_replies.h"
 
 #include <QStringDecoder>
+#include <cctype>
 
 bool isMessageAccepted(const QByteArray& reply)
 {
-    return reply.contains("State:1");
+    // The state is a number: "State:10" (or 12, 100) is a refusal, not a 1.
+    static constexpr QByteArrayView marker = "State:";
+    const qsizetype at = reply.indexOf(marker);
+    if (at < 0)
+        return false;
+    qsizetype end = at + marker.size();
+    while (end < reply.size() && std::isdigit(static_cast<unsigned char>(reply[end])))
+        ++end;
+    const QByteArray digits = reply.mid(at + marker.size(), end - at - marker.size());
+    if (digits.isEmpty() || (end < reply.size() && reply[end] == '.'))
+        return false;
+    bool isNumber = false;
+    return digits.toLongLong(&isNumber) == 1 && isNumber;
 }
 
 GatewayBalance readGatewayBalance(const QByteArray& reply)

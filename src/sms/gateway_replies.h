@@ -5,7 +5,8 @@
 
 /// How the gateway's plain-text replies are read.
 
-/// SendMessageStr: accepted when the reply holds "State:1" anywhere.
+/// SendMessageStr: accepted when the number after the reply's "State:" is
+/// 1 ("State:1,MsgID:8"); "State:10" or any other state is a refusal.
 bool isMessageAccepted(const QByteArray& reply);
 
 /// GetBalanceStr: the texts between the markers ",Balance:", ",Sended:" and

@@ -16,6 +16,9 @@ SmsGateway::SmsGateway(const InstallationSettings& installation, RequestProgress
     : SmsGateway(installation.value(install::SmsGatewayAddress),
                  installation.value(install::SmsEnterpriseId), progress)
 {
+    const int seconds = installation.number(install::SmsTimeoutSeconds);
+    if (seconds > 0)
+        m_poster.setCallTimeout(std::chrono::seconds(seconds));
 }
 
 QUrl SmsGateway::methodUrl(const QString& method) const

@@ -30,8 +30,8 @@ public:
     /// with a path in front of "/service.asmx".
     SmsGateway(const QString& baseAddress, const QString& enterpriseId,
                RequestProgress* progress = nullptr);
-    /// Address and Id from the installation settings ([sms] GatewayAddress
-    /// and EnterpriseId).
+    /// Address, Id and time limit from the installation settings ([sms]
+    /// GatewayAddress, EnterpriseId and TimeoutSeconds).
     explicit SmsGateway(const InstallationSettings& installation,
                         RequestProgress* progress = nullptr);
 

@@ -6,6 +6,7 @@
 #include "foundation/password_hash.h"
 #include "foundation/ui/widget_user_dialogs.h"
 #include "maintenance/ui/tggqx.h"
+#include "reminders/ui/tsrtx.h"
 #include "support/logged_in_main_window.h"
 #include "support/modal_answerer.h"
 #include "support/studio_fixture.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -141,6 +143,64 @@ private slots:
         ModalAnswerer answerer({QMessageBox::Yes});
         QVERIFY(main->close());
         QVERIFY(QFile::exists(dated));
+    }
+
+    void anOlderDataFileStartsWithTheUpgradeNoteOnly()
+    {
+        // A file of an older release: the reminders' columns are not there yet.
+        f->store().exec(QStringLiteral("ALTER TABLE BM_KH DROP COLUMN HQ"));
+        f->context().settings.setFlag(keys::DlBirthdayReminder, true);
+        ModalAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+        auto main = logIn(QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword));
+        QVERIFY(main);
+        QTest::qWait(300);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY2(answerer.seen.constFirst().contains(QStringLiteral("账套升级")),
+                 qPrintable(answerer.seen.join(u'\n')));
+        QVERIFY2(answerer.unexpected.isEmpty(), qPrintable(answerer.unexpected.join(u'\n')));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TSRTX*>(w) || !w->isVisible());
+    }
+
+    void theManualWithoutAViewerSaysSo_data()
+    {
+        QTest::addColumn<bool>("opener");
+        QTest::newRow("xdg-open finds no program") << true;
+        QTest::newRow("no xdg-open at all") << false;
+    }
+    void theManualWithoutAViewerSaysSo()
+    {
+        QFETCH(bool, opener);
+        const QString manual = f->folder().filePath(QStringLiteral("操作手册.html"));
+        if (!QFileInfo::exists(manual)) {
+            QFile file(manual);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<html><body>操作手册</body></html>");
+        }
+        // A machine without a browser: xdg-open says so by its exit code 3.
+        QTemporaryDir bin;
+        if (opener) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                         "exit 3\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        auto main = logIn(QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword));
+        QVERIFY(main);
+        {
+            ModalAnswerer answerer({QMessageBox::Ok});
+            main->runCommand(QStringLiteral("manual"));
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 5000);
+            const QString text = answerer.seen.constFirst();
+            QVERIFY2(text.contains(QStringLiteral("浏览器")), qPrintable(text));
+            QVERIFY2(text.contains(QDir::toNativeSeparators(manual)), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("找不到")));
+        }
+        qputenv("PATH", path);
     }
 
     void upgradeStartsTheUpdaterEvenWhenTheCloseIsCancelled()

@@ -1,10 +1,12 @@
 // The cash drawer pulse through each kind of port: a pseudo terminal for the
-// serial ports, plain files for the parallel port devices, a stand-in "lp"
-// for the printer spooler and real programs for the command port.
+// serial ports, plain files for the parallel port devices, a CUPS print
+// service of the test's own for the printer driver and real programs for
+// the command port.
 #include "foundation/cash_drawer.h"
 #include "foundation/installation_settings.h"
 #include "foundation/platform/port_devices.h"
 #include "foundation/settings.h"
+#include "support/own_cups_server.h"
 #include "support/pseudo_terminal.h"
 #include "support/scripted_user_dialogs.h"
 #include "support/test_registry.h"
@@ -88,20 +90,6 @@ private:
     {
         QFile f(file(name));
         return f.open(QIODevice::WriteOnly) ? f.fileName() : QString();
-    }
-    // A stand-in for the CUPS client that keeps its arguments and its job.
-    void fakeSpooler(int exitCode)
-    {
-        QDir().mkpath(file(QStringLiteral("bin")));
-        const QByteArray script = "#!/bin/sh\n"
-                                  "printf '%s\\n' \"$@\" > '" +
-                                  file(QStringLiteral("lp-args")).toUtf8() +
-                                  "'\n"
-                                  "cat > '" +
-                                  file(QStringLiteral("lp-job")).toUtf8() + "'\nexit " +
-                                  QByteArray::number(exitCode) + "\n";
-        QVERIFY(writeExecutable(file(QStringLiteral("bin/lp")), script));
-        qputenv("PATH", file(QStringLiteral("bin")).toLocal8Bit() + ':' + savedPath);
     }
     // A program that records the arguments it was started with, one a line.
     QString recordingProgram(const QString& path)
@@ -200,7 +188,7 @@ private slots:
         QVERIFY(pty.isOpen());
         installation->setValue(install::PortDevices[port.right(1).toInt() - 1], pty.devicePath());
         pty.watchBaudRate();
-        drawer().OpenCashDrawer(port, baud, command, QStringLiteral("1"));
+        QVERIFY(drawer().OpenCashDrawer(port, baud, command, QStringLiteral("1")));
         QCOMPARE(pty.observedBaudRate(), baud.toInt());
         QCOMPARE(pty.read(), expected);
         QVERIFY(dialogs->entries.isEmpty());
@@ -226,7 +214,7 @@ private slots:
         installation->setValue(install::PortLpt1, port == u"LPT1" ? device : other);
         installation->setValue(install::PortLpt2, port == u"LPT2" ? device : other);
         // The baud rate means nothing to a parallel port.
-        drawer().OpenCashDrawer(port, QStringLiteral("abc"), command, QStringLiteral("1"));
+        QVERIFY(drawer().OpenCashDrawer(port, QStringLiteral("abc"), command, QStringLiteral("1")));
         QCOMPARE(readFile(device), expected);
         QCOMPARE(readFile(other), QByteArray());
         QVERIFY(dialogs->entries.isEmpty());
@@ -252,7 +240,7 @@ private slots:
         const QString path = device.isEmpty() ? QString() : file(device);
         if (!path.isEmpty())
             installation->setValue(port == u"LPT2" ? install::PortLpt2 : install::PortLpt1, path);
-        drawer().OpenCashDrawer(port, QString(), QString(), QStringLiteral("1"));
+        QVERIFY(!drawer().OpenCashDrawer(port, QString(), QString(), QStringLiteral("1")));
         QCOMPARE(dialogs->entries.size(), 1);
         QCOMPARE(dialogs->last().kind, ScriptedUserDialogs::Kind::Error);
         QVERIFY2(dialogs->last().text.contains(port), qPrintable(dialogs->last().text));
@@ -284,7 +272,7 @@ private slots:
         QVERIFY(pty.isOpen());
         installation->setValue(install::PortCom1, file(QStringLiteral("missing/ttyS0")));
         installation->setValue(install::PortCom2, pty.devicePath());
-        drawer().OpenCashDrawer(port, baud, QString(), QStringLiteral("1"));
+        QVERIFY(!drawer().OpenCashDrawer(port, baud, QString(), QStringLiteral("1")));
         QVERIFY(dialogs->entries.isEmpty());
         QCOMPARE(pty.read(200), QByteArray());
         QVERIFY(!QFile::exists(file(QStringLiteral("missing"))));
@@ -304,8 +292,8 @@ private slots:
         PseudoTerminal pty;
         QVERIFY(pty.isOpen());
         installation->setValue(install::PortCom3, pty.devicePath());
-        drawer().OpenCashDrawer(QStringLiteral("COM3"), baud, QStringLiteral("04"),
-                                QStringLiteral("1"));
+        QVERIFY(!drawer().OpenCashDrawer(QStringLiteral("COM3"), baud, QStringLiteral("04"),
+                                         QStringLiteral("1")));
         QCOMPARE(dialogs->entries.size(), 1);
         QCOMPARE(dialogs->last().kind, ScriptedUserDialogs::Kind::Error);
         QCOMPARE(dialogs->last().text,
@@ -313,45 +301,94 @@ private slots:
         QCOMPARE(pty.read(200), QByteArray());
     }
 
+    // The printer-driver port: a raw job "钱箱" with the fixed pulse, to the
+    // printer of [xsd] xpdyj or, without one, the default printer (an A4
+    // printer then gets the pulse, as the setting warns).
     void printerDriverSendsTheFixedPulse_data()
     {
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("command");
-        QTest::newRow("variant 1") << "1"
-                                   << "01:chr(27)+'p'+chr(7)";
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("variant 1, the till printer") << "1"
+                                                     << "01:chr(27)+'p'+chr(7)"
+                                                     << "till";
         QTest::newRow("variant 0") << "0"
-                                   << "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)";
-        QTest::newRow("no variant, no command") << ""
-                                                << "";
+                                   << "07:Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)"
+                                   << "till";
+        QTest::newRow("no printer named: the default") << ""
+                                                       << ""
+                                                       << "";
     }
     void printerDriverSendsTheFixedPulse()
     {
         QFETCH(QString, variant);
         QFETCH(QString, command);
-        fakeSpooler(0);
-        drawer().OpenCashDrawer(QStringLiteral("打印机驱动"), QStringLiteral("abc"), command,
-                                variant);
-        QCOMPARE(readFile(file(QStringLiteral("lp-job"))), bytes({27, 112, 0, 128, 128}));
-        // A raw job for the default printer: no destination, no filtering.
-        const QList<QByteArray> args = readFile(file(QStringLiteral("lp-args"))).split('\n');
-        QVERIFY(args.contains("raw"));
-        QCOMPARE(args[args.indexOf("raw") - 1], QByteArray("-o"));
-        QVERIFY(!args.contains("-d"));
+        QFETCH(QString, printer);
+        OwnCupsServer cups;
+        QINGHE_REQUIRE_CUPS(cups);
+        QVERIFY(cups.addQueue(QStringLiteral("a4")) && cups.addQueue(QStringLiteral("till")));
+        QVERIFY(cups.setDefault(QStringLiteral("a4")));
+        settings->setValue(keys::XsdReceiptPrinter, printer);
+        QVERIFY(drawer().OpenCashDrawer(QStringLiteral("打印机驱动"), QStringLiteral("abc"),
+                                        command, variant));
+        const QString queue = printer.isEmpty() ? QStringLiteral("a4") : printer;
+        const QList<OwnCupsServer::Job> jobs = cups.waitForPrinted(queue, 1);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().bytes, bytes({27, 112, 0, 128, 128}));
+        QCOMPARE(jobs.first().title, QStringLiteral("钱箱"));
+        if (!printer.isEmpty())
+            QVERIFY(cups.printed(QStringLiteral("a4")).isEmpty());
         QVERIFY(dialogs->entries.isEmpty());
     }
 
-    void printerFailureIsIgnored()
+    // A pulse that would wait in a stopped queue opens the drawer later with
+    // nobody at the till: nothing is sent to a queue that is not ready, and
+    // the clerk is told why.
+    void aPulseThatCannotLeaveIsSaid_data()
     {
-        fakeSpooler(1);
-        drawer().OpenCashDrawer(QStringLiteral("打印机驱动"), QString(), QString(),
-                                QStringLiteral("1"));
-        QVERIFY(QFile::exists(file(QStringLiteral("lp-job"))));
-        QVERIFY(dialogs->entries.isEmpty());
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stopped") << "till-stopped" << QStringLiteral("打印机“till-stopped”已暂停");
+        QTest::newRow("refusing") << "till-refusing"
+                                  << QStringLiteral("打印机“till-refusing”不接受打印任务");
+        QTest::newRow("no such printer") << "gone" << QStringLiteral("系统中没有打印机“gone”");
+        QTest::newRow("no default printer") << "" << QStringLiteral("系统没有设置默认打印机");
+    }
+    void aPulseThatCannotLeaveIsSaid()
+    {
+        QFETCH(QString, printer);
+        QFETCH(QString, text);
+        OwnCupsServer cups;
+        QINGHE_REQUIRE_CUPS(cups);
+        QVERIFY(cups.addQueue(QStringLiteral("till-stopped")) &&
+                cups.addQueue(QStringLiteral("till-refusing")));
+        QVERIFY(cups.stopQueue(QStringLiteral("till-stopped")));
+        QVERIFY(cups.rejectJobs(QStringLiteral("till-refusing")));
+        settings->setValue(keys::XsdReceiptPrinter, printer);
+        QVERIFY(!drawer().OpenCashDrawer(QStringLiteral("打印机驱动"), QString(), QString(),
+                                         QStringLiteral("1")));
+        QCOMPARE(dialogs->entries.size(), 1);
+        QCOMPARE(dialogs->last().title, QStringLiteral("提示"));
+        QVERIFY2(dialogs->last().text.startsWith(QStringLiteral("钱箱没有打开：")) &&
+                     dialogs->last().text.contains(text),
+                 qPrintable(dialogs->last().text));
+        QCOMPARE(cups.waiting(QStringLiteral("till-stopped")), 0);
+        // Started later, the stopped queue has nothing to open the drawer with.
+        QVERIFY(cups.startQueue(QStringLiteral("till-stopped")));
+        QTest::qWait(300);
+        QVERIFY(cups.printed(QStringLiteral("till-stopped")).isEmpty());
+    }
 
-        qputenv("PATH", file(QStringLiteral("nowhere")).toLocal8Bit()); // no spooler at all
-        drawer().OpenCashDrawer(QStringLiteral("打印机驱动"), QString(), QString(),
-                                QStringLiteral("1"));
-        QVERIFY(dialogs->entries.isEmpty());
+    void withoutAPrintServiceThePulseIsSaid()
+    {
+        qputenv("CUPS_SERVER", file(QStringLiteral("no-cups.sock")).toLocal8Bit());
+        const bool sent = drawer().OpenCashDrawer(QStringLiteral("打印机驱动"), QString(),
+                                                  QString(), QStringLiteral("1"));
+        qunsetenv("CUPS_SERVER");
+        QVERIFY(!sent);
+        QCOMPARE(dialogs->entries.size(), 1);
+        QVERIFY2(dialogs->last().text.contains(QStringLiteral("打印服务（CUPS）没有运行")),
+                 qPrintable(dialogs->last().text));
     }
 
     void commandPortRunsTheProgram_data()
@@ -392,7 +429,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         const QString line = arguments.isEmpty() ? path : QString(path + u' ' + arguments);
 
-        drawer().OpenCashDrawer(port, QStringLiteral("9600"), line, QStringLiteral("1"));
+        QVERIFY(drawer().OpenCashDrawer(port, QStringLiteral("9600"), line, QStringLiteral("1")));
         const QString record = file(QStringLiteral("record"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
         const QString recorded = QString::fromUtf8(readFile(record));
@@ -413,7 +450,8 @@ private slots:
     {
         QFETCH(QString, command);
         command.replace(QStringLiteral("%notes"), emptyFile(QStringLiteral("notes.txt")));
-        drawer().OpenCashDrawer(QStringLiteral("指令"), QString(), command, QStringLiteral("1"));
+        QVERIFY(!drawer().OpenCashDrawer(QStringLiteral("指令"), QString(), command,
+                                         QStringLiteral("1")));
         QVERIFY(dialogs->entries.isEmpty());
     }
 
@@ -443,10 +481,8 @@ private slots:
 
     void withoutSettingsNothingHappens()
     {
-        fakeSpooler(0);
-        drawer().OpenCashDrawer();
+        QVERIFY(!drawer().OpenCashDrawer());
         QVERIFY(dialogs->entries.isEmpty());
-        QVERIFY(!QFile::exists(file(QStringLiteral("lp-job"))));
         QVERIFY(!QFile::exists(settings->path()));
     }
 };

@@ -202,6 +202,35 @@ private slots:
         }
     }
 
+    void anOlderDataFileAsksForTheUpgrade_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("a column of later releases") << "ALTER TABLE BM_KH DROP COLUMN HQ"
+                                                    << "BM_KH.HQ";
+        QTest::newRow("a table of later releases") << "DROP TABLE GG_JB"
+                                                   << "GG_JB";
+    }
+    void anOlderDataFileAsksForTheUpgrade()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, missing);
+        f->dm().openConnection();
+        f->store().exec(change);
+        Login login(f->dm(), f->dialogs);
+        login.prepare();
+        QVERIFY(f->dialogs.entries.isEmpty());
+        // The login goes through (the upgrade is a menu command), saying what to do.
+        QCOMPARE(
+            attempt(login, QStringLiteral("sa"), QString::fromLatin1(StudioFixture::adminPassword)),
+            Login::Outcome::Accepted);
+        QCOMPARE(f->dialogs.entries.size(), 1);
+        const QString text = f->dialogs.last().text;
+        QVERIFY2(text.contains(QStringLiteral("账套升级")), qPrintable(text));
+        QVERIFY2(text.contains(missing), qPrintable(text));
+        QCOMPARE(f->dialogs.last().kind, ScriptedUserDialogs::Kind::Message);
+    }
+
     void aStoreThatCannotBeOpenedIsReportedAtEveryAttempt()
     {
         QFile::remove(f->folder().defaultDataFile());

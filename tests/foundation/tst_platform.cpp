@@ -3,13 +3,15 @@
 #include "foundation/platform/single_instance.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <csignal>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,55 +19,68 @@ class PlatformTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void oneInstancePerLockName()
+    // One installation never runs twice; other installations (another
+    // user's folder, a second studio) run beside it. The lock is in the
+    // installation folder, not in the temp folder every user shares.
+    void oneRunPerInstallationFolder()
     {
-        const QString name =
-            QStringLiteral("青禾测试锁(%1)").arg(QCoreApplication::applicationPid());
-        auto first = std::make_unique<platform::SingleInstanceLock>(name);
-        QVERIFY(first->acquire());
-        platform::SingleInstanceLock second(name);
-        QVERIFY(!second.acquire());
-        platform::SingleInstanceLock other(name + QStringLiteral("x"));
-        QVERIFY(other.acquire());
+        QTemporaryDir mine, theirs;
+        QVERIFY(mine.isValid() && theirs.isValid());
+        auto first = std::make_unique<platform::SingleInstanceLock>(mine.path());
+        QCOMPARE(first->acquire(), platform::SingleInstanceLock::Result::Acquired);
+        QCOMPARE(QFileInfo(first->lockFilePath()).absolutePath(), QDir(mine.path()).absolutePath());
+        platform::SingleInstanceLock second(mine.path());
+        QCOMPARE(second.acquire(), platform::SingleInstanceLock::Result::HeldElsewhere);
+        platform::SingleInstanceLock other(theirs.path());
+        QCOMPARE(other.acquire(), platform::SingleInstanceLock::Result::Acquired);
         first.reset();
-        QVERIFY(second.acquire());
+        QCOMPARE(second.acquire(), platform::SingleInstanceLock::Result::Acquired);
     }
 
-    // A run that was killed, and the file it left behind, keep nobody out;
-    // the lock is the system's, not the file's.
+    // Another process of the same installation is kept out too, and one
+    // killed without any chance to clean up keeps nobody out; so does a
+    // file left behind, whoever made it.
     void aKilledHolderOrAFileLeftBehindKeepsNobodyOut()
     {
-        const QString name =
-            QStringLiteral("青禾测试锁(%1)被杀").arg(QCoreApplication::applicationPid());
-        platform::SingleInstanceLock probe(name);
-        const QString path = probe.lockFilePath();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
         {
-            // A file left behind (by another user, or an older release) whose
-            // recorded owner looks alive: only a held lock may keep us out.
-            QFile left(path);
+            platform::SingleInstanceLock probe(folder.path());
+            QFile left(probe.lockFilePath());
             QVERIFY(left.open(QIODevice::WriteOnly));
-            left.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
-                       QCoreApplication::applicationName().toUtf8() + "\n" +
-                       QSysInfo::machineHostName().toUtf8() + "\n");
+            left.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n");
         }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther);
-        QVERIFY(probe.acquire());
+        QFile::setPermissions(QDir(folder.path()).filePath(QStringLiteral("qinghe.lock")),
+                              QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        {
+            platform::SingleInstanceLock probe(folder.path());
+            QCOMPARE(probe.acquire(), platform::SingleInstanceLock::Result::Acquired);
+        }
 
-        // A holder killed without any chance to clean up.
-        platform::SingleInstanceLock mine(name + QStringLiteral("2"));
         const pid_t child = fork();
         if (child == 0) {
-            platform::SingleInstanceLock held(name + QStringLiteral("2"));
-            _exit(held.acquire() ? (pause(), 0) : 3);
+            platform::SingleInstanceLock held(folder.path());
+            _exit(held.acquire() == platform::SingleInstanceLock::Result::Acquired ? (pause(), 0)
+                                                                                   : 3);
         }
         QVERIFY(child > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!platform::SingleInstanceLock(name + QStringLiteral("2")).acquire(),
+        QTRY_VERIFY_WITH_TIMEOUT(platform::SingleInstanceLock(folder.path()).acquire() ==
+                                     platform::SingleInstanceLock::Result::HeldElsewhere,
                                  5000);
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        QVERIFY(mine.acquire());
-        QFile::remove(path);
-        QFile::remove(mine.lockFilePath());
+        platform::SingleInstanceLock mine(folder.path());
+        QCOMPARE(mine.acquire(), platform::SingleInstanceLock::Result::Acquired);
+    }
+
+    // A folder where the lock cannot be made says so; it is not "already running".
+    void aFolderWithoutTheLockSaysWhy()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        platform::SingleInstanceLock missing(folder.filePath(QStringLiteral("没有这个目录")));
+        QCOMPARE(missing.acquire(), platform::SingleInstanceLock::Result::Unavailable);
+        QCOMPARE(missing.error(), QStringLiteral("目录不存在"));
     }
 
     void desktopLauncher()

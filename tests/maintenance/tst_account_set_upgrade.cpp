@@ -3,6 +3,7 @@
 #include "foundation/schema.h"
 #include "maintenance/account_set_upgrade.h"
 #include "maintenance/ui/tztsj.h"
+#include "support/second_workstation.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -115,6 +116,24 @@ private:
                   {QStringLiteral("旧店")});
         QVERIFY(!storedColumns(s, QStringLiteral("BM_KH")).contains(QStringLiteral("QF")));
     }
+    bool shared() const { return m_engine == testsupport::Engine::Postgresql; }
+    // On a database the workstations share the upgrade asks first.
+    void answerTheQuestionOfASharedDatabase()
+    {
+        if (shared())
+            f->dialogs.answers << UserDialogs::Answer::Yes;
+    }
+    bool hasIndex(const QString& name)
+    {
+        return f->store()
+                   .scalar(
+                       f->store().engine() == StoreEngine::Postgresql
+                           ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = "
+                                            "lower(?) AND schemaname = current_schema()")
+                           : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"),
+                       {name})
+                   .toInt() == 1;
+    }
     int templateRows(const QString& code)
     {
         return f->store()
@@ -134,13 +153,16 @@ private slots:
     void upgradesTheOldestStore()
     {
         AccountSetUpgrade upgrade(f->dm());
+        answerTheQuestionOfASharedDatabase();
         const QList<ListedStatement> done = upgrade.run(upgrade.script(), f->dialogs);
 
         for (const ListedStatement& s : done) {
             if (s.isRemark() || s.isEmpty())
                 QVERIFY(!s.ticked);
-            else
-                QVERIFY2(s.ticked, qPrintable(s.sql + QStringLiteral(" → ") + s.error));
+            else // the indexes an older file had already are left alone
+                QVERIFY2(s.ticked ||
+                             (s.alreadyThere && s.sql.startsWith(QLatin1String("CREATE INDEX"))),
+                         qPrintable(s.sql + QStringLiteral(" → ") + s.error));
         }
         QVERIFY2(f->dialogs.texts() == QStringList{QStringLiteral("帐套升级成功！")},
                  qPrintable(f->dialogs.texts().join(u'\n')));
@@ -160,14 +182,14 @@ private slots:
               QStringLiteral("IX_XSD_ZB_YYSK_RQ_YYSH_YYSK_FS_YYSK"),
               QStringLiteral("IX_XSD_ZB_SS_RQ_SH_SS_FS_SS"),
               QStringLiteral("IX_XSD_ZB_QXSK_RQ_QX_QXSK_FS_QXSK")}) {
-            const QVariant found = f->store().scalar(
-                f->store().engine() == StoreEngine::Postgresql
-                    ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = lower(?) "
-                                     "AND schemaname = current_schema()")
-                    : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"),
-                {index});
-            QCOMPARE(found.toInt(), 1);
+            QVERIFY2(hasIndex(index), qPrintable(index));
         }
+        // Every index of the tables, also those of columns that came later.
+        for (const TableDef& t : schema::tables())
+            for (const QStringList& index : t.indexes) {
+                const QString name = QStringLiteral("IX_%1_%2").arg(t.name, index.join(u'_'));
+                QVERIFY2(hasIndex(name), qPrintable(name));
+            }
         // The data statements.
         QCOMPARE(
             f->store().scalar(QStringLiteral("SELECT SS_RQ FROM XSD_ZB WHERE ID = 'A1'")).toDate(),
@@ -204,8 +226,10 @@ private slots:
     void secondRunIsSafe()
     {
         AccountSetUpgrade upgrade(f->dm());
+        answerTheQuestionOfASharedDatabase();
         upgrade.run(upgrade.script(), f->dialogs);
         f->dialogs.clear();
+        answerTheQuestionOfASharedDatabase();
         const QList<ListedStatement> again = upgrade.run(upgrade.script(), f->dialogs);
 
         QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("帐套升级成功！")});
@@ -218,7 +242,7 @@ private slots:
             if (changesTables) {
                 ++alters;
                 QVERIFY2(!s.ticked, qPrintable(s.sql));
-                QVERIFY(!s.error.isEmpty());
+                QVERIFY2(s.alreadyThere, qPrintable(s.sql + QStringLiteral(" → ") + s.error));
             } else if (!s.isRemark() && !s.isEmpty()) {
                 QVERIFY2(s.ticked, qPrintable(s.sql + QStringLiteral(" → ") + s.error));
             }
@@ -235,11 +259,78 @@ private slots:
         script.replace(QStringLiteral("//全场打折"),
                        QStringLiteral("UPDATE BM_GSXX SET GSMC = '新店名'"));
         script += QStringLiteral("\r\n\r\n// a remark of the studio's own\r\n");
+        answerTheQuestionOfASharedDatabase();
         const QList<ListedStatement> done = upgrade.run(script, f->dialogs);
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT GSMC FROM BM_GSXX")).toString(),
                  QStringLiteral("新店名"));
         QVERIFY(!done.last().ticked);
         QVERIFY(done.last().error.isEmpty());
+    }
+
+    void aStatementThatFailsLeavesTheUpgradeIncomplete()
+    {
+        // Another workstation is in the middle of changing a photo order.
+        f->store().setLockWait(300);
+        testsupport::SecondWorkstation other(f->context());
+        other.dm.store().setLockWait(300);
+        auto held = std::make_unique<Transaction>(other.dm.store());
+        if (shared())
+            other.dm.store().exec(
+                QStringLiteral("SELECT ID FROM XSD_ZB WHERE ID = 'A1' FOR UPDATE"));
+        else
+            other.dm.store().execute(QStringLiteral("UPDATE XSD_ZB SET BZ = BZ WHERE ID = 'A1'"));
+
+        AccountSetUpgrade upgrade(f->dm());
+        answerTheQuestionOfASharedDatabase();
+        const QList<ListedStatement> done = upgrade.run(upgrade.script(), f->dialogs);
+        QVERIFY(!f->dialogs.texts().contains(QStringLiteral("帐套升级成功！")));
+        const auto& report = f->dialogs.entries.last();
+        QVERIFY2(report.text.startsWith(QStringLiteral("帐套升级没有完成")),
+                 qPrintable(report.text));
+        QCOMPARE(report.icon, UserDialogs::Icon::Warning);
+        QVERIFY2(report.text.contains(QStringLiteral("ALTER TABLE XSD_ZB ADD COLUMN SK")),
+                 qPrintable(report.text));
+        QVERIFY2(report.text.contains(QStringLiteral("数据正被其他工作站使用")),
+                 qPrintable(report.text));
+        bool failedListed = false;
+        for (const ListedStatement& s : done)
+            failedListed = failedListed || (!s.ticked && !s.alreadyThere && !s.error.isEmpty() &&
+                                            s.sql.contains(QLatin1String("XSD_ZB ADD COLUMN SK")));
+        QVERIFY(failedListed);
+        QVERIFY(
+            !storedColumns(f->store(), QStringLiteral("XSD_ZB")).contains(QStringLiteral("SK")));
+
+        // Once the other workstation is done, a second run completes it.
+        held.reset();
+        f->dialogs.clear();
+        answerTheQuestionOfASharedDatabase();
+        upgrade.run(upgrade.script(), f->dialogs);
+        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("帐套升级成功！")});
+        QVERIFY(storedColumns(f->store(), QStringLiteral("XSD_ZB")).contains(QStringLiteral("SK")));
+    }
+
+    void aSharedDatabaseIsUpgradedOnlyAfterAQuestion()
+    {
+        testsupport::SecondWorkstation other(f->context());
+        AccountSetUpgrade upgrade(f->dm());
+        if (!shared()) {
+            // One file of one workstation: nobody else to wait for.
+            upgrade.run(upgrade.script(), f->dialogs);
+            for (const auto& e : f->dialogs.entries)
+                QVERIFY2(e.kind != ScriptedUserDialogs::Kind::Question, qPrintable(e.text));
+            return;
+        }
+        f->dialogs.answers << UserDialogs::Answer::No;
+        upgrade.run(upgrade.script(), f->dialogs);
+        QCOMPARE(f->dialogs.entries.size(), 1);
+        const auto& question = f->dialogs.entries.first();
+        QCOMPARE(question.kind, ScriptedUserDialogs::Kind::Question);
+        QVERIFY2(question.text.contains(QStringLiteral("现在还有 1 台其他工作站连接着这个数据库")),
+                 qPrintable(question.text));
+        QCOMPARE(f->dialogs.preferredAnswers.last(), std::optional(UserDialogs::Answer::No));
+        // Nothing was changed.
+        QVERIFY(
+            !storedColumns(f->store(), QStringLiteral("XSD_ZB")).contains(QStringLiteral("SK")));
     }
 
     void windowHidesTheScriptUntilCtrlF12()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
+#include <unistd.h>
 
 using Answer = UserDialogs::Answer;
 using Icon = UserDialogs::Icon;
@@ -227,6 +228,54 @@ private slots:
                              : text);
         QCOMPARE(f->dialogs.texts(), expected);
         QCOMPARE(f->dialogs.last().icon, Icon::Warning);
+    }
+
+    void aFolderTheCopiesCannotUseFallsBackToTheInstallations_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another installation's backup folder") << "another installation";
+        QTest::newRow("a folder this user may not write") << "not writable";
+    }
+    void aFolderTheCopiesCannotUseFallsBackToTheInstallations()
+    {
+        QFETCH(QString, kind);
+        QString unusable;
+        if (kind == QLatin1String("another installation")) {
+            // A data file copied from another studio's installation names its folder.
+            const QString other = m_elsewhere->filePath(QStringLiteral("别的影楼"));
+            unusable = other + QStringLiteral("/backup");
+            QVERIFY(QDir().mkpath(unusable));
+            writeText(other + QStringLiteral("/Installation.ini"), "[edition]\n");
+        } else if (geteuid() == 0) {
+            // Root writes into any mode; /proc takes no files from anyone.
+            unusable = QStringLiteral("/proc");
+        } else {
+            unusable = m_elsewhere->filePath(QStringLiteral("只读"));
+            QVERIFY(QDir().mkpath(unusable));
+            QVERIFY(QFile::setPermissions(unusable, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        setBackupSetting(QDir::toNativeSeparators(unusable) + QDir::separator());
+
+        f->dialogs.answers << Answer::Yes;
+        QVERIFY(Backup(f->dm()).confirmClose(f->dialogs));
+        const QDir own(f->folder().backupFolder());
+        QCOMPARE(own.entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("20241118.bak"), QStringLiteral("星期一.bak")}));
+        if (kind == QLatin1String("another installation"))
+            QCOMPARE(QDir(unusable).entryList(QDir::Files), QStringList());
+        // One message, saying why and where the copy went.
+        QCOMPARE(f->dialogs.texts().size(), 1);
+        const QString text = f->dialogs.texts().constFirst();
+        QVERIFY2(
+            text.startsWith(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\"")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(unusable)), qPrintable(text));
+        QVERIFY2(
+            text.contains(QDir::toNativeSeparators(own.filePath(QStringLiteral("20241118.bak")))),
+            qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("备份失败")));
+        if (kind != QLatin1String("another installation") && geteuid() != 0)
+            QFile::setPermissions(unusable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void copiesOfTheSameNameAreOverwritten()

@@ -46,7 +46,8 @@ private slots:
         QCOMPARE(answerer.seen.last(), QStringLiteral("帐套初始化成功！"));
         QVERIFY(answerer.unexpected.isEmpty());
         QCOMPARE(f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM XSD_ZB")).toInt(), 0);
-        QVERIFY(list->isVisible());
+        // The statements stay out of sight after the run too.
+        QVERIFY(!list->isVisible());
         QCOMPARE(list->count(), 21);
         for (int i = 0; i < list->count(); ++i)
             QCOMPARE(list->item(i)->checkState(), Qt::Checked);

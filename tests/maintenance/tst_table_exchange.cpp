@@ -1,19 +1,22 @@
 // Import and export of the GG_XTB tables in both file types, on both engines.
+#include "foundation/audit_trail.h"
 #include "foundation/grid_column.h"
 #include "foundation/progress.h"
 #include "foundation/schema.h"
 #include "foundation/spreadsheet_export.h"
 #include "maintenance/initialization.h"
-#include "foundation/audit_trail.h"
 #include "maintenance/table_exchange.h"
 #include "maintenance/workbook_reader.h"
 #include "setup/demo_studio.h"
+#include "support/hand_made_workbook.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
@@ -127,6 +130,27 @@ private:
     {
         NoProgress none;
         return TableExchange(fixture.dm()).run(mode, type, where, fixture.dialogs, none);
+    }
+    // One statement on an exported dump, as a person could run it with the sqlite3 tool.
+    void editDump(const QString& table, const QString& sql, const QVariantList& params = {})
+    {
+        const QString name = QStringLiteral("edit-dump");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(TableExchange::filePath(folder(), table, FileType::Dat));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(sql));
+            for (const QVariant& v : params)
+                q.addBindValue(v);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    int rowCount(const QString& table)
+    {
+        return f->store().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
     }
     void addSupplier(Store& store, const QString& code, const QString& name)
     {
@@ -266,8 +290,17 @@ private slots:
         QVERIFY(!storeMessage.isEmpty());
 
         QVERIFY(!run(*f, Mode::ImportAppend, type, folder()));
-        QVERIFY(f->dialogs.last().text.startsWith(QStringLiteral("导入失败！原因：")));
-        QVERIFY2(f->dialogs.last().text.contains(storeMessage), qPrintable(f->dialogs.last().text));
+        const QString text = f->dialogs.last().text;
+        QVERIFY(text.startsWith(QStringLiteral("导入失败！原因：")));
+        // Said in the studio's words: the file, its row (a workbook counts its
+        // header) and the column, not the store's English.
+        QVERIFY2(text.contains(QDir::toNativeSeparators(
+                     TableExchange::filePath(folder(), QStringLiteral("BM_GHS"), type))),
+                 qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral("第 %1 行“BM”列").arg(type == FileType::Excel ? 4 : 3)),
+            qPrintable(text));
+        QVERIFY2(!text.contains(storeMessage), qPrintable(text));
         QCOMPARE(f->dialogs.last().icon, UserDialogs::Icon::Warning);
         QCOMPARE(
             codes(f->store(), QStringLiteral("BM_GHS")),
@@ -452,6 +485,251 @@ private slots:
             f->store().scalar(QStringLiteral("SELECT MC FROM BM_GHS WHERE BM = '002'")).isNull());
     }
 
+    void aDamagedDumpReplacesNothing()
+    {
+        // Enough members for the dump to run over many pages.
+        onlyTables(f->store(), {QStringLiteral("BM_KH")});
+        {
+            Transaction tx(f->store());
+            for (int i = 0; i < 2000; ++i)
+                f->store().execute(
+                    QStringLiteral("INSERT INTO BM_KH (BM, MC, DZ) VALUES (?, ?, ?)"),
+                    {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("会员%1").arg(i), QString(90, u'址')});
+            tx.commit();
+        }
+        QVERIFY(run(*f, Mode::Export, FileType::Dat, folder()));
+        const int before = rowCount(QStringLiteral("BM_KH"));
+
+        // 4 KB of zeros in the middle, as a bad sector or a cut copy leaves them.
+        const QString path =
+            TableExchange::filePath(folder(), QStringLiteral("BM_KH"), FileType::Dat);
+        QFile dump(path);
+        QVERIFY(dump.open(QIODevice::ReadWrite));
+        QVERIFY(dump.size() > 40 * 4096);
+        QVERIFY(dump.seek(dump.size() / 2 / 4096 * 4096));
+        QCOMPARE(dump.write(QByteArray(4096, '\0')), 4096);
+        dump.close();
+
+        f->dialogs.clear();
+        QVERIFY(!run(*f, Mode::ImportReplace, FileType::Dat, folder()));
+        const QString text = f->dialogs.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("导入失败！原因：")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+        QCOMPARE(rowCount(QStringLiteral("BM_KH")), before);
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM GG_RZ WHERE LX = ?"),
+                             {audit_trail::kind::import})
+                     .toInt(),
+                 0);
+    }
+
+    void moneyKeepsItsColumnsPlaces_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("stored"); ///< empty: refused
+        QTest::newRow("xlsx ZHYE 0.005") << FileType::Excel << "ZHYE"
+                                         << "0.005"
+                                         << "";
+        QTest::newRow("xlsx LJXF 1.005") << FileType::Excel << "LJXF"
+                                         << "1.005"
+                                         << "";
+        QTest::newRow("xlsx ZHYE 12.3 as a double") << FileType::Excel << "ZHYE"
+                                                    << "12.300000000000001"
+                                                    << "12.3";
+        QTest::newRow("xlsx LJXF 1234.56 as a double") << FileType::Excel << "LJXF"
+                                                       << "1234.5599999999999"
+                                                       << "1234.56";
+        QTest::newRow("xlsx ZHYE 1.5E+3") << FileType::Excel << "ZHYE"
+                                          << "1.5E+3"
+                                          << "1500";
+        QTest::newRow("xlsx JSRJF four places") << FileType::Excel << "JSRJF"
+                                                << "1.2345"
+                                                << "1.2345";
+        QTest::newRow("xlsx JSRJF five places") << FileType::Excel << "JSRJF"
+                                                << "1.23456"
+                                                << "";
+        QTest::newRow("dat LJXF 12.345") << FileType::Dat << "LJXF"
+                                         << "12.345"
+                                         << "";
+        QTest::newRow("dat ZHYE 12.30") << FileType::Dat << "ZHYE"
+                                        << "12.30"
+                                        << "12.3";
+        QTest::newRow("dat ZHYE 12.300000000000001") << FileType::Dat << "ZHYE"
+                                                     << "12.300000000000001"
+                                                     << "";
+        QTest::newRow("dat JSRJF 0.00005") << FileType::Dat << "JSRJF"
+                                           << "0.00005"
+                                           << "";
+    }
+    void moneyKeepsItsColumnsPlaces()
+    {
+        QFETCH(FileType, type);
+        QFETCH(QString, column);
+        QFETCH(QString, written);
+        QFETCH(QString, stored);
+        onlyTables(f->store(), {QStringLiteral("BM_KH")});
+        f->store().execute(QStringLiteral("INSERT INTO BM_KH (BM, MC) VALUES (?, ?)"),
+                           {QStringLiteral("0001"), QStringLiteral("甲")});
+        const QString path = TableExchange::filePath(folder(), QStringLiteral("BM_KH"), type);
+        int row = 0; // the row the value is in, as the file counts them
+        if (type == FileType::Excel) {
+            QVERIFY(writeHandMadeWorkbook(
+                path, inlineTextRow(1, {QStringLiteral("BM"), QStringLiteral("MC"), column}) +
+                          "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>0001</t></is></c>"
+                          "<c r=\"B2\" t=\"inlineStr\"><is><t>甲</t></is></c>"
+                          "<c r=\"C2\"><v>" +
+                          written.toLatin1() + "</v></c></row>"));
+            row = 2;
+        } else {
+            QVERIFY(run(*f, Mode::Export, type, folder()));
+            // The second row of the dump ("999" comes after "0001").
+            editDump(QStringLiteral("BM_KH"),
+                     QStringLiteral("UPDATE BM_KH SET %1 = ? WHERE BM = '999'").arg(column),
+                     {written});
+            row = 2;
+        }
+        f->store().execute(QStringLiteral("UPDATE BM_KH SET MC = ?"), {QStringLiteral("原来的")});
+
+        const bool imported = run(*f, Mode::ImportReplace, type, folder());
+        const QString text = f->dialogs.last().text;
+        if (stored.isEmpty()) {
+            QVERIFY2(!imported, qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("导入失败！原因：")), qPrintable(text));
+            QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("第 %1 行“%2”列").arg(row).arg(column)),
+                     qPrintable(text));
+            QVERIFY2(text.contains(written), qPrintable(text));
+            QCOMPARE(f->store()
+                         .scalar(QStringLiteral("SELECT MC FROM BM_KH WHERE BM = '0001'"))
+                         .toString(),
+                     QStringLiteral("原来的"));
+            return;
+        }
+        QVERIFY2(imported, qPrintable(text));
+        const QString code =
+            type == FileType::Excel ? QStringLiteral("0001") : QStringLiteral("999");
+        QCOMPARE(Decimal::fromVariant(
+                     f->store().scalar(
+                         QStringLiteral("SELECT %1 FROM BM_KH WHERE BM = ?").arg(column), {code}))
+                     .toString(),
+                 stored);
+    }
+
+    void refusedRowsAreNamedInChinese_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("column");
+        for (FileType type : {FileType::Excel, FileType::Dat}) {
+            const char* t = type == FileType::Excel ? "xlsx" : "dat";
+            // A workbook counts its header row; a dump counts rows from 1.
+            const int first = type == FileType::Excel ? 2 : 1;
+            QTest::addRow("%s: one code twice", t) << type << "twice" << first + 1 << "BM";
+            QTest::addRow("%s: a remark too long", t) << type << "long" << first << "BZ";
+            QTest::addRow("%s: no code", t) << type << "no code" << first << "BM";
+        }
+    }
+    void refusedRowsAreNamedInChinese()
+    {
+        QFETCH(FileType, type);
+        QFETCH(QString, kind);
+        QFETCH(int, row);
+        QFETCH(QString, column);
+        onlyTables(f->store(), {QStringLiteral("BM_GHS")});
+        QList<QStringList> rows;
+        if (kind == QLatin1String("twice"))
+            rows = {{QStringLiteral("101"), QStringLiteral("甲"), QString()},
+                    {QStringLiteral("101"), QStringLiteral("乙"), QString()}};
+        else if (kind == QLatin1String("long"))
+            rows = {{QStringLiteral("101"), QStringLiteral("甲"), QString(51, u'长')}};
+        else
+            rows = {{QString(), QStringLiteral("甲"), QString()}};
+        const QString path = TableExchange::filePath(folder(), QStringLiteral("BM_GHS"), type);
+        if (type == FileType::Excel) {
+            writeWorkbook(path, {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("BZ")},
+                          rows);
+        } else {
+            QVERIFY(run(*f, Mode::Export, type, folder()));
+            editDump(QStringLiteral("BM_GHS"), QStringLiteral("DELETE FROM BM_GHS"));
+            for (const QStringList& r : rows)
+                editDump(QStringLiteral("BM_GHS"),
+                         QStringLiteral("INSERT INTO BM_GHS (BM, MC, BZ) VALUES (?, ?, ?)"),
+                         {r[0].isEmpty() ? QVariant() : QVariant(r[0]), r[1],
+                          r[2].isEmpty() ? QVariant() : QVariant(r[2])});
+        }
+
+        QVERIFY(!run(*f, Mode::ImportReplace, type, folder()));
+        const QString text = f->dialogs.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("导入失败！原因：")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("第 %1 行“%2”列").arg(row).arg(column)),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("constraint"), Qt::CaseInsensitive) &&
+                     !text.contains(QLatin1String("duplicate"), Qt::CaseInsensitive),
+                 qPrintable(text));
+        QCOMPARE(codes(f->store(), QStringLiteral("BM_GHS")), QStringList{QStringLiteral("001")});
+    }
+
+    void workbooksBeyondTheSheetAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        const QByteArray x = "t=\"inlineStr\"><is><t>x</t></is></c>";
+        QTest::newRow("column letters without end")
+            << "<row r=\"2\"><c r=\"ZZZZZZZZZZZZZZ2\" " + x + "</row>";
+        QTest::newRow("XFD twice") << "<row r=\"2\"><c r=\"XFDXFD2\" " + x + "</row>";
+        QTest::newRow("one column past XFD") << "<row r=\"2\"><c r=\"XFE2\" " + x + "</row>";
+        QTest::newRow("cells past XFD without references")
+            << "<row r=\"2\">" + QByteArray("<c " + x).repeated(16385) + "</row>";
+        QTest::newRow("row 2147483647")
+            << "<row r=\"2147483647\"><c r=\"A2147483647\" " + x + "</row>";
+        QTest::newRow("row 100000000")
+            << "<row r=\"100000000\"><c r=\"A100000000\" " + x + "</row>";
+        QTest::newRow("row 1048577") << "<row r=\"1048577\"><c r=\"A1048577\" " + x + "</row>";
+        QTest::newRow("row number past int") << "<row r=\"99999999999\"><c " + x + "</row>";
+    }
+    void workbooksBeyondTheSheetAreRefused()
+    {
+        QFETCH(QByteArray, rows);
+        onlyTables(f->store(), {QStringLiteral("BM_GHS")});
+        const QString path =
+            TableExchange::filePath(folder(), QStringLiteral("BM_GHS"), FileType::Excel);
+        QVERIFY(writeHandMadeWorkbook(
+            path, inlineTextRow(1, {QStringLiteral("BM"), QStringLiteral("MC")}) + rows));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!run(*f, Mode::ImportReplace, FileType::Excel, folder()));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        const QString text = f->dialogs.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("导入失败！原因：")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("超出了工作表的范围")), qPrintable(text));
+        QCOMPARE(codes(f->store(), QStringLiteral("BM_GHS")), QStringList{QStringLiteral("001")});
+    }
+
+    void cellsAtTheSheetsFarCornerAreRead()
+    {
+        // The last cell a sheet has, and rows far apart: read as what they hold.
+        onlyTables(f->store(), {QStringLiteral("BM_GHS")});
+        const QString path =
+            TableExchange::filePath(folder(), QStringLiteral("BM_GHS"), FileType::Excel);
+        QVERIFY(writeHandMadeWorkbook(
+            path, inlineTextRow(1, {QStringLiteral("BM"), QStringLiteral("MC")}) +
+                      inlineTextRow(2, {QStringLiteral("101"), QStringLiteral("甲")}) +
+                      inlineTextRow(500000, {QStringLiteral("102"), QStringLiteral("乙")}) +
+                      "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY2(run(*f, Mode::ImportReplace, FileType::Excel, folder()),
+                 qPrintable(f->dialogs.last().text));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(codes(f->store(), QStringLiteral("BM_GHS")),
+                 (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
+    }
+
     void missingFolderFailsTheExport()
     {
         onlyTables(f->store(), {QStringLiteral("BM_GHS")});
@@ -520,18 +798,20 @@ private slots:
             QVERIFY2(QFile::exists(path), convert.readAllStandardError().constData());
         }
         QVERIFY(!path.isEmpty());
-        const QList<QList<WorkbookCell>> rows = readWorkbookSheet(path, QStringLiteral("Sheet1"));
+        const QList<WorkbookRow> rows = readWorkbookSheet(path, QStringLiteral("Sheet1"));
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows[0].value(0).value, QStringLiteral("BM"));
-        QCOMPARE(rows[0].value(3).value, QStringLiteral("DH"));
-        QCOMPARE(rows[1].value(0).value, QStringLiteral("001"));
-        QCOMPARE(rows[1].value(0).kind, WorkbookCell::Kind::Text);
-        QCOMPARE(rows[1].value(1).value, QStringLiteral("通用供货商"));
-        QCOMPARE(rows[1].value(2).kind, WorkbookCell::Kind::Number);
-        QCOMPARE(Decimal::fromVariant(rows[1].value(2).value), *Decimal::parse(u"1234.56"));
-        QCOMPARE(rows[2].value(0).value, QStringLiteral("002"));
-        QCOMPARE(rows[2].value(1).kind, WorkbookCell::Kind::Empty);
-        QCOMPARE(rows[2].value(3).value, QStringLiteral("13900000000"));
+        QCOMPARE(rows[0].number, 1);
+        QCOMPARE(rows[2].number, 3);
+        QCOMPARE(rows[0].cell(0).value, QStringLiteral("BM"));
+        QCOMPARE(rows[0].cell(3).value, QStringLiteral("DH"));
+        QCOMPARE(rows[1].cell(0).value, QStringLiteral("001"));
+        QCOMPARE(rows[1].cell(0).kind, WorkbookCell::Kind::Text);
+        QCOMPARE(rows[1].cell(1).value, QStringLiteral("通用供货商"));
+        QCOMPARE(rows[1].cell(2).kind, WorkbookCell::Kind::Number);
+        QCOMPARE(Decimal::fromVariant(rows[1].cell(2).value), *Decimal::parse(u"1234.56"));
+        QCOMPARE(rows[2].cell(0).value, QStringLiteral("002"));
+        QCOMPARE(rows[2].cell(1).kind, WorkbookCell::Kind::Empty);
+        QCOMPARE(rows[2].cell(3).value, QStringLiteral("13900000000"));
     }
 
     void notAWorkbook()

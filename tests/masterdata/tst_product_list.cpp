@@ -32,7 +32,11 @@ struct RecordingProgress : Progress
 
 struct PreviewRecorder : ReportPresenter
 {
-    void preview(const PreparedReport& report) override { previewed << report; }
+    bool preview(const PreparedReport& report) override
+    {
+        previewed << report;
+        return false;
+    }
     bool printDirectly(const PreparedReport&) override { return false; }
     QList<PreparedReport> previewed;
 };

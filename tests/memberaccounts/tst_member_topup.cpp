@@ -16,7 +16,12 @@ namespace {
 
 struct CountingPresenter : ReportPresenter
 {
-    void preview(const PreparedReport&) override { ++previews; }
+    bool preview(const PreparedReport&) override
+    {
+        ++previews;
+        return printsFromPreview;
+    }
+    bool printsFromPreview = true;
     bool printDirectly(const PreparedReport&) override { return false; }
     int previews = 0;
 };

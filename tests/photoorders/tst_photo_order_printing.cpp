@@ -8,7 +8,6 @@
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
-#include "foundation/program_title.h"
 #include "foundation/settings.h"
 #include "reports/engine/prepared_report.h"
 #include "reports/print_templates.h"
@@ -27,14 +26,22 @@ namespace {
 class Recorder : public ReportPresenter
 {
 public:
-    void preview(const PreparedReport& report) override { previewed.append(report); }
+    // As a clerk who presses 打印 in the preview (printsFromPreview) or
+    // closes it without printing.
+    bool preview(const PreparedReport& report) override
+    {
+        previewed.append(report);
+        return printsFromPreview;
+    }
     bool printDirectly(const PreparedReport& report) override
     {
         printed.append(report);
-        return true;
+        return printerAccepts;
     }
     QList<PreparedReport> previewed;
     QList<PreparedReport> printed;
+    bool printsFromPreview = true;
+    bool printerAccepts = true;
 };
 
 QString texts(const PreparedReport& report)
@@ -158,8 +165,7 @@ private slots:
         QCOMPARE(presenter.previewed.size(), prints ? 1 : 0);
         if (prints) {
             QCOMPARE(lastText(), QStringLiteral("打印成功"));
-            QCOMPARE(f->dialogs.last().title,
-                     program::title(program::edition(f->context().settings)));
+            QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
             QVERIFY(texts(presenter.previewed.first()).contains(QStringLiteral("放大照片")));
         } else {
             QCOMPARE(f->dialogs.entries.size(), 1);
@@ -172,6 +178,41 @@ private slots:
         QVERIFY(f->dialogs.entries.isEmpty());
         QCOMPARE(presenter.previewed.size(), prints ? 2 : 1);
         QVERIFY(texts(presenter.previewed.last()).contains(QStringLiteral("照相预约单")));
+    }
+
+    // "打印成功" only after a print the printer took: not after a preview
+    // closed without printing, nor after a direct print the printer refused
+    // (the presenter said why), the extra copies included.
+    void printedOnlyWhenThePrinterTookIt_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("printsFromPreview");
+        QTest::addColumn<bool>("printerAccepts");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("successes");
+        QTest::newRow("preview, printed from it") << false << true << true << true << 1;
+        QTest::newRow("preview closed") << false << false << true << true << 0;
+        QTest::newRow("direct, accepted") << true << true << true << true << 1;
+        QTest::newRow("direct, refused") << true << true << false << false << 0;
+    }
+    void printedOnlyWhenThePrinterTookIt()
+    {
+        QFETCH(bool, direct);
+        QFETCH(bool, printsFromPreview);
+        QFETCH(bool, printerAccepts);
+        QFETCH(bool, result);
+        QFETCH(int, successes);
+        presenter.printsFromPreview = printsFromPreview;
+        presenter.printerAccepts = printerAccepts;
+        setting(keys::XsdPrintWithoutPreview, flagText(direct));
+        setting(keys::XsdExtraCopy1, QStringLiteral("T"));
+        setting(keys::XsdExtraCopy1File, QStringLiteral("XSD_Q.json"));
+        auto form = savedOrder();
+        PhotoOrderPrinting printing(*form);
+        QCOMPARE(printing.fullPrint(), result);
+        QCOMPARE(this->successes(), successes);
+        QCOMPARE(presenter.previewed.size() + presenter.printed.size(),
+                 direct && !printerAccepts ? 1 : 2);
     }
 
     void customerAndLinesChecked()

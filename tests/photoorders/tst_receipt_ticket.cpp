@@ -8,10 +8,14 @@
 #include "foundation/installation_settings.h"
 #include "foundation/settings.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <sys/stat.h>
 
 using testsupport::dec;
 
@@ -216,6 +220,103 @@ private slots:
         QVERIFY(ticket.data.isEmpty());
         QCOMPARE(ticket.footer, QStringList{QStringLiteral("c")});
         QVERIFY(TicketTemplate::read(dir.filePath(QStringLiteral("none.piv"))).footer.isEmpty());
+    }
+
+    // A file the studio got wrong, or something that is not a file at all,
+    // is refused at once, by its line where it has one, and prints nothing.
+    void badFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a million lines")
+            << "file" << QByteArray("[Title]\nCount=1\nT0=a\n[Data]\nCount=1000000\nD0=b\n") << 5
+            << QStringLiteral("Count 为 1000000，每段最多 100 行");
+        QTest::newRow("more lines than a number holds")
+            << "file" << QByteArray("[Footer]\r\nCount=99999999999\r\n") << 2
+            << QStringLiteral("Count 为 99999999999");
+        QTest::newRow("a width of a billion columns")
+            << "file" << QByteArray("; ticket\n[Title]\nCount=2\nT0=[id]\nT1=[khmc,1000000000]\n")
+            << 5 << QStringLiteral("“1000000000”不是 0 到 255 的整数");
+        QTest::newRow("a width that is no number")
+            << "file" << QByteArray("[Data]\nCount=1\nD0=\"[spmc,abc] \"\n") << 3
+            << QStringLiteral("“abc”");
+        QTest::newRow("a negative width")
+            << "file" << QByteArray("[Data]\nCount=1\nD0=[je,-2]\n") << 3 << QStringLiteral("“-2”");
+        QTest::newRow("20,000 lines")
+            << "long" << QByteArray() << 0 << QStringLiteral("超过 64 KB");
+        QTest::newRow("a FIFO") << "fifo" << QByteArray() << 0 << QStringLiteral("不是普通文件");
+        QTest::newRow("a folder") << "folder" << QByteArray() << 0
+                                  << QStringLiteral("不是普通文件");
+    }
+    void badFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("xpjlt.piv"));
+        if (kind == u"file") {
+            writeFile(path, content);
+        } else if (kind == u"long") {
+            QByteArray lines = "[Title]\nCount=100\n";
+            for (int i = 0; i < 20000; ++i)
+                lines += "T" + QByteArray::number(i) + "=[id] [khmc,10]\n";
+            writeFile(path, lines);
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("xpjlt.piv")));
+        }
+        // Read aside, so that a read that blocks fails the test instead of hanging it.
+        QElapsedTimer clock;
+        clock.start();
+        std::future<TicketTemplate> reading =
+            std::async(std::launch::async, [&path] { return TicketTemplate::read(path); });
+        if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            QFile writer(path); // lets a reader stuck on the FIFO go
+            writer.open(QIODevice::WriteOnly);
+            writer.close();
+            reading.wait();
+            QFAIL("reading the ticket template did not return");
+        }
+        const TicketTemplate ticket = reading.get();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(ticket.problem);
+        QCOMPARE(ticket.problem->line, line);
+        QVERIFY2(ticket.problem->message.contains(text), qPrintable(ticket.problem->message));
+        QVERIFY(ticket.problem->message.contains(QStringLiteral("“xpjlt.piv”")));
+        if (line > 0)
+            QVERIFY(ticket.problem->message.contains(QStringLiteral("第 %1 行").arg(line)));
+        QVERIFY(ticket.title.isEmpty() && ticket.data.isEmpty() && ticket.footer.isEmpty());
+        // Nothing is printed from it.
+        TicketError error;
+        QVERIFY(!receipt_ticket::bytes(ticket, sampleOrder(), &error));
+        QCOMPARE(error.message, ticket.problem->message);
+    }
+
+    // The bounds themselves are allowed.
+    void theBoundsHold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("xpjlt.piv"));
+        QByteArray lines = "[Data]\nCount=100\n";
+        for (int i = 0; i < 100; ++i)
+            lines += "D" + QByteArray::number(i) + "=[spmc,255]\n";
+        writeFile(path, lines);
+        const TicketTemplate ticket = TicketTemplate::read(path);
+        QVERIFY(!ticket.problem);
+        QCOMPARE(ticket.data.size(), 100);
+        TicketError error;
+        const auto bytes = receipt_ticket::bytes(ticket, sampleOrder(), &error);
+        QVERIFY2(bytes, qPrintable(error.message));
+        QCOMPARE(bytes->size(), 4 + 2 * 100 * (255 + 2));
+        // A width past the bound is refused when a line is expanded too.
+        TicketOrder order = sampleOrder();
+        QVERIFY(!receipt_ticket::expand(QStringLiteral("[id,256]"), order, nullptr, &error));
+        QVERIFY(error.message.contains(QStringLiteral("256")));
     }
 
     void orderWithoutLines()

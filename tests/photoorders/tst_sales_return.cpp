@@ -24,7 +24,12 @@ Decimal dec(const QString& s)
 
 struct PreviewRecorder : ReportPresenter
 {
-    void preview(const PreparedReport& report) override { previewed << report; }
+    bool preview(const PreparedReport& report) override
+    {
+        previewed << report;
+        return printsFromPreview;
+    }
+    bool printsFromPreview = true;
     bool printDirectly(const PreparedReport&) override { return false; }
     QList<PreparedReport> previewed;
 };

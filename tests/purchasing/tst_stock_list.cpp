@@ -139,7 +139,11 @@ private slots:
         struct Presenter : ReportPresenter
         {
             QList<PreparedReport> previewed;
-            void preview(const PreparedReport& report) override { previewed << report; }
+            bool preview(const PreparedReport& report) override
+            {
+                previewed << report;
+                return false;
+            }
             bool printDirectly(const PreparedReport&) override { return false; }
         } presenter;
         f->dm().setReportPresenter(&presenter);
@@ -213,7 +217,11 @@ private slots:
         struct Presenter : ReportPresenter
         {
             int previews = 0;
-            void preview(const PreparedReport&) override { ++previews; }
+            bool preview(const PreparedReport&) override
+            {
+                ++previews;
+                return false;
+            }
             bool printDirectly(const PreparedReport&) override { return false; }
         } presenter;
         f->dm().setReportPresenter(&presenter);

@@ -2,6 +2,8 @@
 // member over one fixed data set, the filter and the footer, the cost right,
 // printing, opening a row's document and a query that fails.
 #include "foundation/command_table.h"
+#include "foundation/progress.h"
+#include "maintenance/table_exchange.h"
 #include "queries/document_query.h"
 #include "query_fixture.h"
 #include "reports/default_templates.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using querytest::Today;
@@ -42,7 +45,12 @@ QStringList listed(DocumentQuery& q)
 struct Presenter : ReportPresenter
 {
     QList<PreparedReport> previewed;
-    void preview(const PreparedReport& report) override { previewed << report; }
+    bool preview(const PreparedReport& report) override
+    {
+        previewed << report;
+        return printsFromPreview;
+    }
+    bool printsFromPreview = true;
     bool printDirectly(const PreparedReport&) override { return false; }
 };
 
@@ -256,9 +264,10 @@ private slots:
         row("xsdmx 套系: a package name")
             << "photoOrderLines" << -1 << 1 << 0 << QStringList{"ComboBox_tx=套系"}
             << QStringList{"X1:P1", "X6:P1"};
+        // X2's package name is an empty text, X5 has none: neither has a package.
         row("xsdmx 非套系: no package name")
             << "photoOrderLines" << -1 << 1 << 0 << QStringList{"ComboBox_tx=非套系"}
-            << QStringList{"X5:P1"};
+            << QStringList{"X2:P1", "X5:P1"};
         row("xsdmx 欠款单据") << "photoOrderLines" << -1 << 1 << 0 << QStringList{sk + "欠款单据"}
                               << QStringList{"X2:P1"};
         row("xsdmx 未欠款单据") << "photoOrderLines" << -1 << 1 << 0
@@ -286,6 +295,38 @@ private slots:
         QVERIFY(q.run());
         QCOMPARE(listed(q), expected);
         QVERIFY(f->dialogs.entries.isEmpty());
+    }
+
+    void anExcelRoundTripKeepsWhichOrdersHaveAPackage()
+    {
+        // A workbook reads an empty text back as no text: the order still has no package.
+        const auto packages = [this] {
+            QStringList found;
+            for (const char* choice : {"非套系", "套系"}) {
+                DocumentQuery q = make(QStringLiteral("photoOrderLines"));
+                q.setDates(Today.addDays(-1), Today.addDays(1));
+                q.setChoice(QStringLiteral("ComboBox_tx"), QString::fromUtf8(choice));
+                q.run();
+                found << QString::fromUtf8(choice) + u'=' + listed(q).join(u',');
+            }
+            return found;
+        };
+        const QStringList expected{QStringLiteral("非套系=X2:P1,X5:P1"),
+                                   QStringLiteral("套系=X1:P1,X6:P1")};
+        QCOMPARE(packages(), expected);
+        QTemporaryDir files;
+        f->store().execute(QStringLiteral("DELETE FROM GG_XTB"));
+        for (const char* table : {"XSD_ZB", "XSD_MX"})
+            f->store().execute(QStringLiteral("INSERT INTO GG_XTB (MC, SM, XZ) VALUES (?, ?, '')"),
+                               {QString::fromLatin1(table), QString::fromLatin1(table)});
+        NoProgress none;
+        TableExchange exchange(f->dm());
+        QVERIFY(exchange.run(TableExchange::Mode::Export, TableExchange::FileType::Excel,
+                             files.path(), f->dialogs, none));
+        QVERIFY(exchange.run(TableExchange::Mode::ImportReplace, TableExchange::FileType::Excel,
+                             files.path(), f->dialogs, none));
+        QCOMPARE(f->dialogs.last().text, QStringLiteral("导入成功！"));
+        QCOMPARE(packages(), expected);
     }
 
     void boxesThatWouldBeIgnoredAreNotOffered()
@@ -475,10 +516,39 @@ private slots:
         QVERIFY(!f->dialogs.texts().contains(QStringLiteral("打印成功")));
     }
 
+    // "打印成功" (titled "提示") once the preview printed; closing it
+    // without printing (or an empty preview, which has nothing to print)
+    // printed nothing and says nothing.
+    void printedOnlyWhenPrintedFromThePreview_data()
+    {
+        QTest::addColumn<bool>("printsFromPreview");
+        QTest::newRow("printed from the preview") << true;
+        QTest::newRow("preview closed") << false;
+    }
+    void printedOnlyWhenPrintedFromThePreview()
+    {
+        QFETCH(bool, printsFromPreview);
+        Presenter presenter;
+        presenter.printsFromPreview = printsFromPreview;
+        f->dm().setReportPresenter(&presenter);
+        DocumentQuery q = make(QStringLiteral("receiptVoucherQuery"));
+        QVERIFY(q.run());
+        q.print();
+        f->dm().setReportPresenter(nullptr);
+        QCOMPARE(presenter.previewed.size(), 1);
+        if (printsFromPreview) {
+            QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("打印成功")});
+            QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
+        } else {
+            QCOMPARE(f->dialogs.texts(), QStringList());
+        }
+    }
+
     void anEmptyTemplateFileGivesAnEmptyPreview()
     {
         f->store().execute(QStringLiteral("UPDATE GG_DJ SET DZ = '' WHERE DM = 'bb_skd'"));
         Presenter presenter;
+        presenter.printsFromPreview = false; // there is nothing to print in it
         f->dm().setReportPresenter(&presenter);
         DocumentQuery q = make(QStringLiteral("receiptVoucherQuery"));
         QVERIFY(q.run());
@@ -486,7 +556,7 @@ private slots:
         f->dm().setReportPresenter(nullptr);
         QCOMPARE(presenter.previewed.size(), 1);
         QVERIFY(allTexts(presenter.previewed.first()).isEmpty());
-        QCOMPARE(f->dialogs.texts(), QStringList{QStringLiteral("打印成功")});
+        QCOMPARE(f->dialogs.texts(), QStringList());
     }
 
     void reportVariablesOfThePhotoOrderQueries()

@@ -28,7 +28,12 @@ QVariant money(const char* text)
 struct Presenter : ReportPresenter
 {
     QList<PreparedReport> previewed;
-    void preview(const PreparedReport& report) override { previewed << report; }
+    bool preview(const PreparedReport& report) override
+    {
+        previewed << report;
+        return printsFromPreview;
+    }
+    bool printsFromPreview = true;
     bool printDirectly(const PreparedReport&) override { return false; }
 };
 
@@ -408,6 +413,7 @@ private slots:
         for (const char* figure : {"600.00", "1945.00", "1626.10", "2166.10", "2026-05-12"})
             QVERIFY2(all.contains(QLatin1String(figure)), qPrintable(all));
         QCOMPARE(f->dialogs.last().text, QStringLiteral("打印成功"));
+        QCOMPARE(f->dialogs.last().title, QStringLiteral("提示"));
     }
 
     void aMissingCashTemplatePreviewsAnEmptyReport()
@@ -415,12 +421,13 @@ private slots:
         CashDailyReport cash(f->dm(), f->dialogs);
         QVERIFY(!QFileInfo::exists(cash.templatePath()));
         Presenter presenter;
+        presenter.printsFromPreview = false; // there is nothing to print in it
         f->dm().setReportPresenter(&presenter);
         QVERIFY(cash.print(day, day));
         f->dm().setReportPresenter(nullptr);
         QCOMPARE(presenter.previewed.size(), 1);
         QVERIFY(presenter.previewed.first().isEmpty());
-        QCOMPARE(f->dialogs.last().text, QStringLiteral("打印成功"));
+        QVERIFY(!f->dialogs.texts().contains(QStringLiteral("打印成功")));
     }
 };
 

@@ -22,7 +22,11 @@ namespace {
 struct Presenter : ReportPresenter
 {
     QList<PreparedReport> previewed;
-    void preview(const PreparedReport& report) override { previewed << report; }
+    bool preview(const PreparedReport& report) override
+    {
+        previewed << report;
+        return false;
+    }
     bool printDirectly(const PreparedReport&) override { return false; }
 };
 

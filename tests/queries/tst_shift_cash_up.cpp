@@ -28,7 +28,11 @@ QVariant money(const char* text)
 struct Presenter : ReportPresenter
 {
     QList<PreparedReport> previewed;
-    void preview(const PreparedReport& report) override { previewed << report; }
+    bool preview(const PreparedReport& report) override
+    {
+        previewed << report;
+        return false;
+    }
     bool printDirectly(const PreparedReport&) override { return false; }
 };
 

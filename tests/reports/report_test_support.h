@@ -14,7 +14,12 @@
 class RecordingPresenter : public ReportPresenter
 {
 public:
-    void preview(const PreparedReport& report) override { previewed.append(report); }
+    /// As a user who prints from the preview (printsFromPreview) or closes it.
+    bool preview(const PreparedReport& report) override
+    {
+        previewed.append(report);
+        return printsFromPreview;
+    }
     bool printDirectly(const PreparedReport& report) override
     {
         printed.append(report);
@@ -24,6 +29,7 @@ public:
     QList<PreparedReport> previewed;
     QList<PreparedReport> printed;
     bool printerWorks = true;
+    bool printsFromPreview = true;
 };
 
 /// A template of one report title band holding one text item.

@@ -10,6 +10,8 @@
 #include "reports/ui/report_page_view.h"
 #include "reports/ui/report_preview_window.h"
 #include "reports/ui/tgg_dj.h"
+#include "support/modal_answerer.h"
+#include "support/own_cups_server.h"
 #include "support/studio_fixture.h"
 #include "support/test_registry.h"
 
@@ -165,6 +167,47 @@ private slots:
         ReportPreviewWindow empty{PreparedReport()};
         QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("Label_page"))->text(),
                  QStringLiteral("第 0 页 / 共 0 页"));
+    }
+
+    // The preview's 打印 through the print service: a printer that refuses
+    // the job is named with the cause and the preview counts as not printed
+    // (its window then says no "打印成功"); one that takes it gets the
+    // chosen pages as one PDF job named after the report, copies and all.
+    void printingFromThePreview()
+    {
+        OwnCupsServer cups;
+        QINGHE_REQUIRE_CUPS(cups);
+        QVERIFY(cups.addQueue(QStringLiteral("office")));
+        QVERIFY(cups.rejectJobs(QStringLiteral("office")));
+        ReportTemplate t = TemplateEditor::blankTemplate(QStringLiteral("清单"));
+        ReportItem item;
+        item.rect = QRectF(0, 0, 80, 7);
+        item.text = QStringLiteral("第一行");
+        t.bands[0].items.append(item);
+        const PreparedReport report = prepareReport(t, ReportData());
+
+        ReportPreviewWindow window(report);
+        printeroutput::PrintChoice choice;
+        choice.request.printer = QStringLiteral("office");
+        choice.request.copies = 2;
+        {
+            ModalAnswerer boxes({QMessageBox::Ok});
+            QVERIFY(!window.printTo(choice));
+            QCOMPARE(boxes.seen.size(), 1);
+            QVERIFY2(boxes.seen.first().startsWith(
+                         QStringLiteral("没有打印：打印机“office”不接受打印任务")),
+                     qPrintable(boxes.seen.first()));
+        }
+        QVERIFY(!window.printed());
+        QCOMPARE(cups.waiting(QStringLiteral("office")), 0);
+
+        QVERIFY(cups.acceptJobs(QStringLiteral("office")));
+        QVERIFY(window.printTo(choice));
+        QVERIFY(window.printed());
+        const QList<OwnCupsServer::Job> jobs = cups.waitForPrinted(QStringLiteral("office"), 1);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().title, QStringLiteral("清单"));
+        QVERIFY(jobs.first().bytes.startsWith("%PDF"));
     }
 };
 

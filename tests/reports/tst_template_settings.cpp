@@ -176,13 +176,15 @@ private slots:
         QTest::addColumn<QString>("message");
 
         const QString good = QStringLiteral("good");
-        QTest::newRow("preview") << good << "F" << int(TemplatePrinter::Outcome::Shown) << 1 << 0
-                                 << false << "";
+        QTest::newRow("preview, printed from it")
+            << good << "F" << int(TemplatePrinter::Outcome::Printed) << 1 << 0 << false << "";
+        QTest::newRow("preview closed without printing")
+            << good << "N" << int(TemplatePrinter::Outcome::Previewed) << 1 << 0 << false << "";
         QTest::newRow("yl prints directly")
-            << good << "T" << int(TemplatePrinter::Outcome::Shown) << 0 << 1 << false << "";
+            << good << "T" << int(TemplatePrinter::Outcome::Printed) << 0 << 1 << false << "";
         QTest::newRow("missing file: empty preview")
             << ""
-            << "F" << int(TemplatePrinter::Outcome::Shown) << 1 << 0 << true << "";
+            << "N" << int(TemplatePrinter::Outcome::Previewed) << 1 << 0 << true << "";
         QTest::newRow("broken file: told, nothing shown")
             << "{\"format\": 1,\n\"bands\": [\n{\"type\": \"masterData\" \"height\": 5}]}"
             << "F" << int(TemplatePrinter::Outcome::Failed) << 0 << 0 << false
@@ -203,7 +205,10 @@ private slots:
                 QDir(f->folder().printFormatFolder()).filePath(QStringLiteral("bb_rkd.json")));
         else if (!content.isEmpty())
             writeFile(QStringLiteral("bb_rkd.json"), content.toUtf8());
-        f->context().settings.setValue(keys::XsdPrintWithoutPreview, directly);
+        // "N": the preview, closed without printing from it.
+        presenter.printsFromPreview = directly != u"N";
+        f->context().settings.setValue(keys::XsdPrintWithoutPreview,
+                                       directly == u"T" ? directly : QStringLiteral("F"));
 
         ReportData data;
         data.addDataset(TemplatePrinter::companyDataset(f->store()));

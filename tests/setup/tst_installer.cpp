@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QImage>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +146,15 @@ private slots:
                      0600);
         }
 
+        // The folders too: other users may not even list the backups.
+        for (const QString& path : {folder.path(), folder.dataFolder(), folder.printFormatFolder(),
+                                    folder.backupFolder(), folder.picturesFolder()}) {
+            namespace fs = std::filesystem;
+            QCOMPARE(int(fs::status(QFileInfo(path).filesystemAbsoluteFilePath()).permissions() &
+                         fs::perms::mask),
+                     0700);
+        }
+
         logInAsTheProgramWould(o.folder, QStringLiteral("first-pass"));
 
         AppContext context(folder, m_secrets->keyFilePath());
@@ -154,6 +164,31 @@ private slots:
                  QDir::toNativeSeparators(folder.backupFolder()) + QDir::separator());
         QCOMPARE(count(dm.store(), QStringLiteral("SELECT COUNT(*) FROM BM_KH")), 1);
         QCOMPARE(count(dm.store(), QStringLiteral("SELECT COUNT(*) FROM BM_SP")), 0);
+    }
+
+    void theToolSaysOnlyWhatItMeans()
+    {
+        // The setup tool itself, as a newcomer runs it: its own lines, no
+        // notices of the database server's.
+        const InstallOptions o = options(false);
+        QStringList arguments{QStringLiteral("--install"), o.folder,
+                              QStringLiteral("--admin-password"), o.adminPassword};
+        if (m_server)
+            arguments << QStringLiteral("--database") << o.databaseUrl;
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(QINGHE_SETUP_TOOL), arguments);
+        QVERIFY(tool.waitForFinished(120000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(tool.readAllStandardError());
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(output.contains(QStringLiteral("初始登录：登录名称 sa")), qPrintable(output));
+        for (const QString& text : {output, errors})
+            QVERIFY2(!text.contains(QLatin1String("NOTICE")) &&
+                         !text.contains(QLatin1String("already exists")),
+                     qPrintable(text));
     }
 
     void aSecondInstallationChangesNothing()

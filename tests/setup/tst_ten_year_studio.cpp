@@ -138,6 +138,20 @@ private slots:
         QCOMPARE(count("SELECT COUNT(DISTINCT ID) FROM XSD_ZB"), 600);
     }
 
+    void whatNobodyFilledInIsNoValueAsTheProgramStoresIt()
+    {
+        // An order without a package has no package name, as the photo order
+        // window leaves it; "非套系" finds exactly those.
+        QCOMPARE(count("SELECT COUNT(*) FROM XSD_ZB WHERE TXMC = ''"), 0);
+        QVERIFY(count("SELECT COUNT(*) FROM XSD_ZB WHERE TXMC IS NULL") > 0);
+        QVERIFY(count("SELECT COUNT(*) FROM XSD_ZB WHERE TXMC IS NOT NULL") > 0);
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM XSD_ZB WHERE BZ = '' OR SYZL = '' OR HZR = ''",
+              "SELECT COUNT(*) FROM XSD_MX WHERE SCCJ = '' OR BZ = ''",
+              "SELECT COUNT(*) FROM BM_SP WHERE SCCJ = '' OR BZ = '' OR TP = ''"})
+            QVERIFY2(count(sql) == 0, sql);
+    }
+
     void orderTotalsAreTheirLinesAndPayments()
     {
         std::map<QString, Decimal> lineTotals;

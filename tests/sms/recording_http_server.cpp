@@ -1,10 +1,14 @@
 #include "recording_http_server.h"
 
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 QByteArray RecordedRequest::header(QByteArrayView name) const
 {
@@ -41,6 +45,31 @@ ServerAnswer ServerAnswer::redirect(int status, const QByteArray& location)
     return answer;
 }
 
+ServerAnswer ServerAnswer::endlessChunks()
+{
+    ServerAnswer answer = of(Kind::Stream);
+    answer.chunked = true;
+    answer.streamPiece = QByteArray(64 * 1024, 'x');
+    return answer;
+}
+
+ServerAnswer ServerAnswer::huge(qint64 length)
+{
+    ServerAnswer answer = of(Kind::Stream);
+    answer.streamLength = length;
+    answer.streamPiece = QByteArray(64 * 1024, 'y');
+    return answer;
+}
+
+ServerAnswer ServerAnswer::trickle(qint64 length, int intervalMs)
+{
+    ServerAnswer answer = of(Kind::Stream);
+    answer.streamLength = length;
+    answer.streamPiece = "z";
+    answer.streamIntervalMs = intervalMs;
+    return answer;
+}
+
 RecordingHttpServer::RecordingHttpServer()
 {
     answer = [](const RecordedRequest&) { return ServerAnswer::reply("ok"); };
@@ -57,6 +86,11 @@ void RecordingHttpServer::useTls(const QSslCertificate& certificate, const QSslK
 
 bool RecordingHttpServer::listen()
 {
+    return listen(QHostAddress::LocalHost);
+}
+
+bool RecordingHttpServer::listen(const QHostAddress& address)
+{
     if (m_tls) {
         auto server = std::make_unique<QSslServer>();
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -72,7 +106,7 @@ bool RecordingHttpServer::listen()
     }
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
             &RecordingHttpServer::accept);
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(address, 0);
 }
 
 void RecordingHttpServer::stop()
@@ -88,7 +122,10 @@ quint16 RecordingHttpServer::port() const
 
 QString RecordingHttpServer::baseAddress() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? "https" : "http").arg(port());
+    return QStringLiteral("%1://%2:%3")
+        .arg(m_tls ? "https" : "http",
+             m_server ? m_server->serverAddress().toString() : QStringLiteral("127.0.0.1"))
+        .arg(port());
 }
 
 void RecordingHttpServer::accept()
@@ -149,6 +186,9 @@ void RecordingHttpServer::serve(QTcpSocket* socket, const RecordedRequest& reque
     case ServerAnswer::Kind::Close:
         socket->disconnectFromHost();
         return;
+    case ServerAnswer::Kind::Stream:
+        stream(socket, reply);
+        return;
     case ServerAnswer::Kind::Reply:
         break;
     }
@@ -159,4 +199,43 @@ void RecordingHttpServer::serve(QTcpSocket* socket, const RecordedRequest& reque
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     out += reply.body;
     socket->write(out);
+}
+
+void RecordingHttpServer::stream(QTcpSocket* socket, const ServerAnswer& answer)
+{
+    QByteArray head = answer.version + ' ' + QByteArray::number(answer.status) + ' ' +
+                      answer.reason + "\r\nContent-Type: text/plain\r\n";
+    head += answer.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                           : "Content-Length: " + QByteArray::number(answer.streamLength) + "\r\n";
+    socket->write(head + "\r\n");
+    auto sent = std::make_shared<qint64>(0);
+    QPointer<QTcpSocket> alive(socket);
+    // One piece at a time, the next when the last has gone out (or after
+    // the interval), so that the server never holds more than a piece.
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, alive, answer, sent, next] {
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (answer.streamLength >= 0 && *sent >= answer.streamLength)
+            return;
+        QByteArray piece = answer.streamPiece;
+        if (answer.streamLength >= 0)
+            piece.truncate(qsizetype(std::min<qint64>(piece.size(), answer.streamLength - *sent)));
+        *sent += piece.size();
+        streamedBytes += piece.size();
+        alive->write(answer.chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"
+                                    : piece);
+        if (answer.streamIntervalMs > 0)
+            QTimer::singleShot(answer.streamIntervalMs, alive.data(), [next] {
+                if (*next)
+                    (*next)();
+            });
+    };
+    if (answer.streamIntervalMs == 0)
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket, next] {
+            if (socket->bytesToWrite() == 0 && *next)
+                (*next)();
+        });
+    connect(socket, &QTcpSocket::disconnected, socket, [next] { *next = nullptr; });
+    (*next)();
 }

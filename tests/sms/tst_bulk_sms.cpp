@@ -265,6 +265,12 @@ private slots:
         QTest::newRow("refused by the gateway: nothing shown")
             << QByteArray("") << QByteArray("State:0")
             << QStringList{"CheckKeywordsStr", "SendMessageStr"} << QStringList{};
+        QTest::newRow("state 10 is a refusal, not a success")
+            << QByteArray("")
+            << QByteArray(
+                   "State:10,Msg:"
+                   "\xe8\xb4\xa6\xe6\x88\xb7\xe4\xbd\x99\xe9\xa2\x9d\xe4\xb8\x8d\xe8\xb6\xb3")
+            << QStringList{"CheckKeywordsStr", "SendMessageStr"} << QStringList{};
     }
     void whatTheKeywordCheckOrTheSendSays()
     {

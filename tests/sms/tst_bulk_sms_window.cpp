@@ -149,6 +149,38 @@ private slots:
         QCOMPARE(methodOf(server->requests.first()), QStringLiteral("CheckKeywordsStr"));
     }
 
+    // The keyword check's reply is the gateway's text and is shown as it
+    // came, never as markup.
+    void theGatewaysReplyIsShownAsPlainText()
+    {
+        f->context().settings.setValue(keys::DlBirthdayReminder, QStringLiteral("F"));
+        server->answer = [](const RecordedRequest&) {
+            return ServerAnswer::reply("<html>oops</html>");
+        };
+        auto main = testsupport::loggedInMainWindow(*f);
+        QVERIFY(main);
+        main->runCommand(QStringLiteral("bulkSms"));
+        auto* window =
+            qobject_cast<TDX_QF*>(main->dispatcher().openWindow(QStringLiteral("bulkSms")));
+        QVERIFY(window);
+        child<QPlainTextEdit>(window, "mmoMsg")->setPlainText(QStringLiteral("周末特惠"));
+        QStringList texts;
+        QList<Qt::TextFormat> formats;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                formats << box->textFormat();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        child<QPushButton>(window, "Button_nrjc")->click();
+        QTRY_COMPARE(texts,
+                     QStringList{QStringLiteral("您发送的以下内容不合法：<html>oops</html>")});
+        QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+    }
+
     void thePasswordsAskedAreNotShownAsTyped()
     {
         f->context().settings.setValue(keys::DlBirthdayReminder, QStringLiteral("F"));

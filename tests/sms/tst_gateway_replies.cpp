@@ -17,6 +17,12 @@ private slots:
         QTest::newRow("state 1 inside") << QByteArray("<string>State:1</string>") << true;
         QTest::newRow("other state") << QByteArray("State:0") << false;
         QTest::newRow("negative state") << QByteArray("State:-1") << false;
+        QTest::newRow("state 10 with a message")
+            << QByteArray("State:10,Msg:\xE4\xBD\x99\xE9\xA2\x9D\xE4\xB8\x8D\xE8\xB6\xB3") << false;
+        QTest::newRow("state 12") << QByteArray("State:12") << false;
+        QTest::newRow("state 100") << QByteArray("<string>State:100</string>") << false;
+        QTest::newRow("not a whole number") << QByteArray("State:1.5") << false;
+        QTest::newRow("leading zero") << QByteArray("State:01,MsgID:3") << true;
         QTest::newRow("lower case") << QByteArray("state:1") << false;
         QTest::newRow("spaced") << QByteArray("State: 1") << false;
         QTest::newRow("empty") << QByteArray() << false;

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,15 @@ template <typename Call> std::optional<GatewayError> failureOf(Call call)
         return error;
     }
     return std::nullopt;
+}
+
+// A send of one message, which carries the account and its password.
+std::optional<GatewayError> sendFailure(const SmsGateway& gateway)
+{
+    return failureOf([&] {
+        gateway.SendMessageStr({QStringLiteral("u"), Password}, QStringLiteral("m"),
+                               QStringLiteral("13800000000"));
+    });
 }
 
 // Counts the calls and cancels the request after a short while, as the
@@ -323,15 +333,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("refused connection")
             << QStringLiteral("refused") << GatewayError::Kind::Network
-            << QStringLiteral("Connection refused");
+            << QStringLiteral("短信平台拒绝连接");
         QTest::newRow("server never answers")
             << QStringLiteral("stall") << GatewayError::Kind::Timeout << QStringLiteral("300");
         QTest::newRow("server closes without a reply")
             << QStringLiteral("close") << GatewayError::Kind::Network << QStringLiteral("断开");
         QTest::newRow("server error") << QStringLiteral("500") << GatewayError::Kind::Protocol
-                                      << QStringLiteral("Internal Server Error");
-        QTest::newRow("not found")
-            << QStringLiteral("404") << GatewayError::Kind::Protocol << QStringLiteral("Not Found");
+                                      << QStringLiteral("HTTP 500，平台内部错误");
+        QTest::newRow("not found") << QStringLiteral("404") << GatewayError::Kind::Protocol
+                                   << QStringLiteral("HTTP 404，找不到该服务地址");
         QTest::newRow("redirect without a location")
             << QStringLiteral("302") << GatewayError::Kind::Protocol << QStringLiteral("302");
         QTest::newRow("redirect to another scheme")
@@ -367,18 +377,146 @@ private slots:
         gateway.poster().setReadTimeout(300ms);
         QElapsedTimer clock;
         clock.start();
-        const auto error = failureOf([&] {
-            gateway.SendMessageStr({QStringLiteral("u"), Password}, QStringLiteral("m"),
-                                   QStringLiteral("13800000000"));
-        });
+        const auto error = sendFailure(gateway);
         QVERIFY(error);
         QCOMPARE(error->kind(), kind);
         QVERIFY2(error->message().contains(text), qPrintable(error->message()));
         QVERIFY(!error->message().contains(Password));
         QVERIFY(!QString::fromUtf8(error->what()).contains(Password));
+        // Said in Chinese: no English text of the HTTP client or the server
+        // ("Error transferring … server replied: Internal Server Error").
+        QVERIFY2(!QString(error->message())
+                      .remove(QStringLiteral("HTTP"))
+                      .contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}"))),
+                 qPrintable(error->message()));
         QVERIFY(clock.elapsed() < 10000);
         // A dropped connection must not make the client send the message again.
         QCOMPARE(server.requests.size(), scenario == u"refused" ? 0 : 1);
+    }
+
+    // A broken or hostile gateway ends the call within its limits: the
+    // reply's size (after decompression) and the whole call's time, however
+    // the bytes come. The limits are small here so that each case is quick.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<GatewayError::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("endless chunked reply")
+            << QStringLiteral("chunks") << GatewayError::Kind::Protocol << QStringLiteral("256 KB");
+        QTest::newRow("3 GB reply")
+            << QStringLiteral("huge") << GatewayError::Kind::Protocol << QStringLiteral("256 KB");
+        QTest::newRow("huge reply without its length")
+            << QStringLiteral("unannounced") << GatewayError::Kind::Protocol
+            << QStringLiteral("256 KB");
+        QTest::newRow("a few bytes unpacking to megabytes")
+            << QStringLiteral("bomb") << GatewayError::Kind::Protocol << QStringLiteral("256 KB");
+        QTest::newRow("one byte at a time")
+            << QStringLiteral("trickle") << GatewayError::Kind::Timeout << QStringLiteral("1.5 秒");
+    }
+    void hostileReplies()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(GatewayError::Kind, kind);
+        QFETCH(QString, text);
+        const QByteArray bomb = qCompress(QByteArray(8 * 1024 * 1024, '0')).mid(4);
+        RecordingHttpServer server;
+        QVERIFY(server.listen());
+        server.answer = [&](const RecordedRequest&) {
+            if (scenario == u"chunks")
+                return ServerAnswer::endlessChunks();
+            if (scenario == u"huge")
+                return ServerAnswer::huge(3LL * 1024 * 1024 * 1024);
+            if (scenario == u"unannounced") {
+                ServerAnswer answer = ServerAnswer::huge(3LL * 1024 * 1024 * 1024);
+                answer.version = "HTTP/1.0"; // no length: the body runs to the close
+                answer.streamLength = -1;
+                return answer;
+            }
+            if (scenario == u"bomb") {
+                ServerAnswer answer = ServerAnswer::reply(bomb);
+                answer.headers.append({QByteArray("Content-Encoding"), QByteArray("deflate")});
+                return answer;
+            }
+            // Never silent for as long as the read time-out.
+            return ServerAnswer::trickle(100, 200);
+        };
+        SmsGateway gateway(server.baseAddress(), EnterpriseId);
+        gateway.poster().setMaximumReplySize(256 * 1024);
+        gateway.poster().setCallTimeout(1500ms);
+        gateway.poster().setReadTimeout(1000ms);
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = sendFailure(gateway);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), kind);
+        QVERIFY2(error->message().contains(text), qPrintable(error->message()));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // The client stopped reading soon after the limit.
+        QVERIFY2(server.streamedBytes < 16 * 1024 * 1024,
+                 qPrintable(QString::number(server.streamedBytes)));
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    // The whole call's limit is an installation setting.
+    void callTimeoutFromInstallation()
+    {
+        RecordingHttpServer server;
+        QVERIFY(server.listen());
+        server.answer = [](const RecordedRequest&) { return ServerAnswer::trickle(100, 200); };
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        InstallationSettings installation(folder.filePath(QStringLiteral("Installation.ini")));
+        QCOMPARE(SmsGateway(installation).poster().callTimeout(), FormPoster::DefaultCallTimeout);
+        installation.setValue(install::SmsGatewayAddress, server.baseAddress());
+        installation.setValue(install::SmsEnterpriseId, EnterpriseId);
+        installation.setValue(install::SmsTimeoutSeconds, QStringLiteral("1"));
+        SmsGateway gateway(installation);
+        QCOMPARE(gateway.poster().callTimeout(), std::chrono::milliseconds(1000));
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = failureOf([&] {
+            gateway.GetBalanceStr({QStringLiteral("u"), Password});
+        });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), GatewayError::Kind::Timeout);
+        QVERIFY(clock.elapsed() < 4000);
+    }
+
+    // The form holds the account and its password: a redirect to another
+    // host (or another port of this one) is not followed, so nothing of the
+    // form reaches it.
+    void redirectToAnotherPlaceIsRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("307 to another host") << 307 << "host" << QStringLiteral("另一台主机");
+        QTest::newRow("301 to another host") << 301 << "host" << QStringLiteral("另一台主机");
+        QTest::newRow("308 to another port") << 308 << "port" << QStringLiteral("另一个端口");
+    }
+    void redirectToAnotherPlaceIsRefused()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        RecordingHttpServer other;
+        QVERIFY(other.listen(where == u"host" ? QHostAddress(QStringLiteral("127.0.0.2"))
+                                              : QHostAddress(QHostAddress::LocalHost)));
+        RecordingHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray target = other.baseAddress().toLatin1() + "/service.asmx/SendMessageStr";
+        server.answer = [&](const RecordedRequest&) {
+            return ServerAnswer::redirect(status, target);
+        };
+        const SmsGateway gateway(server.baseAddress(), EnterpriseId);
+        const auto error = sendFailure(gateway);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), GatewayError::Kind::Protocol);
+        QVERIFY2(error->message().contains(text), qPrintable(error->message()));
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(other.requests.size(), 0);
+        QCOMPARE(other.connectionsAccepted, 0);
     }
 
     void cancelEndsTheCall()

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -90,17 +91,30 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        if (event->type() != QEvent::KeyPress) {
+            m_passed = nullptr; // the way of one key to the parents has ended
+            return false;
+        }
+        if (!watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         // Dialogs and pop-ups are windows of their own: their keys are theirs.
         if (w != m_window && !m_window->isAncestorOf(w))
             return false;
-        return m_window->frameKey(w, static_cast<QKeyEvent*>(event));
+        // A key the control leaves goes on to its parents: it is heard once,
+        // from the control it went to.
+        if (event == m_passed && m_passedTo && w != m_passedTo && w->isAncestorOf(m_passedTo))
+            return false;
+        const bool taken = m_window->frameKey(w, static_cast<QKeyEvent*>(event));
+        m_passed = taken ? nullptr : event;
+        m_passedTo = w;
+        return taken;
     }
 
 private:
     DocumentWindow* m_window;
+    const QEvent* m_passed = nullptr;
+    QPointer<QWidget> m_passedTo;
 };
 
 DocumentWindow::DocumentWindow(WindowHost& main, std::unique_ptr<DocumentRules> rules,
@@ -316,9 +330,6 @@ void DocumentWindow::assemble()
     if (m_assembled)
         return;
     m_assembled = true;
-    auto* extras = new QHBoxLayout;
-    m_toolbar->addLayout(extras);
-    m_toolbar->addStretch();
     QHBoxLayout* counterpart = nullptr;
     if (m_counterpartCode) {
         counterpart = new QHBoxLayout;
@@ -327,21 +338,15 @@ void DocumentWindow::assemble()
         counterpart->addWidget(m_counterpartButton);
         counterpart->addWidget(m_counterpartName, 2);
     }
-    HeaderBoxes header{*extras,
-                       *new QGridLayout(m_header),
-                       m_numberLabel,
-                       m_number,
-                       m_dateLabel,
-                       m_date,
-                       m_counterpartLabel,
-                       counterpart,
-                       m_handlerLabel,
-                       m_handler,
-                       m_makerLabel,
-                       m_maker,
-                       m_remarkLabel,
-                       m_remark};
+    HeaderBoxes header{*m_toolbar,         *new QGridLayout(m_header),
+                       m_numberLabel,      m_number,
+                       m_dateLabel,        m_date,
+                       m_counterpartLabel, counterpart,
+                       m_handlerLabel,     m_handler,
+                       m_makerLabel,       m_maker,
+                       m_remarkLabel,      m_remark};
     arrangeHeader(header);
+    m_toolbar->addStretch(); // what the document added stays by the buttons
 
     auto* quickRow = new QHBoxLayout;
     quickRow->addWidget(m_productLabel);

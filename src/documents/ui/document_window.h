@@ -81,7 +81,7 @@ protected:
     /// The frame's boxes of the toolbar and the header, for arrangeHeader().
     struct HeaderBoxes
     {
-        QHBoxLayout& toolbar; ///< after the six toolbar buttons, before the stretch
+        QHBoxLayout& toolbar; ///< the six toolbar buttons; what is added follows them
         QGridLayout& grid;    ///< the header panel's
         QLabel* numberLabel;
         QLineEdit* number;
@@ -163,6 +163,8 @@ protected:
 
     // --- The frame's boxes and services for the hooks ---------------------------------
 
+    /// The window holding this one: its shared dialogs, template window, commands.
+    WindowHost& host() const { return m_main; }
     /// The panels a document's own boxes are made in.
     QWidget* headerPanel() const;
     QWidget* bottomPanel() const;

@@ -3,18 +3,38 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-SingleInstanceLock::SingleInstanceLock(const QString& name)
+namespace {
+
+QString reason(int error)
 {
-    QString safe = name;
-    safe.replace(u'/', u'_');
-    m_path = QDir(QDir::tempPath()).filePath(safe + QStringLiteral(".lock"));
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("目录不存在");
+    case EROFS:
+        return QStringLiteral("目录只读");
+    case ELOOP:
+        return QStringLiteral("锁文件是一个符号链接");
+    default:
+        return QStringLiteral("系统错误 %1").arg(error);
+    }
+}
+
+} // namespace
+
+SingleInstanceLock::SingleInstanceLock(const QString& installationFolder)
+    : m_path(QDir(installationFolder).filePath(QStringLiteral("qinghe.lock")))
+{
 }
 
 SingleInstanceLock::~SingleInstanceLock()
@@ -23,25 +43,28 @@ SingleInstanceLock::~SingleInstanceLock()
         ::close(m_fd); // lets go of the lock; the file stays for the next run
 }
 
-bool SingleInstanceLock::acquire()
+SingleInstanceLock::Result SingleInstanceLock::acquire()
 {
     if (m_fd >= 0)
-        return true;
+        return Result::Acquired;
     const QByteArray path = QFile::encodeName(m_path);
-    // Readable by everyone: another user's run only needs to open it to lock
-    // it, and a lock on an open file is all it takes.
-    int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    if (::fchmod(fd, 0644) != 0) {
-        // Another user's file: it is theirs to change, and it can still be locked.
+    // Readable by all: on an installation shared by hand between accounts,
+    // the others only need to open the file to lock it. It holds nothing.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        m_error = reason(errno);
+        return Result::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        if (error == EWOULDBLOCK)
+            return Result::HeldElsewhere;
+        m_error = reason(error);
+        return Result::Unavailable;
     }
     m_fd = fd;
-    return true;
+    return Result::Acquired;
 }
 
 } // namespace platform

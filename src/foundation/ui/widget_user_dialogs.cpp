@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -40,20 +42,49 @@ void captionButtons(QMessageBox& box)
             b->setText(QString::fromUtf8(caption));
 }
 
+// Every box and label of these dialogs shows its text as it is: much of it
+// comes from outside (a gateway's reply, a file, the database's error), and
+// "<html>oops</html>" must not turn into "oops", nor a link or a picture.
+void showPlainText(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    captionButtons(box);
+}
+
+void showPlainText(QInputDialog& dialog)
+{
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+
+std::optional<QString> runInputDialog(QWidget* owner, const QString& title, const QString& label,
+                                      QLineEdit::EchoMode echo, const QString& initial)
+{
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(initial);
+    showPlainText(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 } // namespace
 
 void WidgetUserDialogs::message(const QString& text, const QString& title, Icon icon)
 {
     QApplication::restoreOverrideCursor();
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, m_owner);
-    captionButtons(box);
+    showPlainText(box);
     box.exec();
 }
 
 void WidgetUserDialogs::error(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, program::runningTitle(), text, QMessageBox::Ok, m_owner);
-    captionButtons(box);
+    showPlainText(box);
     box.exec();
 }
 
@@ -73,7 +104,7 @@ UserDialogs::Answer WidgetUserDialogs::askQuestion(const Question& question)
     }
     QApplication::restoreOverrideCursor();
     QMessageBox box(boxIcon(question.icon), question.title, question.text, standard, m_owner);
-    captionButtons(box);
+    showPlainText(box);
     if (question.preferred) {
         const QMessageBox::StandardButton preferred[] = {QMessageBox::Yes, QMessageBox::No,
                                                          QMessageBox::Cancel, QMessageBox::Ok};
@@ -94,22 +125,12 @@ UserDialogs::Answer WidgetUserDialogs::askQuestion(const Question& question)
 std::optional<QString> WidgetUserDialogs::askText(const QString& title, const QString& label,
                                                   const QString& initial)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_owner, title, label, QLineEdit::Normal, initial, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
+    return runInputDialog(m_owner, title, label, QLineEdit::Normal, initial);
 }
 
 std::optional<QString> WidgetUserDialogs::askSecret(const QString& title, const QString& label)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_owner, title, label, QLineEdit::Password, QString(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
+    return runInputDialog(m_owner, title, label, QLineEdit::Password, QString());
 }
 
 QString WidgetUserDialogs::chooseOpenFile(const QString& title, const QString& folder,

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 /// UserDialogs shown as modal message boxes and choosers owned by a window.
+/// Texts are always shown as plain text, never as rich text.
 class WidgetUserDialogs : public UserDialogs
 {
 public:

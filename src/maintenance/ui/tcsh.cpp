@@ -33,7 +33,7 @@ Tcsh::Tcsh(TDM_CS& dataModule, QWidget* parent)
     m_results = new QListWidget(this);
     m_results->setObjectName(QStringLiteral("CheckListBox1"));
     m_results->setMinimumHeight(220);
-    m_results->hide(); // the lists are shown only after a run
+    m_results->hide(); // the statements are the window's own business, never shown
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(warning);
@@ -55,6 +55,4 @@ void Tcsh::runScope(AccountSetInitialization::Scope scope)
     if (done.isEmpty())
         return;
     showStatements(m_results, done);
-    m_results->show();
-    adjustSize();
 }

@@ -10,8 +10,7 @@ class TDM_CS;
 
 /// "帐套初始化": two buttons that empty the documents, or the documents
 /// and the master lists, after a confirmation and the offer of a backup.
-/// After a run the list shows each statement with its tick, a failed one
-/// with the store's reason.
+/// The ticked list of the statements stays hidden, before a run and after.
 class Tcsh : public QDialog
 {
     Q_OBJECT

@@ -79,8 +79,7 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
     : DocumentWindow(
           main,
           std::make_unique<PhotoOrderRules>(main.dataModule().HasPermission(QStringLiteral("14"))),
-          PhotoOrderRules::type(), tags(), std::move(pickers), parent),
-      m_main(main)
+          PhotoOrderRules::type(), tags(), std::move(pickers), parent)
 {
     rules().prepare(form());
     setProductPanelCaptions(u("选择商品："), u("选择商品"),
@@ -100,7 +99,7 @@ Txsd::Txsd(WindowHost& main, DocumentPickers pickers, QWidget* parent)
         const QString code = form().lines().value(row, QStringLiteral("SPBM")).toString();
         if (code.isEmpty())
             return;
-        if (TBM_TP* picture = m_main.shared().get<TBM_TP>())
+        if (TBM_TP* picture = host().shared().get<TBM_TP>())
             picture->showFor(code);
     });
     connect(counterpartNameBox(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -551,7 +550,7 @@ void Txsd::wireStages()
     connect(m_stages, &PhotoOrderStages::buttonsChanged, this, &Txsd::showStages);
     connect(&form(), &DocumentForm::approvalChanged, m_stages, &PhotoOrderStages::refreshButtons);
 
-    TXSDJZ* checkout = m_main.shared().get<TXSDJZ>();
+    TXSDJZ* checkout = host().shared().get<TXSDJZ>();
     connect(m_stages, &PhotoOrderStages::checkoutRequested, this,
             [this, checkout](OrderStage stage, const Decimal& due) {
                 if (!checkout)
@@ -602,7 +601,7 @@ void Txsd::wirePrinting()
     printWith(m_printPickup, [this] { return m_printing->printSheet(Sheet::Pickup); });
     // The print options are part of the system settings window (not modal).
     connect(m_printSettings, &QPushButton::clicked, this,
-            [this] { m_main.runCommand(QStringLiteral("systemSettings")); });
+            [this] { host().runCommand(QStringLiteral("systemSettings")); });
 }
 
 void Txsd::printRequested()
@@ -613,7 +612,7 @@ void Txsd::printRequested()
 
 void Txsd::designRequested()
 {
-    m_main.templateSettings().showFor(m_printing->designCodes(), form().reportData());
+    host().templateSettings().showFor(m_printing->designCodes(), form().reportData());
 }
 
 void Txsd::deleteRequested()
@@ -696,7 +695,7 @@ void Txsd::counterpartTyped(const QString& code)
     const SalesLineRules::CustomerLookup lookup = rules().customerEntered(form(), code);
     if (lookup.result == SalesLineRules::CustomerLookup::Result::Several) {
         refresh();
-        Txzkh* picker = m_main.shared().get<Txzkh>();
+        Txzkh* picker = host().shared().get<Txzkh>();
         if (picker && picker->choose(QStringLiteral("TXSD"), code.trimmed()))
             rules().customerPicked(form(), form().headerText(QStringLiteral("KHBM")));
     }
@@ -709,7 +708,7 @@ void Txsd::counterpartTyped(const QString& code)
 
 void Txsd::counterpartPickRequested()
 {
-    Txzkh* picker = m_main.shared().get<Txzkh>();
+    Txzkh* picker = host().shared().get<Txzkh>();
     if (!picker || !form().hasDocument())
         return;
     if (picker->choose(QStringLiteral("TXSD")))
@@ -720,7 +719,7 @@ void Txsd::counterpartPickRequested()
 
 void Txsd::addCustomer()
 {
-    TTJKH* dialog = m_main.shared().get<TTJKH>();
+    TTJKH* dialog = host().shared().get<TTJKH>();
     if (!dialog || !form().hasDocument() || !dialog->addMember())
         return;
     // The new member's code, looked up as if it had been picked.

@@ -67,7 +67,6 @@ private:
     /// F4: the checkout of the next stage that is due.
     void collectNextDue();
 
-    WindowHost& m_main;
     PhotoOrderStages* m_stages = nullptr;
     std::unique_ptr<PhotoOrderPrinting> m_printing;
     bool m_locked = false;           ///< SH not "F": the customer and the lines stay

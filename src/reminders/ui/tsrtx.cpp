@@ -1,5 +1,6 @@
 #include "reminders/ui/tsrtx.h"
 
+#include "foundation/data_module.h"
 #include "foundation/ui/data_grid.h"
 #include "reminders/ui/reminder_window.h"
 
@@ -58,7 +59,9 @@ TSRTX::TSRTX(TDM_CS& dataModule, QWidget* parent)
     connect(&m_reminder, &BirthdayReminder::counted, this,
             [this] { m_count->setText(m_reminder.countText()); });
 
-    this->query();
+    // An older data file lacks the dates' columns until its upgrade.
+    if (!dataModule.login().dataNeedsUpgrade)
+        this->query();
 }
 
 void TSRTX::query()

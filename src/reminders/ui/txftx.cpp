@@ -1,5 +1,6 @@
 #include "reminders/ui/txftx.h"
 
+#include "foundation/data_module.h"
 #include "foundation/ui/data_grid.h"
 #include "reminders/ui/reminder_window.h"
 
@@ -40,7 +41,9 @@ TXFTX::TXFTX(TDM_CS& dataModule, QWidget* parent)
     connect(&m_reminder, &ChurnReminder::counted, this,
             [this] { m_count->setText(m_reminder.countText()); });
 
-    m_reminder.query(m_days->text());
+    // An older data file lacks the columns until its upgrade.
+    if (!dataModule.login().dataNeedsUpgrade)
+        m_reminder.query(m_days->text());
 }
 
 void TXFTX::showReminder()

@@ -5,39 +5,10 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace printeroutput {
 
-bool print(const PreparedReport& report, QPrinter& printer, QString* error)
-{
-    if (report.isEmpty())
-        return true;
-    printer.setFullPage(true);
-    printer.setDocName(report.title);
-    if (!reportrender::render(report, printer)) {
-        if (error)
-            *error = QStringLiteral("打印机“%1”无法打印").arg(printer.printerName());
-        return false;
-    }
-    return true;
-}
-
-bool printToDefaultPrinter(const PreparedReport& report, QString* error)
-{
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        if (error)
-            *error = QStringLiteral("没有默认打印机，请先在系统中设置打印机");
-        return false;
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setCopyCount(1);
-    printer.setCollateCopies(false);
-    return print(report, printer, error);
-}
-
-bool printWithDialog(const PreparedReport& report, QWidget* parent, QString* error)
+std::optional<PrintChoice> choosePrinter(const PreparedReport& report, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, int(report.pages.size()));
@@ -45,14 +16,48 @@ bool printWithDialog(const PreparedReport& report, QWidget* parent, QString* err
     dialog.setWindowTitle(QStringLiteral("打印"));
     dialog.setMinMax(1, std::max(1, int(report.pages.size())));
     if (dialog.exec() != QDialog::Accepted)
-        return false;
-    PreparedReport chosen = report;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        const int from = printer.fromPage() - 1;
-        const int to = std::min(int(report.pages.size()), printer.toPage());
-        chosen.pages = report.pages.mid(from, std::max(0, to - from));
+        return std::nullopt;
+    PrintChoice choice;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        choice.pdfFile = printer.outputFileName();
+    choice.request.printer = printer.printerName();
+    choice.request.copies = printer.copyCount();
+    choice.request.collate = printer.collateCopies();
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+    case QPrinter::DuplexAuto:
+        choice.request.sides = platform::PrintJob::Sides::LongEdge;
+        break;
+    case QPrinter::DuplexShortSide:
+        choice.request.sides = platform::PrintJob::Sides::ShortEdge;
+        break;
+    case QPrinter::DuplexNone:
+        break;
     }
-    return print(chosen, printer, error);
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        choice.firstPage = printer.fromPage() - 1;
+        choice.lastPage = printer.toPage() - 1;
+    }
+    return choice;
+}
+
+bool print(const PreparedReport& report, const PrintChoice& choice, QString* error)
+{
+    PreparedReport chosen = report;
+    const int last = choice.lastPage < 0 ? int(report.pages.size()) - 1
+                                         : std::min(int(report.pages.size()) - 1, choice.lastPage);
+    chosen.pages = report.pages.mid(choice.firstPage, std::max(0, last - choice.firstPage + 1));
+    if (!choice.pdfFile.isEmpty())
+        return reportrender::writePdf(chosen, choice.pdfFile, error);
+    const platform::PrintJobResult result = printReport(chosen, choice.request);
+    if (!result.accepted && error)
+        *error = result.failure;
+    return result.accepted;
+}
+
+bool printToDefaultPrinter(const PreparedReport& report, QString* error)
+{
+    return print(report, PrintChoice{}, error);
 }
 
 } // namespace printeroutput

@@ -1,7 +1,6 @@
 #include "reports/ui/report_preview_window.h"
 
 #include "reports/engine/report_renderer.h"
-#include "reports/ui/printer_output.h"
 #include "reports/ui/report_page_view.h"
 
 #include <QComboBox>
@@ -123,9 +122,20 @@ void ReportPreviewWindow::exportPdf()
 
 void ReportPreviewWindow::print()
 {
+    if (const auto choice = printeroutput::choosePrinter(m_report, this))
+        printTo(*choice);
+}
+
+bool ReportPreviewWindow::printTo(const printeroutput::PrintChoice& choice)
+{
     QString why;
-    if (!printeroutput::printWithDialog(m_report, this, &why) && !why.isEmpty())
-        m_dialogs.message(why, QStringLiteral("提示"), UserDialogs::Icon::Warning);
+    if (printeroutput::print(m_report, choice, &why)) {
+        m_printed = true;
+        return true;
+    }
+    m_dialogs.message(QStringLiteral("没有打印：") + why, QStringLiteral("提示"),
+                      UserDialogs::Icon::Warning);
+    return false;
 }
 
 void ReportPreviewWindow::keyPressEvent(QKeyEvent* event)

@@ -6,10 +6,11 @@
 
 #include <QApplication>
 
-void WidgetReportPresenter::preview(const PreparedReport& report)
+bool WidgetReportPresenter::preview(const PreparedReport& report)
 {
     ReportPreviewWindow window(report, m_owner ? m_owner.data() : QApplication::activeWindow());
     window.exec();
+    return window.printed();
 }
 
 bool WidgetReportPresenter::printDirectly(const PreparedReport& report)
@@ -18,6 +19,7 @@ bool WidgetReportPresenter::printDirectly(const PreparedReport& report)
     if (printeroutput::printToDefaultPrinter(report, &why))
         return true;
     WidgetUserDialogs dialogs(m_owner);
-    dialogs.message(why, QStringLiteral("提示"), UserDialogs::Icon::Warning);
+    dialogs.message(QStringLiteral("没有打印：") + why, QStringLiteral("提示"),
+                    UserDialogs::Icon::Warning);
     return false;
 }

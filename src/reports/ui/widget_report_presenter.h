@@ -6,13 +6,14 @@
 #include <QWidget>
 
 /// Shows reports in the preview window and prints straight to the default
-/// printer, owned by a window of the program (the main window).
+/// printer through the print service, owned by a window of the program (the
+/// main window).
 class WidgetReportPresenter : public ReportPresenter
 {
 public:
     explicit WidgetReportPresenter(QWidget* owner = nullptr) : m_owner(owner) {}
 
-    void preview(const PreparedReport& report) override;
+    bool preview(const PreparedReport& report) override;
     bool printDirectly(const PreparedReport& report) override;
 
 private:
