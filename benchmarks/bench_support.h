@@ -12,11 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 /// Nobody at the screen: questions get `answer`, messages are kept in `last`.
 class BenchDialogs : public UserDialogs
@@ -89,6 +91,16 @@ inline void addBenchTenYearStudio(Store& store)
         size.photoOrders = orders;
     }
     addTenYearStudio(store, size, QDate::currentDate(), QStringLiteral("bench"));
+}
+
+/// The process's resident memory (VmRSS) in bytes.
+inline double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 /// The benchmarks' main: the Qt classes under test need an application object.

@@ -41,15 +41,6 @@ using benchtiming::median;
 using benchtiming::msSince;
 using benchtiming::Rounds;
 
-double residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 int memberCount()
 {
     bool ok = false;
@@ -256,40 +247,13 @@ public:
         return rows;
     }
 
-    // The first rows as they arrive (single-row mode); the time to them is
-    // given back, the rest is cancelled and dropped after the clock stopped.
+    // The first rows as a list reads them (see benchtiming::cursorFirstRows).
     double firstRows(const QByteArray& sql, const QList<QByteArray>& params, int limit)
     {
         std::vector<const char*> values;
         for (const QByteArray& p : params)
             values.push_back(p.constData());
-        const auto start = Clock::now();
-        PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(),
-                          nullptr, nullptr, 0);
-        PQsetSingleRowMode(m_conn);
-        int rows = 0;
-        while (rows < limit) {
-            PGresult* r = PQgetResult(m_conn);
-            if (!r)
-                break;
-            const bool row = PQresultStatus(r) == PGRES_SINGLE_TUPLE;
-            if (row)
-                for (int c = 0; c < PQnfields(r); ++c)
-                    benchmark::DoNotOptimize(PQgetvalue(r, 0, c));
-            PQclear(r);
-            if (!row)
-                break;
-            ++rows;
-        }
-        const double ms = msSince(start);
-        if (PGcancel* cancel = PQgetCancel(m_conn)) {
-            char why[256];
-            PQcancel(cancel, why, sizeof why);
-            PQfreeCancel(cancel);
-        }
-        while (PGresult* r = PQgetResult(m_conn))
-            PQclear(r);
-        return ms;
+        return benchtiming::cursorFirstRows(m_conn, sql, values, limit);
     }
 
 private:

@@ -16,18 +16,6 @@
 
 namespace {
 
-// VmRSS of this process, in bytes.
-double residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
-    return 0;
-}
-
 void BM_MemberWindowResident(benchmark::State& state)
 {
     const QString folderPath = qEnvironmentVariable("QINGHE_BENCH_INSTALL");

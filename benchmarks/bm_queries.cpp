@@ -20,13 +20,16 @@
 #include "setup/ten_year_studio.h"
 
 #include <QDate>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,16 +39,28 @@ using benchtiming::msSince;
 
 const QDate Today{2026, 12, 1};
 
+// QINGHE_BENCH_YEARS=20: the twenty-year studio of `--demo-size twenty-years`.
+int studioYears()
+{
+    const int years = qEnvironmentVariableIntValue("QINGHE_BENCH_YEARS");
+    return years == 20 ? 20 : 10;
+}
+
+TenYearStudioSize baseSize()
+{
+    return studioYears() == 20 ? TenYearStudioSize::twentyYears() : TenYearStudioSize::large();
+}
+
 int orderCount()
 {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("QINGHE_BENCH_ORDERS", &ok);
-    return ok && n > 0 ? n : 200000;
+    return ok && n > 0 ? n : baseSize().photoOrders;
 }
 
 TenYearStudioSize studioSize()
 {
-    TenYearStudioSize size = TenYearStudioSize::large();
+    TenYearStudioSize size = baseSize();
     const int orders = orderCount();
     if (orders != size.photoOrders) {
         const double share = double(orders) / size.photoOrders;
@@ -188,6 +203,16 @@ public:
         return rows;
     }
 
+    // The first rows as a list reads them (see benchtiming::cursorFirstRows).
+    double firstRows(const QString& sql, const QVariantList& params, int rows)
+    {
+        const QList<QByteArray> given = pgValues(params);
+        std::vector<const char*> values;
+        for (const QByteArray& p : given)
+            values.push_back(p.constData());
+        return benchtiming::cursorFirstRows(m_conn, pgStatement(sql), values, rows);
+    }
+
     QStringList plan(const QString& sql, const QVariantList& params)
     {
         const QByteArray text = "EXPLAIN " + pgStatement(sql);
@@ -324,27 +349,46 @@ Studio& studio(bool postgres)
     return *s;
 }
 
-// The last year of the studio, every state.
-void setUp(DocumentQuery& q)
+// The studio of the benchmark's engine (its first argument), or nullptr
+// after the benchmark was skipped for want of it.
+Studio* studioOrSkip(benchmark::State& state)
 {
-    q.setDates(Today.addYears(-1), Today.addDays(-1));
+    Studio& s = studio(state.range(0) != 0);
+    if (s.unavailable.isEmpty())
+        return &s;
+    state.SkipWithError(s.unavailable.toUtf8().constData());
+    return nullptr;
+}
+
+// The last year of the studio, or its whole history.
+QDate fromDate(bool allYears)
+{
+    return allYears ? Today.addYears(-studioYears()) : Today.addYears(-1);
+}
+
+// The last year of the studio (or all of it), every state.
+void setUp(DocumentQuery& q, bool allYears)
+{
+    q.setDates(fromDate(allYears), Today.addDays(-1));
     for (const QueryBox& box : q.member().boxes)
         q.setChoice(box.name, QStringLiteral("全部"));
 }
 
 // What a window's boxes are set to before "汇总[&H]".
-using Preparation = std::function<void(Studio&, DocumentQuery&, UserDialogs&)>;
+using Preparation = std::function<void(Studio&, DocumentQuery&, UserDialogs&, bool allYears)>;
 
 void runQuery(
     benchmark::State& state, const QueryMember& member,
-    const Preparation& prepare = [](Studio&, DocumentQuery& q, UserDialogs&) { setUp(q); })
+    const Preparation& prepare = [](Studio&, DocumentQuery& q, UserDialogs&, bool allYears) {
+        setUp(q, allYears);
+    })
 {
     const bool postgres = state.range(0) != 0;
-    Studio& s = studio(postgres);
-    if (!s.unavailable.isEmpty()) {
-        state.SkipWithError(s.unavailable.toUtf8().constData());
+    const bool allYears = state.range(1) != 0;
+    Studio* made = studioOrSkip(state);
+    if (!made)
         return;
-    }
+    Studio& s = *made;
     BenchDialogs dialogs;
     const QByteArray commandText = member.command.toLatin1();
     const char* command = commandText.constData();
@@ -352,7 +396,7 @@ void runQuery(
     QString sql;
     {
         DocumentQuery q(*s.dm, dialogs, member);
-        prepare(s, q, dialogs);
+        prepare(s, q, dialogs, allYears);
         sql = q.statement(&values);
     }
     if (!s.planned[sql + (postgres ? "pg" : "")]) {
@@ -360,7 +404,7 @@ void runQuery(
         std::fprintf(stderr, "%s (%s):\n  %s\n", command, postgres ? "PostgreSQL" : "SQLite",
                      qPrintable(s.plan(sql, values).join(QStringLiteral("\n  "))));
     }
-    std::vector<double> program, bare;
+    std::vector<double> program, bare, first, bareFirst, closed;
     int rows = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -368,7 +412,7 @@ void runQuery(
         bare.push_back(msSince(start));
         DocumentQuery q(*s.dm, dialogs, member);
         q.applyRights();
-        prepare(s, q, dialogs);
+        prepare(s, q, dialogs, allYears);
         start = Clock::now();
         if (!q.run())
             state.SkipWithError(dialogs.last.toUtf8().constData());
@@ -379,28 +423,32 @@ void runQuery(
         rows = q.rows().rowCount();
         if (rows != bareRows)
             state.SkipWithError("the program and the bare engine read different rows");
-    }
-    // The first screen: "汇总[&H]" returns once the first rows are read, the
-    // rest follows from the event loop (SQLite only).
-    if (!postgres) {
-        std::vector<double> first, bareFirst;
-        for (int i = 0; i < 5; ++i) {
-            auto start = Clock::now();
+        // The first screen: "汇总[&H]" returns once the first rows are read,
+        // the rest follows from the event loop; the list is closed after it.
+        if (s.bareSqlite) {
+            start = Clock::now();
             s.bareSqlite->stepAll(sql, values, 300);
             bareFirst.push_back(msSince(start));
-            DocumentQuery q(*s.dm, dialogs, member);
-            q.applyRights();
-            prepare(s, q, dialogs);
-            start = Clock::now();
-            q.run();
-            first.push_back(msSince(start));
+        } else {
+            bareFirst.push_back(s.barePg->firstRows(sql, values, 300));
         }
-        state.counters["first_ms"] = median(first);
-        state.counters["bare_first_ms"] = median(bareFirst);
+        auto screen = std::make_unique<DocumentQuery>(*s.dm, dialogs, member);
+        screen->applyRights();
+        prepare(s, *screen, dialogs, allYears);
+        start = Clock::now();
+        screen->run();
+        first.push_back(msSince(start));
+        start = Clock::now();
+        screen.reset();
+        closed.push_back(msSince(start));
     }
+    state.counters["close_ms"] = median(closed);
+    state.counters["first_ms"] = median(first);
+    state.counters["bare_first_ms"] = median(bareFirst);
+    state.counters["first_ratio"] = median(bareFirst) > 0 ? median(first) / median(bareFirst) : 0;
     // The list model alone, without the filter and the footer over it.
     std::vector<double> model;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
         RowTableModel alone(s.dm->store(), member.columns);
         const auto start = Clock::now();
         alone.load(sql, values);
@@ -446,9 +494,9 @@ void runCommand(benchmark::State& state, const QString& command)
 void runReminder(benchmark::State& state, PhotoOrderReminder::Kind kind)
 {
     runQuery(state, PhotoOrderReminder::member(kind),
-             [kind](Studio& s, DocumentQuery& q, UserDialogs& dialogs) {
+             [kind](Studio& s, DocumentQuery& q, UserDialogs& dialogs, bool allYears) {
                  PhotoOrderReminder reminder(*s.dm, dialogs, kind, q);
-                 q.setDates(Today.addYears(-1), Today.addDays(-1));
+                 q.setDates(fromDate(allYears), Today.addDays(-1));
              });
 }
 void BM_ShootingReminderYear(benchmark::State& state)
@@ -464,10 +512,12 @@ void BM_PickupReminderYear(benchmark::State& state)
 const QStringList NamedCommands{"photoOrderQuery", "photoOrderLines", "purchaseReceiptLines",
                                 "salesReturnLines", "receiptVoucherLines"};
 
-// The bare engine's time for the same statement, its first `limit` rows
-// only on SQLite (PostgreSQL always gives the whole result).
+// The bare engine's time for the same statement, or for its first `limit`
+// rows (on PostgreSQL through a cursor, as the lists read them).
 double bareMs(Studio& s, const QString& sql, const QVariantList& values, int limit = -1)
 {
+    if (s.barePg && limit > 0)
+        return s.barePg->firstRows(sql, values, limit);
     const auto start = Clock::now();
     if (s.bareSqlite)
         s.bareSqlite->stepAll(sql, values, limit);
@@ -516,12 +566,10 @@ QString likeSql(const QString& select, const QStringList& fields)
 // The member window over the studio's members (50,000).
 void BM_MemberWindow(benchmark::State& state)
 {
-    const bool postgres = state.range(0) != 0;
-    Studio& s = studio(postgres);
-    if (!s.unavailable.isEmpty()) {
-        state.SkipWithError(s.unavailable.toUtf8().constData());
+    Studio* made = studioOrSkip(state);
+    if (!made)
         return;
-    }
+    Studio& s = *made;
     QStringList fields;
     for (const GridColumn& c : Members::columns({}))
         fields << c.field;
@@ -558,12 +606,10 @@ void BM_MemberWindow(benchmark::State& state)
 // The product window over the studio's products (5,000), every category.
 void BM_ProductWindow(benchmark::State& state)
 {
-    const bool postgres = state.range(0) != 0;
-    Studio& s = studio(postgres);
-    if (!s.unavailable.isEmpty()) {
-        state.SkipWithError(s.unavailable.toUtf8().constData());
+    Studio* made = studioOrSkip(state);
+    if (!made)
         return;
-    }
+    Studio& s = *made;
     BenchDialogs dialogs;
     QString sql;
     {
@@ -601,9 +647,52 @@ void BM_ProductWindow(benchmark::State& state)
     r.report(state);
 }
 
+// Resident memory of 照相取件明细 over all years: its rows, then its filter
+// keys for "全部" (made at the first keystroke).
+void BM_LineListMemory(benchmark::State& state)
+{
+    Studio* made = studioOrSkip(state);
+    if (!made)
+        return;
+    Studio& s = *made;
+    BenchDialogs dialogs;
+    const QueryMember& member = *querymembers::byCommand(QStringLiteral("photoOrderLines"));
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = residentBytes();
+        DocumentQuery q(*s.dm, dialogs, member);
+        setUp(q, true);
+        q.run();
+        q.rows().fetchAll();
+        malloc_trim(0);
+        const double rows = residentBytes();
+        q.setFilterText(QStringLiteral("\u4e00\u4e00\u4e00"));
+        malloc_trim(0);
+        const double keys = residentBytes();
+        state.counters["rows"] = q.rows().rowCount();
+        state.counters["rows_MB"] = (rows - before) / 1e6;
+        state.counters["keys_MB"] = (keys - rows) / 1e6;
+        state.counters["list_MB"] = (keys - before) / 1e6;
+        state.counters["process_MB"] = keys / 1e6;
+        state.counters["bytes_per_row"] = (keys - before) / q.rows().rowCount();
+        state.SetIterationTime((keys - before) / 1e9);
+    }
+}
+
 } // namespace
 
+// Both engines, over the last year and over all years.
 #define QUERY_BENCHMARK(name)                                                                      \
+    BENCHMARK(name)                                                                                \
+        ->ArgNames({"pg", "all_years"})                                                            \
+        ->Args({0, 0})                                                                             \
+        ->Args({0, 1})                                                                             \
+        ->Args({1, 0})                                                                             \
+        ->Args({1, 1})                                                                             \
+        ->Iterations(9)                                                                            \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)
+#define LIST_BENCHMARK(name)                                                                       \
     BENCHMARK(name)->ArgName("pg")->Arg(0)->Arg(1)->Iterations(9)->UseManualTime()->Unit(          \
         benchmark::kMillisecond)
 
@@ -614,8 +703,9 @@ QUERY_BENCHMARK(BM_SalesReturnLinesYear);
 QUERY_BENCHMARK(BM_ReceiptVoucherLinesYear);
 QUERY_BENCHMARK(BM_ShootingReminderYear);
 QUERY_BENCHMARK(BM_PickupReminderYear);
-QUERY_BENCHMARK(BM_MemberWindow);
-QUERY_BENCHMARK(BM_ProductWindow);
+LIST_BENCHMARK(BM_MemberWindow);
+LIST_BENCHMARK(BM_ProductWindow);
+BENCHMARK(BM_LineListMemory)->ArgName("pg")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv)
 {
@@ -625,9 +715,11 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(
                 QString("BM_Year/" + m.command).toStdString().c_str(),
                 [command = m.command](benchmark::State& state) { runCommand(state, command); })
-                ->ArgName("pg")
-                ->Arg(0)
-                ->Arg(1)
+                ->ArgNames({"pg", "all_years"})
+                ->Args({0, 0})
+                ->Args({0, 1})
+                ->Args({1, 0})
+                ->Args({1, 1})
                 ->Iterations(9)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);

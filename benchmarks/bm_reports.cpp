@@ -35,14 +35,26 @@ using benchtiming::median;
 using benchtiming::msSince;
 using benchtiming::Rounds;
 
-// The generated studio ends the day before this; the reports take its last year.
+// The generated studio ends the day before this; the reports take its last
+// year, or with QINGHE_BENCH_PERIOD=all its whole history.
 const QDate Today(2026, 1, 1);
-const QDate From = Today.addYears(-1);
+
+int studioYears()
+{
+    const int years = qEnvironmentVariableIntValue("QINGHE_BENCH_YEARS");
+    return years > 0 ? years : 10;
+}
+
+const QDate From = qEnvironmentVariable("QINGHE_BENCH_PERIOD") == QLatin1String("all")
+                       ? Today.addYears(-studioYears())
+                       : Today.addYears(-1);
 const QDate To = Today.addDays(-1);
 
+// QINGHE_BENCH_YEARS=20: the twenty-year studio of `--demo-size twenty-years`.
 TenYearStudioSize studioSize()
 {
-    TenYearStudioSize size = TenYearStudioSize::large();
+    TenYearStudioSize size =
+        studioYears() == 20 ? TenYearStudioSize::twentyYears() : TenYearStudioSize::large();
     const int orders = qEnvironmentVariableIntValue("QINGHE_BENCH_ORDERS");
     if (orders > 0) {
         const double scale = double(orders) / size.photoOrders;

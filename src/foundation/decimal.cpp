@@ -16,23 +16,34 @@ struct ParseResult
     qint64 units = 0;
 };
 
-bool isAsciiDigit(QChar c)
+char16_t unitOf(QChar c)
 {
-    return c >= u'0' && c <= u'9';
+    return c.unicode();
+}
+
+char16_t unitOf(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template <typename Char> bool isAsciiDigit(Char c)
+{
+    return unitOf(c) >= u'0' && unitOf(c) <= u'9';
 }
 
 // Shared by user input (no exponent) and store text, where SQLite may write
 // "1.5e-05". Works on the digit string, so the value is exact before the
-// single rounding step to four places.
-ParseResult parseText(QStringView text, bool allowExponent)
+// single rounding step to four places. The same for UTF-16 text and for the
+// ASCII bytes a store gives.
+template <typename View> ParseResult parseText(View text, bool allowExponent)
 {
     text = text.trimmed();
     const qsizetype size = text.size();
     qsizetype i = 0;
 
     bool negative = false;
-    if (i < size && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+    if (i < size && (unitOf(text[i]) == u'+' || unitOf(text[i]) == u'-')) {
+        negative = unitOf(text[i]) == u'-';
         ++i;
     }
 
@@ -43,13 +54,13 @@ ParseResult parseText(QStringView text, bool allowExponent)
     bool anyDigit = false;
     bool inFraction = false;
     for (; i < size; ++i) {
-        const QChar c = text[i];
-        if (isAsciiDigit(c)) {
+        const char16_t c = unitOf(text[i]);
+        if (c >= u'0' && c <= u'9') {
             anyDigit = true;
             if (inFraction)
                 ++fractionDigits;
             if (!digits.isEmpty() || c != u'0')
-                digits.append(char(c.unicode() - u'0'));
+                digits.append(char(c - u'0'));
         } else if (c == u'.' && !inFraction) {
             inFraction = true;
         } else {
@@ -60,11 +71,11 @@ ParseResult parseText(QStringView text, bool allowExponent)
         return {};
 
     qint64 exponent = 0;
-    if (allowExponent && i < size && (text[i] == u'e' || text[i] == u'E')) {
+    if (allowExponent && i < size && (unitOf(text[i]) == u'e' || unitOf(text[i]) == u'E')) {
         ++i;
         bool negativeExponent = false;
-        if (i < size && (text[i] == u'+' || text[i] == u'-')) {
-            negativeExponent = text[i] == u'-';
+        if (i < size && (unitOf(text[i]) == u'+' || unitOf(text[i]) == u'-')) {
+            negativeExponent = unitOf(text[i]) == u'-';
             ++i;
         }
         if (i == size || !isAsciiDigit(text[i]))
@@ -72,7 +83,7 @@ ParseResult parseText(QStringView text, bool allowExponent)
         // Saturate: anything this large is out of range or rounds to zero.
         constexpr qint64 limit = 1'000'000'000;
         for (; i < size && isAsciiDigit(text[i]); ++i)
-            exponent = std::min(limit, exponent * 10 + (text[i].unicode() - u'0'));
+            exponent = std::min(limit, exponent * 10 + (unitOf(text[i]) - u'0'));
         if (negativeExponent)
             exponent = -exponent;
     }
@@ -107,7 +118,7 @@ Decimal fromStoreText(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return {};
-    const ParseResult result = parseText(text, true);
+    const ParseResult result = parseText(QStringView(text), true);
     switch (result.status) {
     case ParseStatus::Ok:
         return Decimal::fromUnits(result.units);
@@ -137,6 +148,24 @@ void splitMagnitude(quint64 magnitude, QString& whole, QString& fraction)
 }
 
 } // namespace
+
+std::optional<Decimal> Decimal::fromStoreBytes(QByteArrayView ascii)
+{
+    for (const char c : ascii)
+        if (uchar(c) >= 0x80) { // white space of other scripts: as the text would be read
+            try {
+                return fromStoreText(QString::fromUtf8(ascii));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }
+    if (ascii.trimmed().isEmpty())
+        return Decimal();
+    const ParseResult result = parseText(ascii, true);
+    if (result.status != ParseStatus::Ok)
+        return std::nullopt;
+    return fromUnits(result.units);
+}
 
 std::optional<Decimal> Decimal::parse(QStringView text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
@@ -51,6 +52,10 @@ public:
     /// (also NaN and infinities) or an unsupported type, and
     /// std::overflow_error when the value is out of range.
     static Decimal fromVariant(const QVariant& value);
+    /// The text of a number as a store gives it (PostgreSQL's numeric, the
+    /// text SQLite writes for a real): fromVariant() of that text, without
+    /// making a QString; nullopt where fromVariant() would throw.
+    static std::optional<Decimal> fromStoreBytes(QByteArrayView ascii);
     /// The canonical text as a QString, which both store engines bind exactly.
     QVariant toVariant() const { return toString(); }
 

@@ -3,13 +3,97 @@
 #include "foundation/decimal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
 // Comes before each column's text in a row's key: nothing typed contains
 // it, so a match never runs from one column into the next.
-constexpr QChar separator(u'\x01');
+constexpr char separator = '\x01';
+
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+// The text case-folded as QString::toCaseFolded() folds it (one code point
+// at a time), straight from UTF-8; false for bytes that are not UTF-8,
+// which the caller then folds through a QString.
+bool appendFolded(QByteArray& out, QByteArrayView utf8)
+{
+    const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const uchar b = *p;
+        if (b < 0x80) {
+            out += char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+            ++p;
+            continue;
+        }
+        int length = 0;
+        char32_t c = 0;
+        if ((b & 0xe0) == 0xc0) {
+            length = 2;
+            c = b & 0x1f;
+        } else if ((b & 0xf0) == 0xe0) {
+            length = 3;
+            c = b & 0x0f;
+        } else if ((b & 0xf8) == 0xf0) {
+            length = 4;
+            c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3f);
+        }
+        // Overlong forms, surrogates and beyond Unicode read otherwise through QString.
+        if ((length == 2 && c < 0x80) || (length == 3 && c < 0x800) ||
+            (length == 4 && (c < 0x10000 || c > 0x10ffff)) || (c >= 0xd800 && c < 0xe000))
+            return false;
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (folded == c)
+            out.append(reinterpret_cast<const char*>(p), length);
+        else
+            appendUtf8(out, folded);
+        p += length;
+    }
+    return true;
+}
+
 } // namespace
+
+// --- Keys ----------------------------------------------------------------------------
+
+void RowFilterModel::Keys::clear()
+{
+    m_bytes.clear();
+    m_refs.clear();
+    m_refs.shrink_to_fit();
+}
+
+void RowFilterModel::Keys::erase(int first, int last)
+{
+    m_refs.erase(m_refs.begin() + first, m_refs.begin() + qMin(int(m_refs.size()), last + 1));
+}
 
 RowFilterModel::RowFilterModel(RowTableModel* rows, QObject* parent)
     : QAbstractProxyModel(parent), m_rows(rows)
@@ -53,34 +137,35 @@ void RowFilterModel::setFilterText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_needle = text.toCaseFolded();
+    m_needle = text.toCaseFolded().toUtf8();
     relayout();
     emit filterApplied();
 }
 
-QString RowFilterModel::keyOf(int sourceRow) const
+void RowFilterModel::keyOf(int sourceRow, QByteArray& key) const
 {
-    QString key;
+    key.clear();
     for (const int c : m_fields) {
         const GridColumn& column = m_rows->column(c);
-        const QVariant v = m_rows->value(sourceRow, c);
         key += separator;
+        QByteArrayView text;
         if (column.type == CellType::Text && !column.displayText &&
-            v.metaType().id() == QMetaType::QString)
-            key += static_cast<const QString*>(v.constData())->toCaseFolded();
-        else
-            key += cellDisplayText(column, v).toCaseFolded();
+            m_rows->textBytes(sourceRow, c, &text) && appendFolded(key, text))
+            continue;
+        key += cellDisplayText(column, m_rows->value(sourceRow, c)).toCaseFolded().toUtf8();
     }
-    return key;
 }
 
 void RowFilterModel::ensureKeys(int rowCount) const
 {
-    if (int(m_keys.size()) >= rowCount)
+    if (m_keys.size() >= rowCount)
         return;
     m_keys.reserve(size_t(m_rows->rowCount()));
-    for (int r = int(m_keys.size()); r < rowCount; ++r)
-        m_keys.push_back(keyOf(r));
+    QByteArray key;
+    for (int r = m_keys.size(); r < rowCount; ++r) {
+        keyOf(r, key);
+        m_keys.append(key);
+    }
 }
 
 bool RowFilterModel::accepts(int sourceRow) const
@@ -88,12 +173,12 @@ bool RowFilterModel::accepts(int sourceRow) const
     if (m_text.isEmpty())
         return true;
     ensureKeys(sourceRow + 1);
-    const QString& key = m_keys[size_t(sourceRow)];
+    const QByteArrayView key = m_keys.at(sourceRow);
     if (m_match == Match::Contains)
-        return key.contains(m_needle);
+        return key.indexOf(m_needle) >= 0;
     // A column starts right after a separator.
     for (qsizetype at = key.indexOf(separator); at >= 0; at = key.indexOf(separator, at + 1))
-        if (QStringView(key).mid(at + 1).startsWith(m_needle))
+        if (key.sliced(at + 1).startsWith(m_needle))
             return true;
     return false;
 }
@@ -248,7 +333,7 @@ void RowFilterModel::sourceRowsInserted(int first, int last)
     // the rows shown. A row appended by hand is shown whatever the text.
     // Their keys are made now, while the rows come in, so that the first
     // keystroke after loading costs what the later ones cost.
-    if (!m_fields.isEmpty() && int(m_keys.size()) == first)
+    if (!m_fields.isEmpty() && m_keys.size() == first)
         ensureKeys(last + 1);
     std::vector<int> added;
     const bool byHand = !m_rows->isLoading();
@@ -270,8 +355,8 @@ void RowFilterModel::sourceRowsInserted(int first, int last)
 void RowFilterModel::sourceRowsRemoved(int first, int last)
 {
     const int count = last - first + 1;
-    if (int(m_keys.size()) > first)
-        m_keys.erase(m_keys.begin() + first, m_keys.begin() + qMin(int(m_keys.size()), last + 1));
+    if (m_keys.size() > first)
+        m_keys.erase(first, last);
     // The shown rows of the removed ones, from the end so positions hold.
     std::vector<int> gone;
     for (int r = first; r <= last && r < int(m_position.size()); ++r)
@@ -300,8 +385,11 @@ void RowFilterModel::sourceDataChanged(const QModelIndex& topLeft, const QModelI
 {
     if (!topLeft.isValid())
         return;
-    for (int r = topLeft.row(); r <= bottomRight.row() && r < int(m_keys.size()); ++r)
-        m_keys[size_t(r)] = keyOf(r);
+    QByteArray key;
+    for (int r = topLeft.row(); r <= bottomRight.row() && r < m_keys.size(); ++r) {
+        keyOf(r, key);
+        m_keys.replace(r, key);
+    }
     if (m_shown.empty())
         return;
     if (topLeft.row() == bottomRight.row()) {

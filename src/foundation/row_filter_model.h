@@ -3,6 +3,7 @@
 #include "foundation/row_table_model.h"
 
 #include <QAbstractProxyModel>
+#include <memory>
 #include <vector>
 
 /// The rows of a RowTableModel that a "过滤：" text lets through, in the
@@ -52,9 +53,28 @@ signals:
     void filterApplied();
 
 private:
+    /// Per row of the model the case-folded UTF-8 texts of the filter
+    /// columns, each after a separator that cannot be typed, kept one after
+    /// the other in large blocks (a row's key is never split).
+    class Keys
+    {
+    public:
+        int size() const { return int(m_refs.size()); }
+        void clear();
+        void reserve(size_t rows) { m_refs.reserve(rows); }
+        void append(QByteArrayView key) { m_refs.push_back(m_bytes.store(key)); }
+        void replace(int row, QByteArrayView key) { m_refs[size_t(row)] = m_bytes.store(key); }
+        void erase(int first, int last);
+        QByteArrayView at(int row) const { return m_bytes.at(m_refs[size_t(row)]); }
+
+    private:
+        ByteBlocks m_bytes;
+        std::vector<ByteBlocks::Ref> m_refs; ///< each row's key
+    };
+
     bool accepts(int sourceRow) const;
     void ensureKeys(int rowCount) const;
-    QString keyOf(int sourceRow) const;
+    void keyOf(int sourceRow, QByteArray& key) const;
     void rebuild();
     void relayout();
     void sortShown();
@@ -69,13 +89,13 @@ private:
     QList<int> m_fields;
     Match m_match = Match::Contains;
     QString m_text;
-    QString m_needle; ///< the text case-folded, as looked for in the keys
+    QByteArray m_needle; ///< the text case-folded in UTF-8, as looked for in the keys
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     std::vector<int> m_shown;    ///< shown row → row of the model
     std::vector<int> m_position; ///< row of the model → shown row, or -1
-    /// Per row of the model the case-folded texts of the filter columns, each
-    /// after a separator that cannot be typed; built when first needed.
-    mutable std::vector<QString> m_keys;
+    /// Built when first needed, and while the rows are read once the filter
+    /// columns are set.
+    mutable Keys m_keys;
 };

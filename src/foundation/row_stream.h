@@ -2,10 +2,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <vector>
+
+class Decimal;
 
 class Store;
 
@@ -40,12 +45,30 @@ public:
     /// The value as Qt's driver would have given it.
     QVariant variant(int column) const;
 
+    // Values in their stored types, without the text and the QVariant that
+    // variant() makes for them.
+
+    /// A number as Decimal::fromVariant() reads variant() of it; nullopt
+    /// where that fails (no number, out of range).
+    std::optional<Decimal> decimal(int column) const;
+    /// A day stored as "yyyy-MM-dd" text (SQLite, or the first ten
+    /// characters of a longer text) or as a date (PostgreSQL): the date, an
+    /// invalid one when there is no such day. Nullopt for a value in any
+    /// other form, which then goes through variant().
+    std::optional<QDate> isoDate(int column) const;
+
 protected:
     explicit RowStream(const Store& store);
+    /// A Kind::Real value as a Decimal, read as its text would be.
+    virtual std::optional<Decimal> realDecimal(int column) const;
     /// Keeps what is left of the result so the connection is free (PostgreSQL).
     virtual void settle() {}
     /// Gives up the result; next() then ends with the store's error.
     virtual void detach() = 0;
+    /// The store's open streams and whether they hold a transaction of
+    /// their own (PostgreSQL's cursors outside the store's transactions).
+    const std::vector<RowStream*>& openStreams() const;
+    bool& streamsOwnTransaction() const;
 
     QStringList m_names;
     const Store* m_store;

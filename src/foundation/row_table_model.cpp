@@ -22,12 +22,6 @@ constexpr qint64 ChunkMilliseconds = 12;
 // the viewport and the scroll bar again.
 constexpr qint64 AnnounceMilliseconds = 160;
 
-bool fitsDecimal(qint64 whole)
-{
-    constexpr qint64 limit = Decimal::MaxUnits / Decimal::UnitsPerWhole;
-    return whole >= -limit && whole <= limit;
-}
-
 bool isDecimal(const QVariant& v)
 {
     return v.metaType() == QMetaType::fromType<Decimal>();
@@ -242,13 +236,14 @@ void RowTableModel::load(const QString& sql, const QVariantList& params)
     const int previous = m_current;
     beginResetModel();
     m_rows.clear();
+    forgetStoredRows();
     m_deletedKeys.clear();
     m_current = -1;
     m_currentEdited = false;
     const bool hadPending = m_pending > 0;
     m_pending = 0;
     try {
-        m_stream = m_store.openStream(sql, params);
+        m_stream = m_store.openStream(sql, params, m_firstRows);
     } catch (...) {
         endResetModel();
         if (hadPending)
@@ -258,6 +253,8 @@ void RowTableModel::load(const QString& sql, const QVariantList& params)
     m_sourceIndex.clear();
     for (const GridColumn& c : m_columns)
         m_sourceIndex << m_stream->columnIndex(c.field);
+    m_pooling.assign(size_t(m_columns.size()), Pooling());
+    m_sampled = 0;
 
     bool more = true;
     while (int(m_rows.size()) < m_firstRows) {
@@ -289,6 +286,13 @@ void RowTableModel::load(const QString& sql, const QVariantList& params)
         finishLoading();
 }
 
+void RowTableModel::forgetStoredRows()
+{
+    m_rows.shrink_to_fit();
+    m_blocks.clear();
+    m_pool.clear();
+}
+
 void RowTableModel::reload()
 {
     if (!m_sql.isEmpty())
@@ -300,6 +304,7 @@ void RowTableModel::clear()
     stopLoading();
     beginResetModel();
     m_rows.clear();
+    forgetStoredRows();
     m_deletedKeys.clear();
     const int previous = m_current;
     m_current = -1;
@@ -331,22 +336,83 @@ bool RowTableModel::readRow(Row& row)
         if (kind == Kind::Null)
             continue;
         const GridColumn& column = m_columns[i];
-        // Texts and whole numbers go in as the engine gave them; the rest
-        // is converted as the column's type wants it.
-        if (column.type == CellType::Text && kind != Kind::Bool && kind != Kind::DateTime &&
-            kind != Kind::Time) {
-            m_builder.text(i, m_stream->bytes(source));
-        } else if (column.type == CellType::Decimal && kind == Kind::Integer &&
-                   fitsDecimal(m_stream->integer(source))) {
-            m_builder.decimal(i, Decimal::fromInt(m_stream->integer(source)));
-        } else if (column.type == CellType::Integer && kind == Kind::Integer) {
-            m_builder.integer(i, m_stream->integer(source));
-        } else {
-            m_builder.variant(i, fromStore(column, m_stream->variant(source)));
+        // Values go in as the engine gave them, read in their stored types;
+        // only what comes in another form is converted through a QVariant.
+        switch (column.type) {
+        case CellType::Text:
+            if (kind != Kind::Bool && kind != Kind::DateTime && kind != Kind::Time) {
+                addText(i, m_stream->bytes(source));
+                continue;
+            }
+            break;
+        case CellType::Decimal:
+            if (const std::optional<Decimal> d = m_stream->decimal(source))
+                m_builder.decimal(i, *d);
+            continue;
+        case CellType::Integer:
+            if (kind == Kind::Integer) {
+                m_builder.integer(i, m_stream->integer(source));
+                continue;
+            }
+            break;
+        case CellType::YesNo:
+            if (kind == Kind::Integer) {
+                m_builder.boolean(i, m_stream->integer(source) != 0);
+                continue;
+            }
+            if (kind == Kind::Bool) {
+                const QByteArrayView b = m_stream->bytes(source);
+                m_builder.boolean(i, !b.isEmpty() && (b[0] == 't' || b[0] == '1'));
+                continue;
+            }
+            break;
+        case CellType::Date:
+            if (const std::optional<QDate> d = m_stream->isoDate(source)) {
+                if (d->isValid())
+                    m_builder.date(i, *d);
+                continue;
+            }
+            break;
+        default:
+            break;
         }
+        m_builder.variant(i, fromStore(column, m_stream->variant(source)));
     }
-    row.values = m_builder.take();
+    row.values = m_builder.take(&m_blocks);
+    if (m_sampled < PoolSample && ++m_sampled == PoolSample)
+        choosePooling();
     return true;
+}
+
+void RowTableModel::addText(int column, QByteArrayView utf8)
+{
+    // A text of a few bytes takes no more room than its number would.
+    Pooling& p = m_pooling[size_t(column)];
+    if (!p.pooled || utf8.size() < 4) {
+        m_builder.text(column, utf8);
+        return;
+    }
+    // The lines of one document follow each other: the same text as the
+    // row before needs no look-up.
+    if (p.last < 0 || m_pool.text(quint32(p.last)) != utf8) {
+        const int before = m_pool.size();
+        p.last = qint64(m_pool.add(utf8));
+        if (m_pool.size() == before)
+            ++p.found;
+    } else {
+        ++p.found;
+    }
+    ++p.tried;
+    m_builder.pooledText(column, quint32(p.last));
+}
+
+void RowTableModel::choosePooling()
+{
+    // A column whose first rows seldom repeat a text keeps its texts in
+    // the rows: the pool's number and entry would only add to them.
+    for (Pooling& p : m_pooling)
+        if (p.pooled && p.found * 10 < p.tried)
+            p.pooled = false;
 }
 
 void RowTableModel::announceHeld()
@@ -403,6 +469,7 @@ void RowTableModel::fetchAll()
 
 void RowTableModel::finishLoading()
 {
+    std::vector<Row>().swap(m_held);
     const QString error = m_loadError;
     m_stream.reset();
     m_loadError.clear();
@@ -419,12 +486,12 @@ QVariant RowTableModel::value(int row, int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return {};
-    return m_rows.at(size_t(row)).values.value(column);
+    return m_rows.at(size_t(row)).values.value(column, &m_pool);
 }
 
 void RowTableModel::values(int row, const QList<int>& columns, QVariant* out) const
 {
-    m_rows.at(size_t(row)).values.pick(columns, out);
+    m_rows.at(size_t(row)).values.pick(columns, out, &m_pool);
 }
 
 QVariant RowTableModel::value(int row, const QString& field) const
@@ -552,14 +619,14 @@ bool RowTableModel::setValue(int row, const QString& field, const QVariant& valu
 void RowTableModel::assignValue(int row, int column, const QVariant& value)
 {
     Row& r = m_rows[size_t(row)];
-    if (sameValue(r.values.value(column), value))
+    if (sameValue(r.values.value(column, &m_pool), value))
         return;
-    if (r.state == RowState::Stored && m_mode != EditMode::ReadOnly) {
-        r.original = r.values;
-        r.state = RowState::Modified;
+    if (r.state() == RowState::Stored && m_mode != EditMode::ReadOnly) {
+        r.original = std::make_unique<PackedRow>(r.values);
+        r.setState(RowState::Modified);
         changePending(+1);
     }
-    r.values.setValue(column, value, int(m_columns.size()));
+    r.values.setValue(column, value, int(m_columns.size()), &m_pool);
     if (row == m_current)
         m_currentEdited = true;
     if (m_bulk > 0) {
@@ -589,7 +656,6 @@ int RowTableModel::appendRow(const QVariantMap& values)
         emit rowPosted(m_current);
 
     Row row;
-    row.state = m_mode == EditMode::ReadOnly ? RowState::Stored : RowState::Inserted;
     QVariantList given;
     for (const GridColumn& c : m_columns) {
         QVariant v;
@@ -599,6 +665,7 @@ int RowTableModel::appendRow(const QVariantMap& values)
         given << v;
     }
     row.values = PackedRow::fromValues(given);
+    row.setState(m_mode == EditMode::ReadOnly ? RowState::Stored : RowState::Inserted);
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
     m_rows.push_back(std::move(row));
@@ -657,15 +724,15 @@ bool RowTableModel::postCurrentRow()
 bool RowTableModel::postRow(int row)
 {
     Row& r = m_rows[size_t(row)];
-    if (r.state == RowState::Stored)
+    if (r.state() == RowState::Stored)
         return true;
     m_lastError.clear();
     m_lastErrorKind = StoreError::Kind::Other;
     try {
-        if (r.state == RowState::Modified) {
+        if (r.state() == RowState::Modified) {
             writeUpdate(r);
         } else if (const auto key = writeInsert(r)) {
-            r.values.setValue(m_keyColumn, *key, int(m_columns.size()));
+            r.values.setValue(m_keyColumn, *key, int(m_columns.size()), &m_pool);
             emit dataChanged(index(row, m_keyColumn), index(row, m_keyColumn));
         }
     } catch (const StoreError& e) {
@@ -683,7 +750,8 @@ bool RowTableModel::postRow(int row)
 
 QVariant RowTableModel::keyOf(const Row& row) const
 {
-    return (row.state == RowState::Modified ? row.original : row.values).value(m_keyColumn);
+    return (row.state() == RowState::Modified ? *row.original : row.values)
+        .value(m_keyColumn, &m_pool);
 }
 
 void RowTableModel::writeDelete(const QVariant& key)
@@ -696,8 +764,8 @@ void RowTableModel::writeUpdate(const Row& row)
 {
     QStringList sets;
     QVariantList params;
-    const QVariantList values = row.values.values(int(m_columns.size()));
-    const QVariantList original = row.original.values(int(m_columns.size()));
+    const QVariantList values = row.values.values(int(m_columns.size()), &m_pool);
+    const QVariantList original = row.original->values(int(m_columns.size()), &m_pool);
     for (int i = 0; i < m_storedColumns.size(); ++i) {
         const int c = m_storedColumns[i];
         if (!sameValue(values[c], original[c])) {
@@ -717,7 +785,7 @@ std::optional<QVariant> RowTableModel::writeInsert(const Row& row)
 {
     QStringList names;
     QVariantList params;
-    const QVariantList values = row.values.values(int(m_columns.size()));
+    const QVariantList values = row.values.values(int(m_columns.size()), &m_pool);
     const bool storeGivesKey = m_generatedKey && values[m_keyColumn].isNull();
     for (int i = 0; i < m_storedColumns.size(); ++i) {
         const int c = m_storedColumns[i];
@@ -747,10 +815,10 @@ std::optional<QVariant> RowTableModel::writeInsert(const Row& row)
 void RowTableModel::markStored(int row)
 {
     Row& r = m_rows[size_t(row)];
-    if (r.state == RowState::Stored)
+    if (r.state() == RowState::Stored)
         return;
-    r.state = RowState::Stored;
-    r.original = PackedRow();
+    r.setState(RowState::Stored);
+    r.original.reset();
     changePending(-1);
 }
 
@@ -774,10 +842,10 @@ bool RowTableModel::saveInOneTransaction()
         for (const QVariant& key : std::as_const(m_deletedKeys))
             writeDelete(key);
         for (const Row& r : m_rows)
-            if (r.state == RowState::Modified)
+            if (r.state() == RowState::Modified)
                 writeUpdate(r);
         for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].state == RowState::Inserted)
+            if (m_rows[i].state() == RowState::Inserted)
                 if (auto key = writeInsert(m_rows[i]))
                     newKeys.emplace_back(int(i), *key);
         tx.commit();
@@ -788,13 +856,13 @@ bool RowTableModel::saveInOneTransaction()
     }
     // Only a committed save changes what the rows know of the store.
     for (const auto& [row, key] : newKeys) {
-        m_rows[size_t(row)].values.setValue(m_keyColumn, key, int(m_columns.size()));
+        m_rows[size_t(row)].values.setValue(m_keyColumn, key, int(m_columns.size()), &m_pool);
         emit dataChanged(index(row, m_keyColumn), index(row, m_keyColumn));
     }
     m_deletedKeys.clear();
     for (Row& r : m_rows) {
-        r.state = RowState::Stored;
-        r.original = PackedRow();
+        r.setState(RowState::Stored);
+        r.original.reset();
     }
     m_pending = 0;
     m_currentEdited = false;
@@ -812,11 +880,11 @@ bool RowTableModel::saveRowByRow()
         }
         for (int i = 0; i < int(m_rows.size()); ++i) {
             Row& r = m_rows[size_t(i)];
-            if (r.state == RowState::Modified)
+            if (r.state() == RowState::Modified)
                 writeUpdate(r);
-            else if (r.state == RowState::Inserted) {
+            else if (r.state() == RowState::Inserted) {
                 if (const auto key = writeInsert(r)) {
-                    r.values.setValue(m_keyColumn, *key, int(m_columns.size()));
+                    r.values.setValue(m_keyColumn, *key, int(m_columns.size()), &m_pool);
                     emit dataChanged(index(i, m_keyColumn), index(i, m_keyColumn));
                 }
             } else {
@@ -858,7 +926,7 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const GridColumn& c = m_columns[index.column()];
-    const QVariant v = m_rows[size_t(index.row())].values.value(index.column());
+    const QVariant v = m_rows[size_t(index.row())].values.value(index.column(), &m_pool);
     const bool checkBox = c.effectiveEditor() == CellEditor::CheckBox && !c.displayText;
     switch (role) {
     case Qt::DisplayRole:
@@ -906,7 +974,7 @@ bool RowTableModel::setData(const QModelIndex& index, const QVariant& value, int
         emit editRefused(row, column, why);
         return false;
     }
-    const QVariant old = m_rows[size_t(row)].values.value(column);
+    const QVariant old = m_rows[size_t(row)].values.value(column, &m_pool);
     if (sameValue(old, *converted))
         return true;
     if (m_check && !m_check(row, column, *converted))
@@ -956,7 +1024,7 @@ bool RowTableModel::removeRows(int row, int count, const QModelIndex& parent)
         try {
             Transaction tx(m_store);
             for (int i = row; i < row + count; ++i)
-                if (m_rows[size_t(i)].state != RowState::Inserted)
+                if (m_rows[size_t(i)].state() != RowState::Inserted)
                     writeDelete(keyOf(m_rows[size_t(i)]));
             tx.commit();
         } catch (const StoreError& e) {
@@ -970,9 +1038,9 @@ bool RowTableModel::removeRows(int row, int count, const QModelIndex& parent)
     int pendingDelta = 0;
     for (int i = row; i < row + count; ++i) {
         const Row& r = m_rows[size_t(i)];
-        if (r.state != RowState::Stored)
+        if (r.state() != RowState::Stored)
             --pendingDelta;
-        if (m_mode == EditMode::Cached && r.state != RowState::Inserted) {
+        if (m_mode == EditMode::Cached && r.state() != RowState::Inserted) {
             m_deletedKeys << keyOf(r);
             ++pendingDelta;
         }

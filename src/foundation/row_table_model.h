@@ -96,6 +96,12 @@ public:
     void values(int row, const QList<int>& columns, QVariant* out) const;
     /// The text the cell shows.
     QString text(int row, int column) const;
+    /// The UTF-8 of a cell that holds a text (empty for no value), as kept;
+    /// false for a value of another type.
+    bool textBytes(int row, int column, QByteArrayView* utf8) const
+    {
+        return m_rows.at(size_t(row)).values.textAt(column, utf8, &m_pool);
+    }
     /// Sets a value from code (read-only columns included). The value is
     /// converted to the column's type; false when it cannot be.
     bool setValue(int row, int column, const QVariant& value);
@@ -103,7 +109,7 @@ public:
     /// Appends a row at the end and makes it current; -1 when the current
     /// row had to be written first and could not be.
     int appendRow(const QVariantMap& values = {});
-    RowState rowState(int row) const { return m_rows.at(size_t(row)).state; }
+    RowState rowState(int row) const { return m_rows.at(size_t(row)).state(); }
 
     // --- Current row --------------------------------------------------------
     int currentRow() const { return m_current; }
@@ -179,12 +185,27 @@ private:
     struct Row
     {
         PackedRow values;
-        PackedRow original; ///< the stored values, kept from the first edit
-        RowState state = RowState::Stored;
+        std::unique_ptr<PackedRow> original; ///< the stored values, kept from the first edit
+        RowState state() const { return RowState(values.mark); }
+        void setState(RowState state) { values.mark = uint8_t(state); }
     };
+    /// Whether a column's texts go into the pool, and how often the pool
+    /// held them already over the first rows.
+    struct Pooling
+    {
+        bool pooled = true;
+        int tried = 0;
+        int found = 0;
+        qint64 last = -1; ///< the pool's number of the column's text in the row before
+    };
+    static constexpr int PoolSample = 2000;
 
     void stopLoading();
+    /// The blocks and the pool go with the last row read from the store.
+    void forgetStoredRows();
     bool readRow(Row& row);
+    void addText(int column, QByteArrayView utf8);
+    void choosePooling();
     void readChunk();
     /// Tells the views of the rows read since the last time.
     void announceHeld();
@@ -223,6 +244,10 @@ private:
     std::unique_ptr<RowStream> m_stream;
     QList<int> m_sourceIndex; ///< per model column, its position in the result or -1
     PackedRow::Builder m_builder;
+    ByteBlocks m_blocks; ///< the rows read from the store
+    TextPool m_pool;     ///< the texts many of them share
+    std::vector<Pooling> m_pooling;
+    int m_sampled = 0;
     std::vector<Row> m_held; ///< read, not yet announced to the views
     qint64 m_announcedAt = 0;
     QString m_loadError;

@@ -148,9 +148,10 @@ public:
     /// First column of the first row; an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     /// The rows of a SELECT read one at a time from the engine itself (see
-    /// RowStream); throws StoreError when the statement fails.
-    std::unique_ptr<RowStream> openStream(const QString& sql,
-                                          const QVariantList& params = {}) const;
+    /// RowStream); throws StoreError when the statement fails. `firstRows`
+    /// are read before anything else (PostgreSQL fetches them first).
+    std::unique_ptr<RowStream> openStream(const QString& sql, const QVariantList& params = {},
+                                          int firstRows = 300) const;
 
     // Transactions; use the Transaction guard rather than these.
     void begin();
@@ -182,8 +183,7 @@ private:
     void afterLoss(const QString& sql, const QSqlError& failure, bool executed) const;
     /// A data statement through the kept prepared ones, with exec()'s
     /// recovery of a lost connection around `attempt`.
-    void runKept(const QString& sql,
-                 const std::function<void(QSqlError*, bool*)>& attempt) const;
+    void runKept(const QString& sql, const std::function<void(QSqlError*, bool*)>& attempt) const;
     /// One attempt through the kept prepared statement; finish() it after use.
     QSqlQuery* preparedRun(const QString& sql, const QVariantList& params, QSqlError* failure,
                            bool* executed) const;
@@ -194,12 +194,16 @@ private:
     QVariant bindableValue(const QVariant& value) const;
     /// Open streams keep the rest of their result before the connection runs anything else.
     void settleStreams() const;
-    std::unique_ptr<RowStream> openStreamOnce(const QString& sql, const QVariantList& params) const;
+    std::unique_ptr<RowStream> openStreamOnce(const QString& sql, const QVariantList& params,
+                                              int firstRows) const;
     void endStreams() const;
     void forgetStream(RowStream* stream) const;
 
     mutable StatementCache m_statements;
     mutable std::vector<RowStream*> m_streams;
+    /// PostgreSQL: the streams' cursors hold a transaction of their own
+    /// (outside the store's), ended by the last of them.
+    mutable bool m_streamTransaction = false;
 
     QString m_name;
     ConnectionSpec m_spec;

@@ -1,6 +1,7 @@
 // Store::openStream: a SELECT stepped with the engine's own library on the
 // connection Qt's driver opened, so that a long list costs what the engine
 // costs and not a second copy of every value.
+#include "foundation/decimal.h"
 #include "foundation/row_stream.h"
 #include "foundation/store.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -94,6 +96,7 @@ public:
         const int columns = sqlite3_column_count(m_stmt);
         for (int c = 0; c < columns; ++c)
             m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+        m_types.assign(size_t(columns), 0);
     }
 
     bool next() override
@@ -104,8 +107,10 @@ public:
             return false;
         }
         const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
+            std::fill(m_types.begin(), m_types.end(), 0);
             return true;
+        }
         if (rc == SQLITE_DONE) {
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
@@ -117,7 +122,7 @@ public:
 
     Kind kind(int column) const override
     {
-        switch (sqlite3_column_type(m_stmt, column)) {
+        switch (type(column)) {
         case SQLITE_INTEGER:
             return Kind::Integer;
         case SQLITE_FLOAT:
@@ -133,7 +138,7 @@ public:
 
     QByteArrayView bytes(int column) const override
     {
-        const void* data = sqlite3_column_type(m_stmt, column) == SQLITE_BLOB
+        const void* data = type(column) == SQLITE_BLOB
                                ? sqlite3_column_blob(m_stmt, column)
                                : static_cast<const void*>(sqlite3_column_text(m_stmt, column));
         return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column));
@@ -142,6 +147,23 @@ public:
     qint64 integer(int column) const override { return sqlite3_column_int64(m_stmt, column); }
 
 protected:
+    // SQLite keeps money as a real. Its text ("%!.15g") parsed to four
+    // places is the real rounded to four places whenever the real lies
+    // close to a value of four places and is small enough for fifteen
+    // digits to hold five places: then the rounding is done on the number,
+    // without formatting it. Anything else goes through the text.
+    std::optional<Decimal> realDecimal(int column) const override
+    {
+        const double value = sqlite3_column_double(m_stmt, column);
+        if (std::fabs(value) < 1e9) {
+            const double units = value * double(Decimal::UnitsPerWhole);
+            const double nearest = std::nearbyint(units);
+            if (std::fabs(units - nearest) < 0.1)
+                return Decimal::fromUnits(qint64(nearest));
+        }
+        return RowStream::realDecimal(column);
+    }
+
     void detach() override
     {
         sqlite3_finalize(m_stmt);
@@ -166,9 +188,20 @@ private:
             fail();
     }
 
+    // The current row's type of a column, asked of the engine once (each
+    // call of its API takes the connection's lock).
+    int type(int column) const
+    {
+        int8_t& known = m_types[size_t(column)];
+        if (known == 0)
+            known = int8_t(sqlite3_column_type(m_stmt, column));
+        return known;
+    }
+
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
+    mutable std::vector<int8_t> m_types; ///< 0 until asked (SQLite's types start at 1)
 };
 
 // --- PostgreSQL -------------------------------------------------------------------
@@ -218,32 +251,31 @@ QByteArray pgText(const QVariant& value)
     }
 }
 
+// The rows of a cursor, fetched in blocks: the server plans the statement
+// for its first rows, a block arrives as one result (not a result per row),
+// from the second block on the next one is asked for while this one is
+// read, and a list closed before its end leaves the rest unread. Outside the store's transactions
+// the cursors live in a transaction of the streams' own, which the last of
+// them ends.
 class PgRowStream : public RowStream
 {
 public:
-    PgRowStream(const Store& store, PGconn* conn) : RowStream(store), m_conn(conn) {}
+    PgRowStream(const Store& store, PGconn* conn, int firstRows)
+        : RowStream(store), m_conn(conn), m_size(qMax(1, firstRows))
+    {
+    }
     ~PgRowStream() override
     {
-        PQclear(m_row);
-        for (PGresult* r : m_kept)
+        if (m_live && m_store)
+            close();
+        for (PGresult* r : m_blocks)
             PQclear(r);
-        if (m_live) {
-            // A list closed before its end: outside a transaction the server
-            // may stop sending; inside one a cancel would spoil it.
-            if (m_store && m_store->transactionDepth() == 0)
-                if (PGcancel* cancel = PQgetCancel(m_conn)) {
-                    char why[256];
-                    PQcancel(cancel, why, sizeof why);
-                    PQfreeCancel(cancel);
-                }
-            while (PGresult* r = PQgetResult(m_conn))
-                PQclear(r);
-        }
     }
 
     void send(const QString& sql, const QVariantList& params)
     {
-        const QByteArray text = numberedPlaceholders(sql);
+        static quint64 made = 0;
+        m_cursor = "qinghe_rows_" + QByteArray::number(++made);
         std::vector<QByteArray> values;
         std::vector<const char*> pointers;
         values.reserve(size_t(params.size()));
@@ -256,39 +288,108 @@ public:
                 pointers.push_back(values.back().constData());
             }
         }
-        if (!PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr,
-                               pointers.data(), nullptr, nullptr, 0))
+        m_ownTransaction = m_store->transactionDepth() == 0;
+        const bool begins = m_ownTransaction && !streamTransaction();
+        // Compiling a large plan before its first row would cost more than
+        // the first rows themselves: a list reads without the JIT compiler.
+        const bool setsJit = !streamTransaction();
+        const QByteArray declare =
+            "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR " + numberedPlaceholders(sql);
+        const QByteArray fetch = "FETCH " + QByteArray::number(m_size) + " FROM " + m_cursor;
+        // The first block alone (a list closed after its first screen leaves
+        // the server nothing to finish), asked for with the cursor and its
+        // transaction in one round trip.
+        if (!PQenterPipelineMode(m_conn))
             throw StoreError(connectionError());
+        std::vector<const char*> sent;
+        if (begins)
+            sent.push_back("BEGIN");
+        if (setsJit)
+            sent.push_back("SET LOCAL jit = off");
+        bool ok = true;
+        for (const char* statement : sent)
+            ok = ok &&
+                 PQsendQueryParams(m_conn, statement, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        ok = ok && PQsendQueryParams(m_conn, declare.constData(), int(params.size()), nullptr,
+                                     pointers.data(), nullptr, nullptr, 0);
+        ok = ok &&
+             PQsendQueryParams(m_conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        ok = ok && PQpipelineSync(m_conn);
+        PGresult* failure = nullptr;
+        PGresult* block = nullptr;
+        const size_t answers = sent.size() + 2;
+        for (size_t i = 0; ok && i < answers; ++i) {
+            PGresult* r = PQgetResult(m_conn);
+            while (PGresult* rest = PQgetResult(m_conn)) // the end of this statement's answer
+                PQclear(rest);
+            const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (i == answers - 1 && status == PGRES_TUPLES_OK) {
+                block = r;
+                continue;
+            }
+            if (begins && i == 0 && status == PGRES_COMMAND_OK)
+                streamTransaction() = true;
+            if (status != PGRES_COMMAND_OK && !failure && status != PGRES_PIPELINE_ABORTED)
+                failure = r;
+            else
+                PQclear(r);
+            if (!r)
+                ok = false;
+        }
+        if (ok)
+            while (PGresult* r = PQgetResult(m_conn)) { // the sync
+                const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (synced)
+                    break;
+            }
+        PQexitPipelineMode(m_conn);
+        if (!ok || failure) {
+            PQclear(block);
+            failWith(failure);
+            PQclear(failure);
+            throw StoreError(m_error);
+        }
         m_live = true;
-        PQsetSingleRowMode(m_conn);
-        m_ahead = pull();
+        m_asked = m_size;
+        m_size = qMin(LargestBlock, m_size * 4);
+        received(block, false);
         if (m_failed)
             throw StoreError(m_error);
     }
 
     bool next() override
     {
-        PQclear(m_row);
-        m_row = nullptr;
-        if (m_ahead) {
-            m_row = m_ahead;
-            m_ahead = nullptr;
-        } else if (!m_kept.empty()) {
-            m_row = m_kept.front();
-            m_kept.pop_front();
-        } else if (m_live) {
-            m_row = pull();
+        for (;;) {
+            if (!m_blocks.empty() && ++m_row < PQntuples(m_blocks.front()))
+                return true;
+            if (!m_blocks.empty()) {
+                PQclear(m_blocks.front());
+                m_blocks.pop_front();
+                m_row = -1;
+                if (!m_blocks.empty())
+                    continue;
+            }
+            if (!m_inFlight) {
+                if (!m_live)
+                    break;
+                request();
+                if (!m_inFlight)
+                    break;
+            }
+            take();
         }
-        if (!m_row && m_failed)
+        if (m_failed)
             throw StoreError(m_error);
-        return m_row != nullptr;
+        return false;
     }
 
     Kind kind(int column) const override
     {
-        if (PQgetisnull(m_row, 0, column))
+        const PGresult* r = m_blocks.front();
+        if (PQgetisnull(r, m_row, column))
             return Kind::Null;
-        switch (PQftype(m_row, column)) {
+        switch (PQftype(r, column)) {
         case 16: // bool
             return Kind::Bool;
         case 20: // int8
@@ -315,76 +416,206 @@ public:
 
     QByteArrayView bytes(int column) const override
     {
-        return QByteArrayView(PQgetvalue(m_row, 0, column), PQgetlength(m_row, 0, column));
+        const PGresult* r = m_blocks.front();
+        return QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
     }
 
     qint64 integer(int column) const override
     {
-        return QByteArrayView(PQgetvalue(m_row, 0, column)).toLongLong();
+        return QByteArrayView(PQgetvalue(m_blocks.front(), m_row, column)).toLongLong();
+    }
+
+    /// Lets the block on its way arrive, so that the connection can take
+    /// another statement (another cursor) while this one stays open.
+    void land()
+    {
+        if (m_inFlight)
+            take(false);
     }
 
 protected:
     void settle() override
     {
-        while (m_live)
-            if (PGresult* r = pull())
-                m_kept.push_back(r);
+        if (!m_live)
+            return;
+        land();
+        landOthers();
+        if (m_live) {
+            PGresult* r = PQexec(m_conn, QByteArray("FETCH ALL FROM " + m_cursor).constData());
+            received(r, false);
+            if (m_live)
+                finish();
+        }
     }
 
     void detach() override
     {
-        settle();
-        for (PGresult* r : m_kept)
+        if (m_live)
+            close();
+        for (PGresult* r : m_blocks)
             PQclear(r);
-        m_kept.clear();
-        PQclear(m_ahead);
-        m_ahead = nullptr;
+        m_blocks.clear();
         m_failed = true;
         m_error = NotConnected;
         m_store = nullptr;
     }
 
 private:
+    static constexpr int LargestBlock = 16000;
+
+    bool& streamTransaction() const { return streamsOwnTransaction(); }
+
     QString connectionError() const
     {
         const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         return why.isEmpty() ? QStringLiteral("未知的数据库错误") : why;
     }
 
-    // The next row of the result, or nullptr at its end (or failure).
-    PGresult* pull()
+    // A statement of the stream's own; false with the reason kept.
+    bool command(const QByteArray& sql)
     {
+        PGresult* r = PQexec(m_conn, sql.constData());
+        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            failWith(r);
+        PQclear(r);
+        return ok;
+    }
+
+    // The statement failed: its reason, and a transaction of the streams'
+    // own is given up (the server has aborted it).
+    void failWith(const PGresult* r)
+    {
+        const QString why =
+            r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+        m_error = why.isEmpty() ? connectionError() : why;
+        m_failed = true;
+        m_live = false;
+        if (m_ownTransaction && streamTransaction()) {
+            streamTransaction() = false;
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+            endOtherStreams(m_error);
+        }
+    }
+
+    // Asks for the next block; the answer is read by take().
+    void request()
+    {
+        landOthers();
+        if (!PQsendQuery(m_conn,
+                         QByteArray("FETCH " + QByteArray::number(m_size) + " FROM " + m_cursor)
+                             .constData())) {
+            failWith(nullptr);
+            return;
+        }
+        m_asked = m_size;
+        m_size = qMin(LargestBlock, m_size * 4);
+        m_inFlight = true;
+    }
+
+    // The block asked for; with `more`, the next one is asked for at once.
+    void take(bool more = true)
+    {
+        m_inFlight = false;
         PGresult* r = PQgetResult(m_conn);
-        if (!r) {
-            m_live = false;
-            return nullptr;
+        while (PGresult* rest = PQgetResult(m_conn))
+            PQclear(rest);
+        received(r, more);
+    }
+
+    void received(PGresult* r, bool more)
+    {
+        if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+            failWith(r);
+            PQclear(r);
+            return;
         }
         if (m_names.isEmpty())
             for (int c = 0; c < PQnfields(r); ++c)
                 m_names << QString::fromUtf8(PQfname(r, c));
-        const ExecStatusType status = PQresultStatus(r);
-        if (status == PGRES_SINGLE_TUPLE)
-            return r;
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const QString why = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
-            m_error = why.isEmpty() ? connectionError() : why;
-            m_failed = true;
-        }
-        PQclear(r);
-        while (PGresult* rest = PQgetResult(m_conn))
-            PQclear(rest);
-        m_live = false;
-        return nullptr;
+        const bool last = PQntuples(r) < m_asked;
+        if (PQntuples(r) > 0)
+            m_blocks.push_back(r);
+        else
+            PQclear(r);
+        if (last)
+            finish();
+        else if (more)
+            request();
     }
 
+    // The cursor read to its end or given up: it goes, and with the last
+    // cursor the streams' own transaction.
+    void finish()
+    {
+        landOthers();
+        m_live = false;
+        if (m_ownTransaction && !otherStreamsLive()) {
+            streamTransaction() = false;
+            command("COMMIT");
+        } else {
+            command("CLOSE " + m_cursor);
+        }
+    }
+
+    // A list closed before its end: the block on its way is dropped and the
+    // cursor closed, so the server computes nothing more of it.
+    void close()
+    {
+        if (m_inFlight) {
+            m_inFlight = false;
+            while (PGresult* r = PQgetResult(m_conn))
+                PQclear(r);
+        }
+        finish();
+    }
+
+    bool otherStreamsLive() const;
+    /// The connection takes one statement at a time: the other lists'
+    /// blocks on their way arrive first.
+    void landOthers() const;
+    void endOtherStreams(const QString& why) const;
+
     PGconn* m_conn;
-    PGresult* m_row = nullptr;
-    PGresult* m_ahead = nullptr;
-    std::deque<PGresult*> m_kept;
-    bool m_live = false;
+    QByteArray m_cursor;
+    std::deque<PGresult*> m_blocks; ///< the front one is read, at m_row
+    int m_row = -1;
+    int m_size;      ///< rows of the next block asked for
+    int m_asked = 0; ///< rows of the block on its way
+    bool m_inFlight = false;
+    bool m_live = false; ///< the cursor is open
+    bool m_ownTransaction = false;
     bool m_failed = false;
     QString m_error;
+
+    friend class PgStreams;
 };
+
+bool PgRowStream::otherStreamsLive() const
+{
+    for (RowStream* s : openStreams())
+        if (auto* pg = dynamic_cast<PgRowStream*>(s); pg && pg != this && pg->m_live)
+            return true;
+    return false;
+}
+
+void PgRowStream::landOthers() const
+{
+    for (RowStream* s : openStreams())
+        if (auto* pg = dynamic_cast<PgRowStream*>(s); pg && pg != this)
+            pg->land();
+}
+
+void PgRowStream::endOtherStreams(const QString& why) const
+{
+    for (RowStream* s : openStreams())
+        if (auto* pg = dynamic_cast<PgRowStream*>(s); pg && pg != this && pg->m_live) {
+            pg->m_live = false;
+            pg->m_inFlight = false;
+            pg->m_failed = true;
+            pg->m_error = why;
+        }
+}
 
 } // namespace
 
@@ -418,7 +649,8 @@ int Store::executeOnSqlite(const QString& sql, const QVariantList& params, QSqlE
     }
     if (sqlite3_bind_parameter_count(stmt) != params.size()) {
         sqlite3_reset(stmt);
-        *failure = QSqlError(QString(), QStringLiteral("参数个数不正确"), QSqlError::StatementError);
+        *failure =
+            QSqlError(QString(), QStringLiteral("参数个数不正确"), QSqlError::StatementError);
         *executed = false;
         return 0;
     }
@@ -436,28 +668,33 @@ int Store::executeOnSqlite(const QString& sql, const QVariantList& params, QSqlE
     return changes;
 }
 
-std::unique_ptr<RowStream> Store::openStream(const QString& sql, const QVariantList& params) const
+std::unique_ptr<RowStream> Store::openStream(const QString& sql, const QVariantList& params,
+                                             int firstRows) const
 {
     // A list opened after the connection was lost starts on a new one, as
     // exec() does; a read may always run again.
     if (m_depth == 0 && QSqlDatabase::contains(m_name) && (m_lost || !database().isOpen()))
         reopen();
     try {
-        return openStreamOnce(sql, params);
+        return openStreamOnce(sql, params, firstRows);
     } catch (const StoreError&) {
         if (m_depth > 0 || !QSqlDatabase::contains(m_name) || !isConnectionLoss(QSqlError()))
             throw;
     }
     reopen();
-    return openStreamOnce(sql, params);
+    return openStreamOnce(sql, params, firstRows);
 }
 
-std::unique_ptr<RowStream> Store::openStreamOnce(const QString& sql, const QVariantList& params) const
+std::unique_ptr<RowStream> Store::openStreamOnce(const QString& sql, const QVariantList& params,
+                                                 int firstRows) const
 {
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw StoreError(NotConnected);
-    settleStreams();
+    // Other lists may go on reading: their cursors stay open beside this one.
+    for (RowStream* s : m_streams)
+        if (auto* pg = dynamic_cast<PgRowStream*>(s))
+            pg->land();
     QVariantList bound;
     bound.reserve(params.size());
     for (const QVariant& p : params)
@@ -478,7 +715,7 @@ std::unique_ptr<RowStream> Store::openStreamOnce(const QString& sql, const QVari
     // the connection busy; any statement through the driver ends it.
     if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
         QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
-    auto stream = std::make_unique<PgRowStream>(*this, conn);
+    auto stream = std::make_unique<PgRowStream>(*this, conn, firstRows);
     stream->send(sql, bound);
     m_streams.push_back(stream.get());
     return stream;
@@ -494,10 +731,11 @@ void Store::settleStreams() const
 
 void Store::endStreams() const
 {
-    const std::vector<RowStream*> streams = std::move(m_streams);
-    m_streams.clear();
+    const std::vector<RowStream*> streams = m_streams;
     for (RowStream* s : streams)
         s->detach();
+    m_streams.clear();
+    m_streamTransaction = false;
 }
 
 void Store::forgetStream(RowStream* stream) const

@@ -9,6 +9,7 @@
 #include "masterdata/member_codes.h"
 
 #include <QRegularExpression>
+#include <map>
 #include <QSqlQuery>
 
 namespace {
@@ -62,7 +63,7 @@ Members::Members(TDM_CS& dataModule, UserDialogs& dialogs, QObject* parent)
             return;
         m_countsDue = false;
         try {
-            refreshCounts();
+            countListedLevels();
         } catch (const StoreError& e) {
             m_dialogs.error(e.message());
         }
@@ -136,15 +137,51 @@ void Members::open()
 
 void Members::refreshCounts()
 {
-    m_countText = m_dm.store().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH")).toString();
     m_levelCounts.clear();
-    // An empty level and no level are the same to the studio.
+    // An empty level and no level are the same to the studio. Every member
+    // is in one level, so the levels' counts add up to the member count.
     QSqlQuery q = m_dm.store().exec(
         QStringLiteral("SELECT COALESCE(JB, ''), COUNT(*) FROM BM_KH GROUP BY COALESCE(JB, '') "
                        "ORDER BY 1"));
-    while (q.next())
-        m_levelCounts
-            << QStringLiteral("有%1个%2").arg(q.value(1).toLongLong()).arg(q.value(0).toString());
+    qint64 members = 0;
+    while (q.next()) {
+        const qint64 count = q.value(1).toLongLong();
+        members += count;
+        m_levelCounts << QStringLiteral("有%1个%2").arg(count).arg(q.value(0).toString());
+    }
+    m_countText = QString::number(members);
+    emit countsChanged();
+}
+
+void Members::countListedLevels()
+{
+    // On SQLite the levels group and sort by their bytes (COALESCE keeps no
+    // collation), so the list just read, which holds every member but the
+    // walk-in customer, gives the counts without reading the table again.
+    // PostgreSQL groups and sorts them by its collation: it counts them.
+    if (m_dm.store().engine() != StoreEngine::Sqlite) {
+        refreshCounts();
+        return;
+    }
+    std::map<QByteArray, qint64> levels;
+    if (const auto walkIn = m_dm.store().firstRow(
+            QStringLiteral("SELECT COALESCE(JB, '') FROM BM_KH WHERE BM = ?"), {WalkInCode}))
+        ++levels[walkIn->value(0).toString().toUtf8()];
+    const int level = m_rows.fieldIndex(QStringLiteral("JB"));
+    QByteArrayView text;
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        if (m_rows.textBytes(r, level, &text))
+            ++levels[text.toByteArray()];
+        else
+            ++levels[m_rows.value(r, level).toString().toUtf8()];
+    }
+    qint64 members = 0;
+    m_levelCounts.clear();
+    for (const auto& [name, count] : levels) {
+        members += count;
+        m_levelCounts << QStringLiteral("有%1个%2").arg(count).arg(QString::fromUtf8(name));
+    }
+    m_countText = QString::number(members);
     emit countsChanged();
 }
 

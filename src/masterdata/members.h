@@ -95,6 +95,8 @@ signals:
 private:
     static QString listSql(const QString& condition);
     void refreshCounts();
+    /// The counts once open()'s list is read.
+    void countListedLevels();
     bool checkEdit(int row, int column, const QVariant& value);
     void codeChanged(int row);
 

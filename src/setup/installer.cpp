@@ -78,9 +78,12 @@ void fill(Store& store, const InstallOptions& options, const QString& adminPassw
     if (options.demo)
         prep.companyName = demoStudioName();
     prepareStore(store, prep);
-    if (options.demo && options.demoSize == InstallOptions::DemoSize::Large) {
-        addTenYearStudio(store, TenYearStudioSize::large(), options.today, adminPassword,
-                         TenYearStudioSeed, options.progress);
+    if (options.demo && options.demoSize != InstallOptions::DemoSize::Sample) {
+        addTenYearStudio(store,
+                         options.demoSize == InstallOptions::DemoSize::TwentyYears
+                             ? TenYearStudioSize::twentyYears()
+                             : TenYearStudioSize::large(),
+                         options.today, adminPassword, TenYearStudioSeed, options.progress);
     } else if (options.demo) {
         addDemoStudio(store, options.today, folder.picturesFolder(), adminPassword);
         // Top-ups first: some of the orders are paid from stored value.

@@ -23,7 +23,7 @@ struct InstallOptions
     bool demo = false;
     /// With demo: the small sample studio, or ten years of a busy studio
     /// (50,000 members, 200,000 photo orders; see ten_year_studio.h).
-    enum class DemoSize { Sample, Large } demoSize = DemoSize::Sample;
+    enum class DemoSize { Sample, Large, TwentyYears } demoSize = DemoSize::Sample;
     /// Told how far the large studio is (what is written, 0 to 100).
     std::function<void(const QString& stage, int percent)> progress;
     /// Another workstation of a studio whose PostgreSQL database is already

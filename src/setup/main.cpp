@@ -64,10 +64,11 @@ int main(int argc, char** argv)
                                         QStringLiteral("Add a sample studio to the new data."));
     const QCommandLineOption demoSizeOption(
         QStringLiteral("demo-size"),
-        QStringLiteral("The sample studio: small (default) or large, ten years of a busy studio "
+        QStringLiteral("The sample studio: small (default); large, ten years of a busy studio "
                        "(50,000 members, 5,000 products, 200,000 photo orders with 1,000,000 "
-                       "lines and the purchases, vouchers, top-ups and returns to match). "
-                       "Implies --demo."),
+                       "lines and the purchases, vouchers, top-ups and returns to match); or "
+                       "twenty-years, twenty years of it (400,000 photo orders with about "
+                       "2,000,000 lines). Implies --demo."),
         QStringLiteral("SIZE"), QStringLiteral("small"));
     const QCommandLineOption adminOption(
         QStringLiteral("admin-password"),
@@ -134,8 +135,10 @@ int main(int argc, char** argv)
     const QString demoSize = parser.value(demoSizeOption);
     if (demoSize == QLatin1String("large")) {
         options.demoSize = InstallOptions::DemoSize::Large;
+    } else if (demoSize == QLatin1String("twenty-years")) {
+        options.demoSize = InstallOptions::DemoSize::TwentyYears;
     } else if (demoSize != QLatin1String("small")) {
-        err << "qinghe-setup: --demo-size is small or large\n";
+        err << "qinghe-setup: --demo-size is small, large or twenty-years\n";
         return 2;
     }
     // One line that keeps being rewritten on a terminal; a line per stage otherwise.

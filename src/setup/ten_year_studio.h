@@ -19,6 +19,9 @@ struct TenYearStudioSize
     /// The benchmarks' studio: 50,000 members, 5,000 products, 200,000
     /// photo orders with 1,000,000 lines over ten years.
     static TenYearStudioSize large() { return {}; }
+    /// Twenty years of the same studio: the same members and products,
+    /// 400,000 photo orders with about 2,000,000 lines.
+    static TenYearStudioSize twentyYears() { return {50000, 5000, 400000, 20}; }
 };
 
 /// What was generated, for the console and the tests.

@@ -479,6 +479,70 @@ private slots:
         QCOMPARE(shown.rowCount(), 0);
     }
 
+    // Texts that many rows share are kept once; they read back, edit and
+    // save like any other.
+    void sharedTextsReadBackEditAndSave()
+    {
+        {
+            Transaction tx(f->store());
+            for (int i = 1; i <= 3000; ++i)
+                addMember(QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                          QStringLiteral("会员%1").arg(i),
+                          i % 3 ? QStringLiteral("HY") : QStringLiteral("QT"));
+            tx.commit();
+        }
+        auto model = members(RowTableModel::EditMode::Cached);
+        QCOMPARE(model->rowCount(), 3000);
+        for (int r = 0; r < 3000; r += 7) {
+            QCOMPARE(model->value(r, 1).toString(), QStringLiteral("会员%1").arg(r + 1));
+            QCOMPARE(model->value(r, 2).toString(),
+                     (r + 1) % 3 ? QStringLiteral("HY") : QStringLiteral("QT"));
+        }
+        QVERIFY(model->setValue(2500, 2, QStringLiteral("XG")));
+        QVERIFY(model->setValue(2500, 1, QStringLiteral("改名")));
+        QCOMPARE(model->value(2500, 2).toString(), QStringLiteral("XG"));
+        QCOMPARE(model->value(2499, 2).toString(), QStringLiteral("HY"));
+        QVERIFY(model->save());
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT JP FROM BM_KH WHERE BM = ?"), {"02501"})
+                     .toString(),
+                 QStringLiteral("XG"));
+        QCOMPARE(f->store()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE JP = ?"), {"HY"})
+                     .toInt(),
+                 1999);
+    }
+
+    // The filter folds letter case as QString does, in every script.
+    void theFilterFoldsLetterCaseInEveryScript_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("latin") << QStringLiteral("Zhang SAN") << QStringLiteral("g s") << true;
+        QTest::newRow("accented") << QStringLiteral("ÄRGER") << QStringLiteral("ärg") << true;
+        QTest::newRow("greek") << QStringLiteral("ΣΟΦΊΑ") << QStringLiteral("σοφί") << true;
+        QTest::newRow("cyrillic") << QStringLiteral("Иван") << QStringLiteral("ИВА") << true;
+        QTest::newRow("full width") << QStringLiteral("ＡＢＣ") << QStringLiteral("ｂｃ") << true;
+        QTest::newRow("chinese") << QStringLiteral("张三丰") << QStringLiteral("三丰") << true;
+        QTest::newRow("not there") << QStringLiteral("张三") << QStringLiteral("李") << false;
+        QTest::newRow("beyond the basic plane")
+            << QStringLiteral("𐐀𐐁") << QStringLiteral("𐐨") << true;
+    }
+    void theFilterFoldsLetterCaseInEveryScript()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        addMember(QStringLiteral("0001"), name);
+        auto model = members(RowTableModel::EditMode::ReadOnly);
+        RowFilterModel shown(model.get());
+        shown.setFilterFields({QStringLiteral("MC")});
+        shown.setFilterText(typed);
+        QCOMPARE(shown.rowCount() == 1, found);
+        QCOMPARE(shown.rowCount() == 1, name.toCaseFolded().contains(typed.toCaseFolded()));
+    }
+
     void theRowsShownFollowChangesOfTheRows()
     {
         addThree();
@@ -605,9 +669,11 @@ private slots:
         QCOMPARE(model.rowCount(), 6000);
         QVERIFY(inOrder);
         QVERIFY2(announcements <= 1 + elapsed / 150,
-                 qPrintable(QStringLiteral("%1 announcements in %2 ms").arg(announcements).arg(elapsed)));
+                 qPrintable(
+                     QStringLiteral("%1 announcements in %2 ms").arg(announcements).arg(elapsed)));
         QCOMPARE(model.value(5999, QStringLiteral("BM")).toString(), QStringLiteral("06000"));
-        QCOMPARE(model.value(5999, QStringLiteral("ZHYE")).value<Decimal>(), *Decimal::parse(u"75"));
+        QCOMPARE(model.value(5999, QStringLiteral("ZHYE")).value<Decimal>(),
+                 *Decimal::parse(u"75"));
     }
 
     // Rows read but not yet announced are not lost when everything is asked for.
@@ -628,7 +694,8 @@ private slots:
         QVERIFY(!model.isLoading());
         QCOMPARE(model.rowCount(), 3000);
         for (int r = 0; r < 3000; r += 499)
-            QCOMPARE(model.value(r, 0).toString(), QStringLiteral("%1").arg(r + 1, 5, 10, QLatin1Char('0')));
+            QCOMPARE(model.value(r, 0).toString(),
+                     QStringLiteral("%1").arg(r + 1, 5, 10, QLatin1Char('0')));
     }
 
     // A list closed before its last row leaves the connection free, inside
@@ -652,10 +719,11 @@ private slots:
                 model.load(memberSql, {QStringLiteral("999")});
                 QVERIFY(model.isLoading());
             }
-            QCOMPARE(f->store()
-                         .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM <> ?"), {"999"})
-                         .toInt(),
-                     3000);
+            QCOMPARE(
+                f->store()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM <> ?"), {"999"})
+                    .toInt(),
+                3000);
             addMember(QStringLiteral("10000"), QStringLiteral("新会员%1").arg(inTransaction));
             if (tx)
                 tx->commit();

@@ -1,6 +1,7 @@
 // The prepared store on both engines: every table and column, the keys,
 // letter case, lengths, stored order and transactions; the statements kept
 // prepared and the rows streamed from the engine.
+#include "foundation/decimal.h"
 #include "foundation/row_stream.h"
 #include "foundation/schema.h"
 #include "support/studio_fixture.h"
@@ -273,15 +274,18 @@ private slots:
             store.execute(insert, {QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
                                    QStringLiteral("项目%1").arg(i)});
         QCOMPARE(store.statements().size(), before + 1);
-        QCOMPARE(store.scalar(QStringLiteral("SELECT COUNT(*) FROM BM_XM WHERE MC LIKE ?"),
-                              {QStringLiteral("项目%")})
+        QCOMPARE(store
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM BM_XM WHERE MC LIKE ?"),
+                             {QStringLiteral("项目%")})
                      .toInt(),
                  20);
         // The kept statement takes new values each time.
-        QCOMPARE(store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"07"}).toString(),
-                 QStringLiteral("项目7"));
-        QCOMPARE(store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"13"}).toString(),
-                 QStringLiteral("项目13"));
+        QCOMPARE(
+            store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"07"}).toString(),
+            QStringLiteral("项目7"));
+        QCOMPARE(
+            store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"13"}).toString(),
+            QStringLiteral("项目13"));
     }
 
     void keptStatementsAreBoundedAndGoWhenTheStoreOpensAgain()
@@ -290,16 +294,17 @@ private slots:
         store.open(f->store().openedSpec());
         const int capacity = store.statements().capacity();
         for (int i = 0; i < capacity + 10; ++i)
-            QCOMPARE(store.scalar(QStringLiteral("SELECT %1 FROM BM_YG WHERE BM = ?").arg(i),
-                                  {QStringLiteral("000")})
+            QCOMPARE(store
+                         .scalar(QStringLiteral("SELECT %1 FROM BM_YG WHERE BM = ?").arg(i),
+                                 {QStringLiteral("000")})
                          .toInt(),
                      i);
         QCOMPARE(store.statements().size(), capacity);
         store.open(store.openedSpec());
         QCOMPARE(store.statements().size(), 0);
-        QCOMPARE(store.scalar(QStringLiteral("SELECT DLMC FROM BM_YG WHERE BM = ?"), {"000"})
-                     .toString(),
-                 QStringLiteral("sa"));
+        QCOMPARE(
+            store.scalar(QStringLiteral("SELECT DLMC FROM BM_YG WHERE BM = ?"), {"000"}).toString(),
+            QStringLiteral("sa"));
     }
 
     // A kept SELECT * must not go on reading the table's old shape.
@@ -362,18 +367,20 @@ private slots:
         }
         QCOMPARE(read, 3000);
         QCOMPARE(last, QStringLiteral("项目2999"));
-        QCOMPARE(store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"0005"})
-                     .toString(),
-                 QStringLiteral("改"));
+        QCOMPARE(
+            store.scalar(QStringLiteral("SELECT MC FROM BM_XM WHERE BM = ?"), {"0005"}).toString(),
+            QStringLiteral("改"));
     }
 
     void aStreamGivesTheValuesAsTheDriverWould()
     {
         Store& store = f->store();
-        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, ZHYE, RQ, TSJ) VALUES (?, ?, ?, ?, ?)"),
-                      {QStringLiteral("0001"), QStringLiteral("张三"), dbValue(*Decimal::parse(u"12.5")),
-                       QDate(2024, 11, 18), true});
-        const QString sql = QStringLiteral("SELECT BM, MC, QQ, ZHYE, RQ, TSJ FROM BM_KH WHERE BM = ?");
+        store.execute(
+            QStringLiteral("INSERT INTO BM_KH (BM, MC, ZHYE, RQ, TSJ) VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("0001"), QStringLiteral("张三"), dbValue(*Decimal::parse(u"12.5")),
+             QDate(2024, 11, 18), true});
+        const QString sql =
+            QStringLiteral("SELECT BM, MC, QQ, ZHYE, RQ, TSJ FROM BM_KH WHERE BM = ?");
         auto stream = store.openStream(sql, {QStringLiteral("0001")});
         QVERIFY(stream->next());
         const auto driver = store.firstRow(sql, {QStringLiteral("0001")});
@@ -386,6 +393,156 @@ private slots:
         QCOMPARE(stream->variant(4).toString().left(10), driver->value(4).toString().left(10));
         QCOMPARE(stream->variant(5).toBool(), driver->value(5).toBool());
         QVERIFY(!stream->next());
+    }
+
+    // Numbers are read as numbers and days as days, without their text; the
+    // value is the one the text would give, on the engine's own results
+    // (SQLite keeps money as a real, so sums and quotients carry binary noise).
+    void aStreamReadsNumbersInTheirStoredTypesAsTheirTextWouldRead_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("a sum with binary noise") << QStringLiteral("0.1 + 0.2");
+        QTest::newRow("a third") << QStringLiteral("1.0 / 3");
+        QTest::newRow("half of a unit") << QStringLiteral("2.00005");
+        QTest::newRow("negative half of a unit") << QStringLiteral("-0.00005");
+        QTest::newRow("four places") << QStringLiteral("123456789.1234");
+        QTest::newRow("beyond a billion") << QStringLiteral("12345678901.23");
+        QTest::newRow("a large product") << QStringLiteral("98765432.1 * 1000.7");
+        QTest::newRow("tiny") << QStringLiteral("0.000000001");
+        QTest::newRow("cents") << QStringLiteral("-1999.99");
+        QTest::newRow("whole") << QStringLiteral("7");
+        QTest::newRow("a whole real") << QStringLiteral("7.0 * 3");
+    }
+    void aStreamReadsNumbersInTheirStoredTypesAsTheirTextWouldRead()
+    {
+        QFETCH(QString, expression);
+        auto stream = f->store().openStream(QStringLiteral("SELECT %1 AS V").arg(expression));
+        QVERIFY(stream->next());
+        const std::optional<Decimal> read = stream->decimal(0);
+        QVERIFY(read);
+        QCOMPARE(*read, Decimal::fromVariant(stream->variant(0)));
+        QVERIFY(!stream->next());
+    }
+
+    void aStreamReadsDaysWithoutParsingTheirText()
+    {
+        Store& store = f->store();
+        store.execute(QStringLiteral("INSERT INTO BM_KH (BM, RQ) VALUES (?, ?)"),
+                      {QStringLiteral("0001"), QDate(2024, 2, 29)});
+        store.execute(QStringLiteral("INSERT INTO BM_KH (BM) VALUES (?)"),
+                      {QStringLiteral("0002")});
+        QStringList texts;
+        if (m_engine == testsupport::Engine::Sqlite) // only SQLite keeps any text in a date
+            texts = {QStringLiteral("2024-11-18 10:30:00"), QStringLiteral("2023-02-29"),
+                     QStringLiteral("2024-1-05"), QStringLiteral("今天"), QStringLiteral("")};
+        for (int i = 0; i < texts.size(); ++i)
+            store.execute(QStringLiteral("INSERT INTO BM_KH (BM, RQ) VALUES (?, ?)"),
+                          {QStringLiteral("1%1").arg(i), texts[i]});
+        auto stream = store.openStream(QStringLiteral("SELECT BM, RQ FROM BM_KH WHERE BM <> ? "
+                                                      "ORDER BY BM"),
+                                       {QStringLiteral("999")});
+        int rows = 0;
+        while (stream->next()) {
+            ++rows;
+            const QString code = QString::fromUtf8(stream->bytes(0));
+            const std::optional<QDate> day = stream->isoDate(1);
+            if (code == QLatin1String("0002")) {
+                QCOMPARE(stream->kind(1), RowStream::Kind::Null);
+                continue;
+            }
+            if (code == QLatin1String("0001")) {
+                QVERIFY(day);
+                QCOMPARE(*day, QDate(2024, 2, 29));
+                continue;
+            }
+            // A text that is no day in that form goes through variant().
+            const QDate asText =
+                QDate::fromString(stream->variant(1).toString().left(10), Qt::ISODate);
+            if (day)
+                QCOMPARE(*day, asText);
+            else
+                QVERIFY2(!asText.isValid() || stream->variant(1).toString().size() < 10,
+                         qPrintable(code));
+        }
+        QCOMPARE(rows, 2 + texts.size());
+    }
+
+    // Several lists may read at once, and other statements between their
+    // rows; each list still gets every row in order.
+    void listsReadAtOnceBesideOtherStatementsKeepEveryRow()
+    {
+        Store& store = f->store();
+        {
+            Transaction tx(store);
+            for (int i = 0; i < 2500; ++i)
+                store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)"),
+                              {QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                               QStringLiteral("项目%1").arg(i)});
+            tx.commit();
+        }
+        const QString sql = QStringLiteral("SELECT BM, MC FROM BM_XM WHERE BM >= ? ORDER BY BM");
+        auto first = store.openStream(sql, {QStringLiteral("0000")}, 10);
+        auto second = store.openStream(sql, {QStringLiteral("1000")}, 10);
+        int read = 0, readSecond = 0;
+        QString last, lastSecond;
+        for (;;) {
+            const bool one = first->next();
+            const bool two = second->next();
+            if (!one && !two)
+                break;
+            if (one) {
+                last = QString::fromUtf8(first->bytes(0));
+                ++read;
+            }
+            if (two) {
+                lastSecond = QString::fromUtf8(second->bytes(0));
+                ++readSecond;
+            }
+            if (read == 1200)
+                QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_XM")), 2500);
+        }
+        QCOMPARE(read, 2500);
+        QCOMPARE(readSecond, 1500);
+        QCOMPARE(last, QStringLiteral("2499"));
+        QCOMPARE(lastSecond, QStringLiteral("2499"));
+        // The connection is free for transactions again.
+        Transaction tx(store);
+        store.execute(QStringLiteral("DELETE FROM BM_XM WHERE BM >= ?"), {QStringLiteral("2000")});
+        tx.commit();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_XM")), 2000);
+    }
+
+    // On PostgreSQL a list reads through a cursor: one closed after its first
+    // rows leaves the server nothing of the rest to compute or send.
+    void aListClosedEarlyLeavesTheRestOfItsStatementUndone()
+    {
+        if (m_engine != testsupport::Engine::Postgresql)
+            QSKIP("SQLite computes a row only when it is stepped to");
+        Store& store = f->store();
+        store.exec(QStringLiteral("CREATE SEQUENCE ROWS_MADE"));
+        {
+            auto stream = store.openStream(
+                QStringLiteral("SELECT nextval('rows_made') AS N FROM generate_series(1, 2000000)"),
+                {}, 10);
+            for (int i = 0; i < 10; ++i)
+                QVERIFY(stream->next());
+        }
+        QVERIFY(store.scalar(QStringLiteral("SELECT last_value FROM rows_made")).toLongLong() <
+                100);
+        // Inside a transaction too, which the closed list leaves usable.
+        Transaction tx(store);
+        {
+            auto stream = store.openStream(
+                QStringLiteral("SELECT nextval('rows_made') AS N FROM generate_series(1, 2000000)"),
+                {}, 10);
+            QVERIFY(stream->next());
+        }
+        QVERIFY(store.scalar(QStringLiteral("SELECT last_value FROM rows_made")).toLongLong() <
+                200);
+        store.execute(QStringLiteral("INSERT INTO BM_XM (BM, MC) VALUES (?, ?)"),
+                      {QStringLiteral("9999"), QStringLiteral("后来")});
+        tx.commit();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BM_XM WHERE BM = '9999'")), 1);
     }
 
     void aStreamEndsWithTheStoreAndAFailingOneSaysWhy()

@@ -81,11 +81,11 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("qinghe-setup: ")), qPrintable(error));
         QVERIFY(!QFileInfo::exists(folder()));
         // A sample studio size it does not make.
-        std::tie(code, error) = runTool(
-            {QStringLiteral("--install"), folder(), QStringLiteral("--demo-size"),
-             QStringLiteral("huge")});
+        std::tie(code, error) = runTool({QStringLiteral("--install"), folder(),
+                                         QStringLiteral("--demo-size"), QStringLiteral("huge")});
         QCOMPARE(code, 2);
-        QCOMPARE(error.trimmed(), QStringLiteral("qinghe-setup: --demo-size is small or large"));
+        QCOMPARE(error.trimmed(),
+                 QStringLiteral("qinghe-setup: --demo-size is small, large or twenty-years"));
         QVERIFY(!QFileInfo::exists(folder()));
     }
 
